@@ -1,0 +1,106 @@
+#include "app/app_state.h"
+
+#include "app/command_line.h"
+#include "app/install_discovery.h"
+#include "app/relaunch.h"
+#include "app/wizard_window.h"
+#include "syslib/paths.h"
+#include "syslib/process_boundary.h"
+
+#include <windows.h>
+
+namespace uninstaller {
+
+TAppInfo AppInfo;
+bool IsElevated = false;
+bool AutoDelete = false;
+bool CloseAfterFinish = false;
+std::uint8_t StartPage = 1;
+std::uint8_t CurrentPage = 0;
+std::int32_t StepIndex = 0;
+bool UninstallError = false;
+bool UninstallSuccess = false;
+bool Finishing = false;
+tesk::TProcess RunningProcess;
+int ExitCode = ExitNotRemoved;
+
+const std::wstring HelpText =
+    L"Available parameters (\"/\" works like \"-\"):\r"
+    L"\r"
+    L"------------------------\r"
+    L"-help -> Shows this information\r"
+    L"-silent -> Uninstalls the program in the background, with no window\r"
+    L"-start -> Starts the uninstallation as soon as the program opens\r"
+    L"-auto-close or -closeafterfinish -> Closes the uninstaller when "
+    L"the uninstallation has finished\r"
+    L"-keep-app-data -> Keeps the program's data folder\r"
+    L"-auto-delete or -ad -> Deletes the uninstaller itself when it "
+    L"closes\r";
+
+void ResetAppState() {
+    AppInfo = TAppInfo{};
+    IsElevated = false;
+    AutoDelete = false;
+    CloseAfterFinish = false;
+    StartPage = 1;
+    CurrentPage = 0;
+    StepIndex = 0;
+    UninstallError = false;
+    UninstallSuccess = false;
+    Finishing = false;
+    RunningProcess = tesk::TProcess{};
+    ExitCode = ExitNotRemoved;
+}
+
+void LoadAppInfo() {
+    TPreviousInstall install = ReadPreviousInstall(ProductName, TInstallSupport::Both);
+    if (!install.Exists)
+        FatalError(NotInstalledMessage, ExitNotInstalled);
+    AppInfo.AppName = ProductName;
+    AppInfo.InstallPath = install.InstallPath;
+    AppInfo.AppDataPath = tesk::ReplacePathVariables(ProductDataFolder);
+    AppInfo.ExeLocation = AppInfo.InstallPath + ProductExecutable;
+    AppInfo.AppModelID.clear();
+    AppInfo.AppModelUninstallUnregister = true;
+    AppInfo.UserInstall = install.UserInstall();
+    GetUninstallRecord(AppInfo.RegistryRecord, AppInfo.RegistryHIVE, AppInfo.AppName,
+                       AppInfo.UserInstall);
+    AppInfo.RemoveProgramData = true;
+}
+
+void FinishApplication() {
+    Finishing = true;
+    if (AutoDelete)
+        LaunchSelfDeletion();
+    ExitCode = UninstallSuccess ? ExitRemoved : ExitNotRemoved;
+    if (WizardShown())
+        CloseWizard();
+    else
+        tesk::EndProcess(ExitCode);
+}
+
+void FinishIfCloseRequested() {
+    if (CloseAfterFinish)
+        FinishApplication();
+}
+
+platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
+                                         platform::TMsgDlgButtons buttons) {
+    std::wstring shown;
+    for (wchar_t c : text)
+        shown += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    UINT type = buttons.Contains(platform::TMsgDlgBtn::mbCancel) ? MB_OKCANCEL : MB_OK;
+    int answer = MessageBoxW(WizardWindowHandle(), shown.c_str(), title.c_str(), type);
+    return answer == IDCANCEL ? platform::mrCancel : platform::mrOk;
+}
+
+int RunProgram() {
+    IsElevated = tesk::IsAdministrator();
+    LoadAppInfo();
+    MoveOutOfInstallFolder();
+    ProcessCommandLine();
+    RunWizard();
+    return ExitCode;
+}
+
+} // namespace uninstaller

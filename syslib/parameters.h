@@ -1,0 +1,36 @@
+#pragma once
+// Program parameters in the forgiving form the uninstaller's options use:
+// "/x" and "-x" alike, option names matched without regard to case.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesk {
+
+// The words of one command line, split as the classic runtime does: at
+// characters <= 32, double quotes group and vanish, no escape character,
+// and an empty word ends the list. Index 0 is the executable's full path.
+class TParameters {
+public:
+    TParameters(std::wstring_view commandLine, std::wstring moduleFileName);
+
+    int Count() const { return static_cast<int>(FWords.size()) - 1; }
+    std::wstring ParameterAt(int index) const;
+    std::wstring JoinedParameters() const;
+    int ParameterIndex(std::wstring_view name) const;
+    bool ParameterGiven(std::wstring_view name) const { return ParameterIndex(name) != -1; }
+
+private:
+    std::vector<std::wstring> FWords;
+};
+
+// The same operations on this process's own parameters, read through the
+// process boundary each time.
+std::wstring ParameterAt(int index);
+std::wstring JoinedParameters();
+int ParameterIndex(std::wstring_view name);
+bool ParameterGiven(std::wstring_view name);
+int ParameterCount();
+
+} // namespace tesk

@@ -1,0 +1,42 @@
+#pragma once
+// What a process receives from and hands to the outside world: its command
+// line, launching another program, sleeping and ending. The only seam of the
+// program: in-process tests install their own boundary to observe hand-overs
+// and exit codes of runs that would otherwise end the test process.
+
+#include <string>
+
+namespace tesk {
+
+struct TLaunchRequest {
+    std::wstring FileName;
+    bool Visible = true;
+    std::wstring Parameters;
+    bool AsAdministrator = false;
+    std::wstring WorkingFolder;
+};
+
+class TProcessBoundary {
+public:
+    virtual ~TProcessBoundary() = default;
+    virtual std::wstring CommandLine() = 0;
+    virtual std::wstring ModuleFileName() = 0;
+    virtual void Launch(const TLaunchRequest& request) = 0;
+    virtual void Sleep(unsigned milliseconds) = 0;
+    [[noreturn]] virtual void Exit(int exitCode) = 0;
+};
+
+// The boundary in effect: the system's own unless a test installed another.
+TProcessBoundary& ProcessBoundary();
+// Installs a boundary (nullptr restores the system's); returns the previous one.
+TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary);
+
+// Ends this process (or the test's stand-in for it) with the code.
+[[noreturn]] void EndProcess(int exitCode);
+
+// Starts a program or opens a document through the shell; failures go
+// unreported, as no caller could act on them.
+void LaunchProgram(const std::wstring& fileName, bool visible, const std::wstring& parameters,
+                   bool asAdministrator, const std::wstring& workingFolder);
+
+} // namespace tesk

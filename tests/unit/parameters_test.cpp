@@ -1,0 +1,78 @@
+#include "syslib/parameters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tesk::TParameters;
+
+TParameters Words(const wchar_t* commandLine) {
+    return TParameters(commandLine, L"C:\\u.exe");
+}
+
+TEST(Parameters, SplitsAtControlCharactersAndSpacesWithQuotesGrouping) {
+    struct Case {
+        const wchar_t* commandLine;
+        std::vector<std::wstring> expected;
+    };
+    const Case cases[] = {
+        {L"u.exe", {}},
+        {L"\"C:\\Program Files\\u.exe\" -silent", {L"-silent"}},
+        {L"u.exe  -a\t-b\r\n-c", {L"-a", L"-b", L"-c"}},
+        {L"u.exe \"a b\" -x", {L"a b", L"-x"}},
+        {L"u.exe a\"b c\"d", {L"ab cd"}},
+        {L"u.exe \"unterminated quote", {L"unterminated quote"}},
+        {L"u.exe -a \"\" -b", {L"-a"}},   // an empty word ends the list
+        {L"u.exe \\\"x\\\"", {L"\\x\\"}}, // no escape character
+        {L"", {}},
+    };
+    for (const Case& c : cases) {
+        TParameters p = Words(c.commandLine);
+        ASSERT_EQ(p.Count(), static_cast<int>(c.expected.size())) << c.commandLine;
+        for (int i = 0; i < p.Count(); ++i)
+            EXPECT_EQ(p.ParameterAt(i + 1), c.expected[i]) << c.commandLine;
+    }
+}
+
+TEST(Parameters, IndexZeroIsTheModuleAndOutOfRangeIsEmpty) {
+    TParameters p = Words(L"ignored.exe -a");
+    EXPECT_EQ(p.ParameterAt(0), L"C:\\u.exe");
+    EXPECT_EQ(p.ParameterAt(2), L"");
+    EXPECT_EQ(p.ParameterAt(-1), L"");
+}
+
+TEST(Parameters, LeadingSlashBecomesDashOnlyOnce) {
+    TParameters p = Words(L"u.exe /start //x a/b");
+    EXPECT_EQ(p.ParameterAt(1), L"-start");
+    EXPECT_EQ(p.ParameterAt(2), L"-/x");
+    EXPECT_EQ(p.ParameterAt(3), L"a/b");
+}
+
+TEST(Parameters, OptionMatching) {
+    struct Case {
+        const wchar_t* commandLine;
+        const wchar_t* name;
+        int index;
+    };
+    const Case cases[] = {
+        {L"u.exe /start", L"start", 1}, {L"u.exe -START", L"start", 1},
+        {L"u.exe start", L"start", -1}, {L"u.exe --silent", L"silent", -1},
+        {L"u.exe - -", L"", -1},        {L"u.exe -x /SiLeNt", L"silent", 2},
+        {L"u.exe -ad -ad", L"ad", 1},   {L"u.exe -auto-delete", L"ad", -1},
+        {L"u.exe -Ä", L"ä", -1}, // only ASCII letters are folded
+    };
+    for (const Case& c : cases) {
+        TParameters p = Words(c.commandLine);
+        EXPECT_EQ(p.ParameterIndex(c.name), c.index) << c.commandLine << " / " << c.name;
+        EXPECT_EQ(p.ParameterGiven(c.name), c.index != -1) << c.commandLine;
+    }
+}
+
+TEST(Parameters, JoinedParametersQuoteWordsWithSpacesAndPassSlashesAsDashes) {
+    EXPECT_EQ(Words(L"u.exe \"a b\" -x").JoinedParameters(), L"\"a b\" -x");
+    EXPECT_EQ(Words(L"u.exe /silent /ad").JoinedParameters(), L"-silent -ad");
+    EXPECT_EQ(Words(L"u.exe").JoinedParameters(), L"");
+    EXPECT_EQ(Words(L"u.exe \"say \"\"hi\"\" x\"").JoinedParameters(), L"\"say hi x\"");
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "test_boundary.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace uninstaller;
+using testing_support::ExitCodeOf;
+using testing_support::TRecordingBoundary;
+
+const wchar_t RecordPath[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing";
+
+// A real uninstall record in the test prefix's registry, removed afterwards.
+class UninstallRecord {
+public:
+    UninstallRecord(HKEY hive, const std::wstring& installLocation) : FHive(hive) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(hive, RecordPath, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                        &key, nullptr);
+        RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(installLocation.c_str()),
+                       static_cast<DWORD>((installLocation.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    ~UninstallRecord() { RegDeleteKeyExW(FHive, RecordPath, KEY_WOW64_64KEY, 0); }
+
+private:
+    HKEY FHive;
+};
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppState(); }
+};
+
+TEST_F(ProgramStart, PerMachineInstallWithoutRightsRestartsElevatedWithExitCode3) {
+    UninstallRecord record(HKEY_LOCAL_MACHINE, L"C:\\Program Files\\Velmar Printing\\");
+    TRecordingBoundary boundary(L"u.exe -silent /ad \"a b\"", L"C:\\Temp\\u.exe");
+    LoadAppInfo();
+    ASSERT_FALSE(AppInfo.UserInstall);
+    IsElevated = false;
+
+    EXPECT_EQ(ExitCodeOf([] { ProcessCommandLine(); }), ExitElevatedCopy);
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    const tesk::TLaunchRequest& launch = boundary.Launches[0];
+    EXPECT_EQ(launch.FileName, L"C:\\Temp\\u.exe");
+    EXPECT_EQ(launch.Parameters, L"-alluser -force -silent -ad \"a b\"");
+    EXPECT_TRUE(launch.AsAdministrator);
+    EXPECT_TRUE(launch.Visible);
+    EXPECT_EQ(launch.WorkingFolder, L"");
+    EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
+}
+
+TEST_F(ProgramStart, PerUserRecordWinsAndNeedsNoElevation) {
+    UninstallRecord machine(HKEY_LOCAL_MACHINE, L"C:\\Machine\\");
+    UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
+    TRecordingBoundary boundary(L"u.exe -start -keep-app-data -r x.txt -alluser -force",
+                                L"C:\\Temp\\u.exe");
+    LoadAppInfo();
+    IsElevated = false;
+    ProcessCommandLine();
+    EXPECT_TRUE(AppInfo.UserInstall);
+    EXPECT_EQ(AppInfo.InstallPath, L"C:\\User\\");
+    EXPECT_EQ(AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe");
+    EXPECT_EQ(AppInfo.RegistryHIVE, L"HKEY_CURRENT_USER");
+    EXPECT_EQ(uninstaller::StartPage, 3);
+    EXPECT_FALSE(AppInfo.RemoveProgramData);
+    EXPECT_TRUE(boundary.Launches.empty());
+}
+
+TEST_F(ProgramStart, SilentRunEndsThroughFinishAndStartsSelfDeletion) {
+    UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
+    TRecordingBoundary boundary(L"u.exe /SILENT -start -AD", L"C:\\Temp\\u.exe");
+    LoadAppInfo();
+    const int code = ExitCodeOf([] { ProcessCommandLine(); });
+    EXPECT_EQ(code, UninstallSuccess ? ExitRemoved : ExitNotRemoved);
+    EXPECT_TRUE(Finishing);
+    EXPECT_TRUE(CloseAfterFinish);
+    EXPECT_EQ(uninstaller::StartPage, 1) << "silent wins over start";
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    const tesk::TLaunchRequest& launch = boundary.Launches[0];
+    EXPECT_EQ(launch.FileName, L"cmd");
+    EXPECT_FALSE(launch.Visible);
+    EXPECT_FALSE(launch.AsAdministrator);
+    EXPECT_EQ(launch.Parameters, L"/c \"timeout /t 3 && del \"C:\\Temp\\u.exe\"\"");
+    wchar_t root[MAX_PATH];
+    GetEnvironmentVariableW(L"SYSTEMROOT", root, MAX_PATH);
+    EXPECT_EQ(launch.WorkingFolder, root);
+}
+
+TEST_F(ProgramStart, RelocatesFromTheInstallFolderWhateverTheCaseAndSeparator) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / L"Velmar Reloc";
+    fs::create_directories(folder);
+    const fs::path self = folder / L"uninstaller.exe";
+    std::ofstream(self) << "image";
+    std::wstring stored = folder.wstring();
+    for (wchar_t& c : stored)
+        c = towupper(c);
+    UninstallRecord user(HKEY_CURRENT_USER, stored); // no trailing backslash
+
+    TRecordingBoundary boundary(L"u.exe /start \"x y\"", self.wstring());
+    LoadAppInfo();
+    EXPECT_EQ(ExitCodeOf([] { RunProgram(); }), ExitRemoved);
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    const fs::path copy = fs::temp_directory_path() / L"uninstaller_temp.exe";
+    EXPECT_TRUE(fs::equivalent(boundary.Launches[0].FileName, copy));
+    EXPECT_EQ(boundary.Launches[0].Parameters, L"-auto-delete -start \"x y\"");
+    EXPECT_FALSE(boundary.Launches[0].AsAdministrator);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
+    fs::remove(copy);
+    fs::remove_all(folder);
+}
+
+TEST_F(ProgramStart, OutsideTheInstallFolderNothingIsCopiedOrLaunched) {
+    UninstallRecord user(HKEY_CURRENT_USER, L"C:\\Somewhere\\Else\\");
+    TRecordingBoundary boundary(L"u.exe -start", L"C:\\Temp\\u.exe");
+    LoadAppInfo();
+    EXPECT_EQ(ExitCodeOf([] { RunProgram(); }), ExitNotRemoved);
+    EXPECT_TRUE(boundary.Launches.empty());
+}
+
+} // namespace
