@@ -1,8 +1,8 @@
 #include "syslib/console.h"
 
+#include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <stdexcept>
 #include <vector>

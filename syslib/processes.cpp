@@ -1,7 +1,7 @@
 #include "syslib/processes.h"
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 namespace tesk {
 
