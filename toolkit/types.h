@@ -1,0 +1,158 @@
+#pragma once
+// Shared value types and enumerations of the toolkit. Nothing here needs the operating
+// system, so every unit (and the native tests) can include it.
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+namespace quill {
+
+// 0x00BBGGRR; a top byte of 0xFF names a system color by the index in the low byte.
+using TColor = std::uint32_t;
+// 0xAARRGGBB, as GDI+ takes it.
+using TARGB = std::uint32_t;
+// A percentage, 0 to 100.
+using FXPercent = float;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF;
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    constexpr bool operator==(const TPoint&) const = default;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    constexpr TPoint CenterPoint() const {
+        return {Left + (Right - Left) / 2, Top + (Bottom - Top) / 2};
+    }
+    constexpr TRect Inflated(int Delta) const {
+        return {Left - Delta, Top - Delta, Right + Delta, Bottom + Delta};
+    }
+    constexpr TRect Offset(int DX, int DY) const {
+        return {Left + DX, Top + DY, Right + DX, Bottom + DY};
+    }
+    constexpr bool operator==(const TRect&) const = default;
+};
+
+// A set over an enumeration whose members are numbered from 0.
+template <typename E>
+class TSet {
+    static_assert(std::is_enum_v<E>);
+
+public:
+    constexpr TSet() = default;
+    constexpr TSet(E Member) : FBits(Bit(Member)) {}
+    constexpr TSet(std::initializer_list<E> Members) {
+        for (E Member : Members)
+            FBits |= Bit(Member);
+    }
+    constexpr bool Contains(E Member) const { return (FBits & Bit(Member)) != 0; }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr TSet& Include(E Member) {
+        FBits |= Bit(Member);
+        return *this;
+    }
+    constexpr TSet& Exclude(E Member) {
+        FBits &= ~Bit(Member);
+        return *this;
+    }
+    constexpr TSet operator+(TSet Other) const { return FromBits(FBits | Other.FBits); }
+    constexpr TSet operator-(TSet Other) const { return FromBits(FBits & ~Other.FBits); }
+    constexpr TSet operator*(TSet Other) const { return FromBits(FBits & Other.FBits); }
+    constexpr std::uint64_t Bits() const { return FBits; }
+    static constexpr TSet FromBits(std::uint64_t Bits) {
+        TSet Result;
+        Result.FBits = Bits;
+        return Result;
+    }
+    constexpr bool operator==(const TSet&) const = default;
+
+private:
+    static constexpr std::uint64_t Bit(E Member) {
+        return std::uint64_t{1} << static_cast<unsigned>(Member);
+    }
+    std::uint64_t FBits = 0;
+};
+
+enum class FXLayout { Beginning, Center, Ending };
+
+enum class FXTextFlag {
+    WordWrap,
+    Top,
+    VerticalCenter,
+    Bottom,
+    Left,
+    Center,
+    Right,
+    Auto,
+    NoClip,
+    HotkeyChars,
+    ShowAccelChar,
+    TrimCutoff,
+    TrimDots,
+    TrimCharacter,
+    TrimWord,
+    TrimPath,
+};
+using FXTextFlags = TSet<FXTextFlag>;
+
+enum class FXDrawLayout { Left, Top, Right, Bottom };
+
+enum class FXOrientation { Horizontal, Vertical };
+
+enum class FXControlState { None, Hover, Press };
+
+enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
+using FXRedrawFlags = TSet<FXRedrawFlag>;
+
+enum class FXFocusFlag { CatchTab, CatchLeft, CatchUp, CatchRight, CatchDown };
+using FXFocusFlags = TSet<FXFocusFlag>;
+
+// A rectangle with four corner diameters. The last field is carried along but never drawn.
+struct RoundedRect {
+    TRect Rect;
+    int RoundTL = 0;
+    int RoundTR = 0;
+    int RoundBL = 0;
+    int RoundBR = 0;
+    int Reserved = 0;
+
+    constexpr RoundedRect() = default;
+    constexpr RoundedRect(TRect ARect, int Size)
+        : Rect(ARect), RoundTL(Size), RoundTR(Size), RoundBL(Size), RoundBR(Size) {}
+    constexpr RoundedRect(TRect ARect, int X, int Y) : RoundedRect(ARect, (X + Y) / 2) {}
+};
+
+// What the toolkit asks of anything that re-themes itself (controls, forms, menus).
+class IFXComponent {
+public:
+    virtual void UpdateTheme(bool UpdateChildren) = 0;
+
+protected:
+    ~IFXComponent() = default;
+};
+
+// What the toolkit asks of anything that paints like a control.
+class IFXControl {
+public:
+    virtual bool IsContainer() = 0;
+    virtual TColor Background() = 0;
+    virtual void Redraw() = 0;
+
+protected:
+    ~IFXControl() = default;
+};
+
+} // namespace quill
