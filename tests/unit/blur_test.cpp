@@ -1,0 +1,47 @@
+#include "toolkit/graphics_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+using namespace quill;
+
+TEST(BlurKernel, NormalisedSymmetricAndTrimmed) {
+    for (double Radius : {0.5, 2.0, 10.0, 40.0}) {
+        const auto K = GaussianKernel(Radius);
+        ASSERT_EQ(K.size() % 2, 1u);
+        EXPECT_LE(K.size(), 101u);
+        EXPECT_NEAR(std::accumulate(K.begin(), K.end(), 0.0), 1.0, 1e-5);
+        for (std::size_t I = 0; I < K.size() / 2; ++I) {
+            EXPECT_DOUBLE_EQ(K[I], K[K.size() - 1 - I]);
+            EXPECT_LT(K[I], K[I + 1]);
+        }
+    }
+    EXPECT_LT(GaussianKernel(2).size(), GaussianKernel(10).size());
+    EXPECT_EQ(GaussianKernel(0).size(), 1u) << "no radius, no blur";
+}
+
+TEST(BlurPixels, SpreadsAPointAndKeepsFlatAreas) {
+    constexpr int W = 21, H = 9, Stride = 64;
+    std::vector<std::uint8_t> Pixels(Stride * H, 0);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            Pixels[Y * Stride + X * 3 + 1] = 200; // green everywhere
+    Pixels[4 * Stride + 10 * 3] = 255;            // one red dot in the middle
+    Pixels[0 * Stride + 63] = 77;                 // row padding must stay untouched
+    GaussianBlurPixels(Pixels.data(), W, H, Stride, 1.5);
+
+    EXPECT_EQ(Pixels[63], 77);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            EXPECT_NEAR(Pixels[Y * Stride + X * 3 + 1], 200, 1) << X << "," << Y;
+    const int Centre = Pixels[4 * Stride + 10 * 3];
+    const int Near = Pixels[4 * Stride + 11 * 3];
+    const int Far = Pixels[4 * Stride + 16 * 3];
+    EXPECT_GT(Centre, Near);
+    EXPECT_GT(Near, Far);
+    EXPECT_LT(Centre, 255);
+    EXPECT_GT(Pixels[3 * Stride + 10 * 3], 0) << "the vertical pass runs too";
+    EXPECT_EQ(Pixels[4 * Stride + 10 * 3 + 2], 0) << "channels stay apart";
+}

@@ -1,0 +1,36 @@
+#include "toolkit/graphics_math.h"
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+
+TEST(DrawModeRects, PlacementTable) {
+    const TRect Box{0, 0, 200, 200};
+    const struct {
+        TDrawMode Mode;
+        TRect Expected;
+    } Cases[] = {
+        {TDrawMode::Fit, {0, 0, 200, 100}},           {TDrawMode::CenterFit, {0, 50, 200, 150}},
+        {TDrawMode::Fill, {0, 0, 400, 200}},          {TDrawMode::CenterFill, {-100, 0, 300, 200}},
+        {TDrawMode::Center3Fill, {-66, 0, 334, 200}}, {TDrawMode::Normal, {0, 0, 100, 50}},
+        {TDrawMode::Stretch, {0, 0, 200, 200}},       {TDrawMode::Center, {50, 75, 150, 125}},
+    };
+    for (const auto& C : Cases) {
+        const auto Rects = GetDrawModeRects(Box, 100, 50, C.Mode, 0);
+        ASSERT_EQ(Rects.size(), 1u);
+        EXPECT_EQ(Rects[0], C.Expected) << static_cast<int>(C.Mode);
+    }
+    // A tall graphic: Fit takes the height, Fill the width.
+    EXPECT_EQ(GetDrawModeRects(Box, 50, 100, TDrawMode::Fit, 0)[0], (TRect{0, 0, 100, 200}));
+    EXPECT_EQ(GetDrawModeRects(Box, 50, 100, TDrawMode::Fill, 0)[0], (TRect{0, 0, 200, 400}));
+    EXPECT_EQ(GetDrawModeRects(Box, 100, 50, TDrawMode::Normal, 5)[0], (TRect{5, 5, 95, 45}));
+    EXPECT_TRUE(GetDrawModeRects(Box, 0, 50, TDrawMode::Fit, 0).empty());
+}
+
+TEST(DrawModeRects, TileCoversRowByRow) {
+    const auto Tiles = GetDrawModeRects({0, 0, 250, 100}, 100, 50, TDrawMode::Tile, 0);
+    ASSERT_EQ(Tiles.size(), 6u);
+    EXPECT_EQ(Tiles[2], (TRect{200, 0, 300, 50}));
+    EXPECT_EQ(Tiles[3], (TRect{0, 50, 100, 100}));
+    EXPECT_EQ(GetDrawModeRects({0, 0, 10, 10}, 100, 50, TDrawMode::Tile, 0).size(), 1u);
+}

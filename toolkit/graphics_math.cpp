@@ -1,0 +1,262 @@
+#include "toolkit/graphics_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quill {
+
+namespace {
+
+constexpr wchar_t CR = L'\r';
+constexpr wchar_t LF = L'\n';
+
+void ReplaceAll(std::wstring& Text, const std::wstring& What, const std::wstring& With) {
+    for (std::size_t Pos = Text.find(What); Pos != std::wstring::npos;
+         Pos = Text.find(What, Pos + With.size()))
+        Text.replace(Pos, What.size(), With);
+}
+
+} // namespace
+
+std::vector<std::wstring> WrapTextLines(const TTextWidthFunc& TextWidth, const std::wstring& Text,
+                                        const TRect& Rect) {
+    std::wstring Source = Text;
+    ReplaceAll(Source, std::wstring{LF, CR}, std::wstring{CR});
+    std::replace(Source.begin(), Source.end(), LF, CR);
+
+    // Words split at every space; each but the last keeps its space.
+    std::vector<std::wstring> Spaced;
+    for (std::size_t Start = 0;;) {
+        const std::size_t Space = Source.find(L' ', Start);
+        if (Space == std::wstring::npos) {
+            Spaced.push_back(Source.substr(Start));
+            break;
+        }
+        Spaced.push_back(Source.substr(Start, Space - Start + 1));
+        Start = Space + 1;
+    }
+
+    // Every CR becomes a word of its own.
+    std::vector<std::wstring> Words;
+    for (std::wstring& Word : Spaced) {
+        std::size_t Break;
+        while ((Break = Word.find(CR)) != std::wstring::npos) {
+            if (Break > 0)
+                Words.push_back(Word.substr(0, Break));
+            Words.emplace_back(1, CR);
+            Word.erase(0, Break + 1);
+        }
+        Words.push_back(std::move(Word));
+    }
+
+    std::vector<std::wstring> Lines(1);
+    int W = 0;
+    const int Room = Rect.Width();
+    for (const std::wstring& Word : Words) {
+        if (Word.size() == 1 && Word[0] == CR) {
+            Lines.emplace_back();
+            W = 0;
+            continue;
+        }
+        const int Width = TextWidth(Word);
+        if (Room < W + Width) {
+            Lines.emplace_back();
+            W = 0;
+        }
+        Lines.back() += Word;
+        W += Width;
+    }
+    return Lines;
+}
+
+int TextBlockOffset(FXTextFlags Flags, int Height, int Sum) {
+    int Y = 0;
+    if (Flags.Contains(FXTextFlag::VerticalCenter))
+        Y = static_cast<int>(std::nearbyint(Height / 2.0 - Sum / 2.0));
+    if (Flags.Contains(FXTextFlag::Bottom))
+        Y = Height - (Y + Sum);
+    return Y;
+}
+
+std::vector<TRect> TextLineBoxes(const TRect& R, FXTextFlags Flags,
+                                 const std::vector<int>& LineHeights) {
+    int Sum = 0;
+    for (int H : LineHeights)
+        Sum += H;
+    int Y = TextBlockOffset(Flags, R.Height(), Sum);
+    std::vector<TRect> Boxes;
+    Boxes.reserve(LineHeights.size());
+    for (int H : LineHeights) {
+        Boxes.push_back({R.Left, R.Top + Y, R.Right, R.Top + Y + H});
+        Y += H;
+    }
+    return Boxes;
+}
+
+FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth) {
+    if (Flags.Contains(FXTextFlag::Auto) && TextWidth > BoxWidth)
+        Flags.Include(FXTextFlag::WordWrap);
+    return Flags;
+}
+
+int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent, int Width,
+                        int Height) {
+    int FontHeight = -10;
+    TTextExtent E;
+    do {
+        --FontHeight;
+        E = Extent(FontHeight);
+    } while (E.Width < Width && E.Height < Height);
+    do {
+        ++FontHeight;
+        E = Extent(FontHeight);
+    } while (!(E.Width <= Width && E.Height <= Height) && FontHeight < 1);
+    return FontHeight;
+}
+
+std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
+                                    TDrawMode Mode, int Inset) {
+    std::vector<TRect> Result;
+    if (GraphicWidth <= 0 || GraphicHeight <= 0)
+        return Result;
+    const int W = GraphicWidth;
+    const int H = GraphicHeight;
+    const int w = Rect.Width();
+    const int h = Rect.Height();
+    const double k = static_cast<double>(w) / W * H;
+
+    auto Cover = [&](bool Fill) {
+        TRect R = Rect;
+        const bool WidthFromHeight = Fill ? k < h : k > h;
+        if (WidthFromHeight)
+            R.Right = R.Left + static_cast<int>(std::trunc(static_cast<double>(h) / H * W));
+        else
+            R.Bottom = R.Top + static_cast<int>(std::trunc(k));
+        return R;
+    };
+    auto Shift = [](TRect R, int DX, int DY) { return R.Offset(DX, DY); };
+
+    switch (Mode) {
+    case TDrawMode::Fill:
+        Result.push_back(Cover(true));
+        break;
+    case TDrawMode::Fit:
+        Result.push_back(Cover(false));
+        break;
+    case TDrawMode::Stretch:
+        Result.push_back(Rect);
+        break;
+    case TDrawMode::Center: {
+        const TPoint C = Rect.CenterPoint();
+        Result.push_back({C.X - W / 2, C.Y - H / 2, C.X + W / 2, C.Y + H / 2});
+        break;
+    }
+    case TDrawMode::CenterFill: {
+        const TRect R = Cover(true);
+        Result.push_back(Shift(R, -((R.Width() - w) / 2), -((R.Height() - h) / 2)));
+        break;
+    }
+    case TDrawMode::Center3Fill: {
+        const TRect R = Cover(true);
+        Result.push_back(Shift(R, -((R.Width() - w) / 3), -((R.Height() - h) / 3)));
+        break;
+    }
+    case TDrawMode::CenterFit: {
+        const TRect R = Cover(false);
+        Result.push_back(Shift(R, (w - R.Width()) / 2, (h - R.Height()) / 2));
+        break;
+    }
+    case TDrawMode::Normal:
+        Result.push_back({Rect.Left, Rect.Top, Rect.Left + W, Rect.Top + H});
+        break;
+    case TDrawMode::Tile: {
+        // The running position is compared with the extent, not the far edge.
+        int Y = Rect.Top;
+        do {
+            int X = Rect.Left;
+            do {
+                Result.push_back({X, Y, X + W, Y + H});
+                X += W;
+            } while (X < w);
+            Y += H;
+        } while (Y < h);
+        break;
+    }
+    }
+    if (Inset != 0)
+        for (TRect& R : Result)
+            R = R.Inflated(-Inset);
+    return Result;
+}
+
+TRect FrameBorderRect(const TRect& Rect, int Thickness) {
+    const int E = Thickness / 2;
+    const int F = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;
+    return {E, E, Rect.Width() - F, Rect.Height() - F};
+}
+
+std::vector<double> GaussianKernel(double Radius) {
+    // A radius of zero (or less) is the limit of ever narrower kernels: the pixel itself.
+    if (!(Radius > 0))
+        return {1.0};
+    constexpr int Reach = 50;
+    std::vector<double> K(2 * Reach + 1);
+    double Sum = 0;
+    for (int I = -Reach; I <= Reach; ++I) {
+        const double X = I / Radius;
+        K[I + Reach] = std::exp(-X * X / 2);
+        Sum += K[I + Reach];
+    }
+    for (double& Weight : K)
+        Weight /= Sum;
+
+    // Drop the tails that together weigh less than half a step of one byte.
+    int J = Reach;
+    double Tail = 0;
+    while (Tail < 1.0 / 510 && J > 1) {
+        Tail += 2 * K[J + Reach];
+        --J;
+    }
+    std::vector<double> Kernel(K.begin() + (Reach - J), K.begin() + (Reach + J + 1));
+    Sum = 0;
+    for (double Weight : Kernel)
+        Sum += Weight;
+    for (double& Weight : Kernel)
+        Weight /= Sum;
+    Kernel[J] += 0.000001;
+    return Kernel;
+}
+
+void GaussianBlurPixels(std::uint8_t* Pixels, int Width, int Height, std::ptrdiff_t Stride,
+                        double Radius) {
+    if (Pixels == nullptr || Width <= 0 || Height <= 0)
+        return;
+    const std::vector<double> Kernel = GaussianKernel(Radius);
+    const int J = static_cast<int>(Kernel.size() / 2);
+
+    // Convolves Count pixels spaced Step bytes apart, edge pixels repeated beyond the ends.
+    std::vector<std::uint8_t> Line;
+    auto Convolve = [&](std::uint8_t* First, int Count, std::ptrdiff_t Step) {
+        Line.resize(static_cast<std::size_t>(Count) * 3);
+        for (int I = 0; I < Count; ++I)
+            for (int C = 0; C < 3; ++C)
+                Line[I * 3 + C] = First[I * Step + C];
+        for (int I = 0; I < Count; ++I) {
+            double Sum[3] = {0, 0, 0};
+            for (int D = -J; D <= J; ++D) {
+                const int Source = std::clamp(I + D, 0, Count - 1);
+                for (int C = 0; C < 3; ++C)
+                    Sum[C] += Kernel[D + J] * Line[Source * 3 + C];
+            }
+            for (int C = 0; C < 3; ++C)
+                First[I * Step + C] =
+                    static_cast<std::uint8_t>(std::clamp(static_cast<int>(Sum[C]), 0, 255));
+        }
+    };
+    for (int Y = 0; Y < Height; ++Y)
+        Convolve(Pixels + Y * Stride, Width, 3);
+    for (int X = 0; X < Width; ++X)
+        Convolve(Pixels + X * 3, Height, Stride);
+}
+
+} // namespace quill

@@ -1,0 +1,69 @@
+#pragma once
+// The geometry and pixel arithmetic behind the drawing helpers: text wrapping and line
+// placement over a measuring callback, picture placement by draw mode, the Gaussian blur
+// kernel and its convolution. Nothing here touches a device context.
+
+#include "toolkit/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+enum class TDrawMode {
+    Fill,
+    Fit,
+    Stretch,
+    Center,
+    CenterFill,
+    Center3Fill,
+    CenterFit,
+    Normal,
+    Tile
+};
+
+// The width of a piece of text in the current font.
+using TTextWidthFunc = std::function<int(const std::wstring&)>;
+
+// Breaks Text into lines no wider than Rect (CR, LF and LF CR start new lines; words are
+// separated by spaces, which stay at the end of their word).
+std::vector<std::wstring> WrapTextLines(const TTextWidthFunc& TextWidth, const std::wstring& Text,
+                                        const TRect& Rect);
+
+// The vertical offset of a block of lines of total height Sum inside a box of height Height.
+int TextBlockOffset(FXTextFlags Flags, int Height, int Sum);
+
+// The boxes of wrapped lines inside R, one per line height, top to bottom.
+std::vector<TRect> TextLineBoxes(const TRect& R, FXTextFlags Flags,
+                                 const std::vector<int>& LineHeights);
+
+// Flags after the automatic rule: Auto adds WordWrap when the text is wider than the box.
+FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth);
+
+// Grows the font from height -10 while the text fits, then shrinks it until it fits again or
+// the height reaches 1. Extent(height) measures the text with that font height.
+struct TTextExtent {
+    int Width = 0;
+    int Height = 0;
+};
+int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent, int Width,
+                        int Height);
+
+// Where a graphic of GraphicWidth x GraphicHeight is drawn inside Rect.
+std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
+                                    TDrawMode Mode, int Inset);
+
+// The rectangle a frame border of Thickness is drawn on, from the canvas origin.
+TRect FrameBorderRect(const TRect& Rect, int Thickness);
+
+// The normalised weights of the Gaussian blur of Radius (an odd count, centre in the middle).
+std::vector<double> GaussianKernel(double Radius);
+
+// Blurs 24-bit pixels in place: rows of Width pixels, Stride bytes apart.
+void GaussianBlurPixels(std::uint8_t* Pixels, int Width, int Height, std::ptrdiff_t Stride,
+                        double Radius);
+
+} // namespace quill
