@@ -1,0 +1,114 @@
+"""The uninstaller driven from a command prompt: help, missing install, modes."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+NOT_INSTALLED = "There is no version of this software installed."
+OPTIONS = ["-help", "-silent", "-start", "-auto-close", "-closeafterfinish", "-keep-app-data",
+           "-auto-delete", "-ad"]
+
+
+class ConsoleRuns(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = harness.Prefix()
+        cls.exe = cls.prefix.install_uninstaller()
+
+    def setUp(self):
+        self.prefix.remove_records()
+
+    def both_ways(self, *args):
+        """Runs at a prompt and redirected; both must see the same lines and exit code."""
+        terminal = self.prefix.cmd_terminal(self.exe, *args)
+        redirected = self.prefix.cmd_redirected(self.exe, *args)
+        self.assertEqual(terminal, redirected, f"prompt and redirected output differ for {args}")
+        return redirected
+
+    def test_help_lists_every_working_option_and_ends_with_zero(self):
+        self.prefix.write_record("HKCU", "C:\\Program Files\\Velmar Printing\\")
+        for spelling in ("-help", "-HELP", "/help"):
+            code, lines = self.both_ways(spelling)
+            self.assertEqual(code, 0, spelling)
+            self.assertNotEqual(lines[0], "", "no empty line before the help")
+            self.assertEqual(lines[1], "")
+            self.assertEqual(lines[2], "-" * 24)
+            self.assertEqual(lines[-1], "", "the text's final line end gives a last empty line")
+            option_lines = lines[3:-1]
+            self.assertEqual(len(option_lines), 6, lines)
+            for line in option_lines:
+                self.assertRegex(line, r"^-[a-z-]+( or -[a-z-]+)? -> \S")
+            named = " ".join(line.split(" -> ")[0] for line in option_lines).split()
+            for option in OPTIONS:
+                self.assertIn(option, named)
+            self.assertNotIn("-r", named)
+            self.assertIn('"/"', lines[0])
+
+    def test_help_record_only_under_local_machine(self):
+        self.prefix.write_record("HKLM", "C:\\Program Files\\Velmar Printing\\")
+        code, lines = self.prefix.cmd_redirected(self.exe, "-help")
+        self.assertEqual(code, 0)
+        self.assertEqual(lines[2], "-" * 24)
+
+    def test_without_record_every_run_ends_with_ten(self):
+        for args in ((), ("-help",), ("-silent",), ("-start",)):
+            code, lines = self.both_ways(*args)
+            self.assertEqual(code, 10, args)
+            self.assertEqual(lines, [NOT_INSTALLED], args)
+
+    def test_silent_per_user_prints_mode_and_result(self):
+        self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\", "2.0.1-beta")
+        for args in (("-silent",), ("/SILENT", "-start"), ("-silent", "-r", "x.txt", "-alluser")):
+            code, lines = self.prefix.cmd_redirected(self.exe, *args)
+            self.assertIn(code, (0, 1), args)
+            # Wine reports administrator rights, so the per-user line is left out.
+            self.assertEqual(lines[:2], ["", "(!) Uninstall type: silent"], args)
+            result = "(!) Successfully uninstalled!" if code == 0 else "<!> Error: an error occured"
+            self.assertEqual(lines[2:], [result], args)
+
+    def test_start_prints_normal_mode(self):
+        self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
+        code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data")
+        self.assertEqual(lines, ["", "(!) Uninstall type: normal"])
+        self.assertIn(code, (0, 1))
+
+
+class WindowedRuns(unittest.TestCase):
+    """Started from elsewhere than a prompt, messages that must be seen go to a dialog."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = harness.Prefix()
+        cls.exe = cls.prefix.install_uninstaller()
+        cls.display = harness.Display(cls.prefix)
+
+    def run_and_answer(self, title, *args):
+        process = subprocess.Popen([harness.WINE_RUN, self.prefix.root, self.exe, *args],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = self.display.find_window(title)
+            self.assertIsNotNone(window, f"no window titled {title!r}")
+            self.display.press(window, "Return")
+            return process.wait(timeout=30)
+        finally:
+            if process.poll() is None:
+                process.kill()
+
+    def test_missing_install_shows_error_dialog_and_ends_with_ten(self):
+        self.prefix.remove_records()
+        self.assertEqual(self.run_and_answer("Error"), 10)
+
+    def test_help_shows_help_dialog_and_ends_with_zero(self):
+        self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
+        try:
+            self.assertEqual(self.run_and_answer("Help", "/help"), 0)
+        finally:
+            self.prefix.remove_records()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
