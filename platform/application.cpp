@@ -1,0 +1,232 @@
+#include <windows.h>
+
+#include "platform/application.h"
+
+#include "platform/forms.h"
+
+#include <atomic>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+std::atomic<DWORD> UIThreadId{0};
+
+std::map<UINT_PTR, std::function<void()>>& Timers() {
+    static std::map<UINT_PTR, std::function<void()>> timers;
+    return timers;
+}
+
+UINT_PTR NextTimerId = 1;
+
+std::wstring Widen(const char* s) {
+    std::wstring w;
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    if (n > 1) {
+        w.resize(static_cast<size_t>(n - 1));
+        MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+    }
+    return w;
+}
+
+} // namespace
+
+bool IsUIThread() {
+    DWORD id = UIThreadId.load();
+    return id == 0 || id == GetCurrentThreadId();
+}
+
+TApplication& Application() {
+    static TApplication app;
+    return app;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+    FInstance = GetModuleHandleW(nullptr);
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path, n);
+    size_t slash = p.find_last_of(L"\\/");
+    Title = slash == std::wstring::npos ? p : p.substr(slash + 1);
+    if (size_t dot = Title.find_last_of(L'.'); dot != std::wstring::npos)
+        Title.resize(dot);
+}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents();
+    if (FUtility)
+        DestroyWindow(FUtility);
+}
+
+void TApplication::Initialize() {
+    if (FInitialized)
+        return;
+    FInitialized = true;
+    DWORD expected = 0;
+    UIThreadId.compare_exchange_strong(expected, GetCurrentThreadId());
+    UtilityWindow();
+}
+
+HWND TApplication::UtilityWindow() {
+    if (FUtility)
+        return FUtility;
+    if (!IsUIThread())
+        return nullptr;
+    DWORD expected = 0;
+    UIThreadId.compare_exchange_strong(expected, GetCurrentThreadId());
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(FInstance, L"PlatformUtility", &wc)) {
+        wc.lpfnWndProc = UtilityProc;
+        wc.hInstance = FInstance;
+        wc.lpszClassName = L"PlatformUtility";
+        RegisterClassExW(&wc);
+    }
+    FUtility = CreateWindowExW(0, L"PlatformUtility", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               FInstance, nullptr);
+    return FUtility;
+}
+
+LRESULT CALLBACK TApplication::UtilityProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_PLATFORM_SYNC:
+        // The worker catches what its call throws; see TThread::Synchronize.
+        (*reinterpret_cast<std::function<void()>*>(lp))();
+        return 1;
+    case WM_PLATFORM_CALL: {
+        std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lp));
+        Guarded(*call);
+        return 0;
+    }
+    case WM_TIMER: {
+        auto it = Timers().find(wp);
+        if (it != Timers().end()) {
+            // A tick handler may stop (erase) its own timer.
+            std::function<void()> tick = it->second;
+            Guarded(tick);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(wnd, msg, wp, lp);
+    }
+}
+
+void TApplication::PostCall(std::function<void()> Call) {
+    auto* heap = new std::function<void()>(std::move(Call));
+    if (!PostMessageW(UtilityWindow(), WM_PLATFORM_CALL, 0, reinterpret_cast<LPARAM>(heap)))
+        delete heap;
+}
+
+UINT_PTR TApplication::StartTimer(UINT Interval, std::function<void()> OnTick) {
+    HWND wnd = UtilityWindow();
+    if (!wnd)
+        return 0;
+    UINT_PTR id = NextTimerId++;
+    Timers()[id] = std::move(OnTick);
+    ::SetTimer(wnd, id, Interval, nullptr);
+    return id;
+}
+
+void TApplication::StopTimer(UINT_PTR Id) {
+    if (!Id)
+        return;
+    if (FUtility)
+        ::KillTimer(FUtility, Id);
+    Timers().erase(Id);
+}
+
+bool TApplication::ServeMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_KEYUP ||
+        msg.message == WM_SYSKEYUP) {
+        if (TWinControl* c = TWinControl::FromHandle(msg.hwnd)) {
+            bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+            LRESULT handled = 0;
+            Guarded([&] {
+                handled = c->Perform(down ? CN_KEYDOWN : CN_KEYUP, msg.wParam, msg.lParam);
+            });
+            if (handled)
+                return true;
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+bool TApplication::HandleMessage() {
+    MSG msg;
+    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0 || r == -1) {
+        FTerminated = true;
+        return false;
+    }
+    ServeMessage(msg);
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            FTerminated = true;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ServeMessage(msg);
+    }
+}
+
+void TApplication::Terminate() {
+    if (FTerminated)
+        return;
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::Run() {
+    Initialize();
+    if (FMainForm)
+        FMainForm->Show();
+    while (!FTerminated)
+        if (!HandleMessage())
+            break;
+    DestroyComponents();
+    FMainForm = nullptr;
+}
+
+std::wstring TApplication::MessageOf(std::exception_ptr Error) {
+    try {
+        if (Error)
+            std::rethrow_exception(Error);
+    } catch (const std::exception& e) {
+        return Widen(e.what());
+    } catch (const std::wstring& s) {
+        return s;
+    } catch (...) {
+        return L"Unknown error";
+    }
+    return L"";
+}
+
+void TApplication::ShowErrorBox(const std::wstring& Message) {
+    MessageBoxW(FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr,
+                Message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleException(std::exception_ptr Error) {
+    if (OnException) {
+        try {
+            OnException(Error);
+            return;
+        } catch (...) {
+            // A failing handler must not take the loop down; fall back to the box.
+            Error = std::current_exception();
+        }
+    }
+    ShowErrorBox(MessageOf(Error));
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: start-up, the forms it owns, the message loop and the handler of
+// errors that escape event handlers, timers and window procedures.
+
+#include <windows.h>
+
+#include "platform/component.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Registers the window classes and the hidden window that serves synchronous calls from
+    // worker threads; the calling thread becomes the UI thread.
+    void Initialize();
+    bool MainFormOnTaskBar = true;
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class T, class... A>
+    T* CreateForm(A&&... args) {
+        T* form = platform::Create<T>(this, std::forward<A>(args)...);
+        if (!FMainForm)
+            FMainForm = form;
+        return form;
+    }
+    TForm* GetMainForm() const { return FMainForm; }
+    void SetMainForm(TForm* Value) { FMainForm = Value; }
+
+    // Shows the main form and pumps messages until the main form closes or Terminate;
+    // then the forms are freed, newest first.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Serves every message waiting now, then returns.
+    void ProcessMessages();
+    // Waits for one message and serves it; false after WM_QUIT.
+    bool HandleMessage();
+
+    // An error escaped an event handler: OnException when assigned, else an error box.
+    void HandleException(std::exception_ptr Error);
+    std::function<void(std::exception_ptr)> OnException;
+
+    // The platform's standard error box.
+    void ShowErrorBox(const std::wstring& Message);
+    std::wstring Title;
+
+    HINSTANCE Handle() const { return FInstance; }
+    static std::wstring MessageOf(std::exception_ptr Error);
+
+    // A hidden window of the UI thread that serves timers, posted calls and the
+    // synchronous calls of worker threads.
+    HWND UtilityWindow();
+    // Runs Call on the UI thread once the messages now waiting have been served.
+    void PostCall(std::function<void()> Call);
+    // A timer of the UI thread; its ticks arrive through the message loop.
+    UINT_PTR StartTimer(UINT Interval, std::function<void()> OnTick);
+    void StopTimer(UINT_PTR Id);
+
+private:
+    bool ServeMessage(MSG& Msg);
+    static LRESULT CALLBACK UtilityProc(HWND, UINT, WPARAM, LPARAM);
+
+    TForm* FMainForm = nullptr;
+    HINSTANCE FInstance = nullptr;
+    bool FTerminated = false;
+    bool FInitialized = false;
+    HWND FUtility = nullptr;
+};
+
+// Window messages of the utility window.
+constexpr UINT WM_PLATFORM_SYNC = WM_APP + 0x3100;
+constexpr UINT WM_PLATFORM_CALL = WM_APP + 0x3101;
+
+TApplication& Application();
+
+// True on the thread that initialised the application (or first used the layer).
+bool IsUIThread();
+
+// Runs F and hands anything it throws to the application's error handler.
+template <class F>
+void Guarded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        Application().HandleException(std::current_exception());
+    }
+}
+
+} // namespace platform

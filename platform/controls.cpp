@@ -1,0 +1,891 @@
+#include <windows.h>
+
+#include "platform/controls.h"
+
+#include "platform/application.h"
+#include "platform/forms.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const wchar_t* const ControlClassName = L"PlatformControl";
+
+TPoint PointOf(LPARAM lp) {
+    return {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+}
+
+LPARAM LParamOf(TPoint p) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.X)),
+                      static_cast<WORD>(static_cast<short>(p.Y)));
+}
+
+} // namespace
+
+void RegisterControlClass(const wchar_t* ClassName, UINT ClassStyle) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), ClassName, &wc))
+        return;
+    wc.style = ClassStyle;
+    wc.lpfnWndProc = ControlWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = ClassName;
+    RegisterClassExW(&wc);
+}
+
+TShiftState KeyboardShiftState() {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        s |= ssAlt;
+    return s;
+}
+
+TShiftState MouseShiftState(WPARAM wp) {
+    TShiftState s = 0;
+    if (wp & MK_SHIFT)
+        s |= ssShift;
+    if (wp & MK_CONTROL)
+        s |= ssCtrl;
+    if (wp & MK_LBUTTON)
+        s |= ssLeft;
+    if (wp & MK_RBUTTON)
+        s |= ssRight;
+    if (wp & MK_MBUTTON)
+        s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0)
+        s |= ssAlt;
+    return s;
+}
+
+// ---- TMargins, TSizeConstraints ----
+
+void TMargins::Change(TMarginValues v) {
+    if (v == FValues)
+        return;
+    FValues = v;
+    if (OnChange)
+        OnChange(this);
+    if (FControl)
+        FControl->RequestAlignFromMargins();
+}
+
+void TMargins::Assign(const TPersistent* Source) {
+    if (auto* m = dynamic_cast<const TMargins*>(Source)) {
+        Change(m->FValues);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TPropertyTable& TMargins::ClassProperties() {
+    static const TPropertyTable table(
+        &TPersistent::ClassProperties(),
+        {Property(L"Left", &TMargins::GetLeft, &TMargins::SetLeft),
+         Property(L"Top", &TMargins::GetTop, &TMargins::SetTop),
+         Property(L"Right", &TMargins::GetRight, &TMargins::SetRight),
+         Property(L"Bottom", &TMargins::GetBottom, &TMargins::SetBottom)});
+    return table;
+}
+
+void TSizeConstraints::Set(int& field, int Value) {
+    if (field == Value)
+        return;
+    field = Value;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSizeConstraints::Assign(const TPersistent* Source) {
+    if (auto* c = dynamic_cast<const TSizeConstraints*>(Source)) {
+        bool changed = !(FValues == c->FValues);
+        FValues = c->FValues;
+        if (changed && OnChange)
+            OnChange(this);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TPropertyTable& TSizeConstraints::ClassProperties() {
+    static const TPropertyTable table(
+        &TPersistent::ClassProperties(),
+        {Property(L"MinWidth", &TSizeConstraints::GetMinWidth, &TSizeConstraints::SetMinWidth),
+         Property(L"MinHeight", &TSizeConstraints::GetMinHeight, &TSizeConstraints::SetMinHeight),
+         Property(L"MaxWidth", &TSizeConstraints::GetMaxWidth, &TSizeConstraints::SetMaxWidth),
+         Property(L"MaxHeight", &TSizeConstraints::GetMaxHeight, &TSizeConstraints::SetMaxHeight)});
+    return table;
+}
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FMargins(std::make_unique<TMargins>(this)),
+      FConstraints(std::make_unique<TSizeConstraints>()) {
+    FMargins->SetBounds(3, 3, 3, 3);
+    FConstraints->OnChange = [this](TPersistent*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
+}
+
+TControl::~TControl() {
+    Destroying();
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+void TControl::RequestAlignFromMargins() {
+    if (FAlignWithMargins && FAlign != TAlign::alNone)
+        RequestAlign();
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (AParent == FParent)
+        return;
+    if (AParent == this)
+        throw EConvertError("A control cannot be its own parent");
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (AParent)
+        AParent->InsertControl(this);
+    UpdateAnchorBase();
+}
+
+void TControl::UpdateAnchorBase() {
+    FAnchorBase = BoundsRect();
+    if (FParent) {
+        TRect c = FParent->GetClientRect();
+        FAnchorParentSize = {c.Width(), c.Height()};
+    }
+}
+
+void TControl::PlaceByParent(const TRect& R) {
+    FPlacedByParent = true;
+    try {
+        SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    } catch (...) {
+        FPlacedByParent = false;
+        throw;
+    }
+    FPlacedByParent = false;
+}
+
+void TControl::UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight) {
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    if (!FPlacedByParent)
+        UpdateAnchorBase();
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TSize size = ConstrainSize(AWidth, AHeight, FConstraints->Values());
+    if (ALeft == FLeft && ATop == FTop && size.cx == FWidth && size.cy == FHeight)
+        return;
+    Invalidate();
+    UpdateBoundsFields(ALeft, ATop, size.cx, size.cy);
+    Invalidate();
+    RequestAlign();
+    Resize();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    FAnchors = Value;
+    UpdateAnchorBase();
+}
+
+void TControl::RequestAlign() {
+    if (FParent && FAlign != TAlign::alNone && !FParent->FAligning)
+        FParent->Realign();
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (Value == FAlign)
+        return;
+    FAlign = Value;
+    if (FParent)
+        FParent->Realign();
+}
+
+void TControl::SetAlignWithMargins(bool Value) {
+    if (Value == FAlignWithMargins)
+        return;
+    FAlignWithMargins = Value;
+    RequestAlign();
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FVisible)
+            return false;
+    return true;
+}
+
+void TControl::SetVisible(bool Value) {
+    if (Value == FVisible)
+        return;
+    FVisible = Value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+        ShowWindow(w->FHandle, Value ? SW_SHOWNA : SW_HIDE);
+    else if (FParent && FParent->HandleAllocated()) {
+        RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+        InvalidateRect(FParent->FHandle, &r, FALSE);
+    }
+    if (FParent && FAlign != TAlign::alNone)
+        FParent->Realign();
+    Perform(CM_VISIBLECHANGED, Value);
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (Value == FEnabled)
+        return;
+    FEnabled = Value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+        EnableWindow(w->FHandle, Value);
+    Perform(CM_ENABLEDCHANGED, Value);
+}
+
+void TControl::SetColor(DWORD Value) {
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::Invalidate() {
+    if (FParent && FParent->HandleAllocated() && FVisible) {
+        RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+        InvalidateRect(FParent->FHandle, &r, FALSE);
+    }
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    for (TControl* c = this; c; c = c->FParent)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) {
+            UpdateWindow(w->FHandle);
+            break;
+        }
+}
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+    TPoint origin = WindowOrigin();
+    POINT p{P.X + origin.X, P.Y + origin.Y};
+    const TControl* c = this;
+    while (c && !dynamic_cast<const TWinControl*>(c))
+        c = c->FParent;
+    if (auto* w = dynamic_cast<const TWinControl*>(c); w && w->HandleAllocated())
+        ::ClientToScreen(w->FHandle, &p);
+    return {p.x, p.y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P) const {
+    TPoint origin = ClientToScreen({0, 0});
+    return {P.X - origin.X, P.Y - origin.Y};
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m{Msg, WParam, LParam, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+TForm* TControl::GetParentForm() const {
+    const TControl* c = this;
+    while (c->FParent)
+        c = c->FParent;
+    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::Resize() {
+    if (OnResize)
+        OnResize(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::DefaultHandler(TMessage&) {}
+
+void TControl::WndProc(TMessage& m) {
+    auto button = [&](TMouseButton b, bool down) {
+        TPoint p = PointOf(m.LParam);
+        TShiftState shift = MouseShiftState(m.WParam);
+        if (down) {
+            if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK)
+                shift |= ssDouble;
+            if (b == TMouseButton::mbLeft)
+                FPressed = true;
+            MouseDown(b, shift, p.X, p.Y);
+        } else {
+            bool wasPressed = FPressed && b == TMouseButton::mbLeft;
+            if (b == TMouseButton::mbLeft)
+                FPressed = false;
+            MouseUp(b, shift, p.X, p.Y);
+            if (wasPressed && (FControlStyle & csClickEvents) && p.X >= 0 && p.Y >= 0 &&
+                p.X < FWidth && p.Y < FHeight)
+                Click();
+        }
+    };
+    switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+        button(TMouseButton::mbLeft, true);
+        break;
+    case WM_LBUTTONDBLCLK:
+        button(TMouseButton::mbLeft, true);
+        if (OnDblClick)
+            OnDblClick(this);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        button(TMouseButton::mbRight, true);
+        break;
+    case WM_MBUTTONDOWN:
+        button(TMouseButton::mbMiddle, true);
+        break;
+    case WM_LBUTTONUP:
+        button(TMouseButton::mbLeft, false);
+        break;
+    case WM_RBUTTONUP:
+        button(TMouseButton::mbRight, false);
+        break;
+    case WM_MBUTTONUP:
+        button(TMouseButton::mbMiddle, false);
+        break;
+    case WM_MOUSEMOVE: {
+        TPoint p = PointOf(m.LParam);
+        MouseMove(MouseShiftState(m.WParam), p.X, p.Y);
+        break;
+    }
+    case CM_MOUSEENTER:
+        FMouseInControl = true;
+        if (OnMouseEnter)
+            OnMouseEnter(this);
+        break;
+    case CM_MOUSELEAVE:
+        FMouseInControl = false;
+        if (OnMouseLeave)
+            OnMouseLeave(this);
+        break;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    DefaultHandler(m);
+}
+
+// ---- TGraphicControl ----
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Invalidate() {
+    TControl::Invalidate();
+}
+
+// ---- TWinControl ----
+
+LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        auto* control = static_cast<TWinControl*>(cs->lpCreateParams);
+        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+        control->FHandle = wnd;
+    }
+    auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (!control)
+        return DefWindowProcW(wnd, msg, wp, lp);
+    TMessage m{msg, wp, lp, 0};
+    bool failed = false;
+    try {
+        control->WndProc(m);
+    } catch (...) {
+        failed = true;
+        Application().HandleException(std::current_exception());
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+        control->FHandle = nullptr;
+    }
+    if (failed && msg == WM_PAINT) {
+        // A paint that threw would be asked for again at once.
+        ValidateRect(wnd, nullptr);
+    }
+    return m.Result;
+}
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    FControlStyle |= csAcceptsControls;
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    DestroyHandle();
+    DestroyComponents();
+    // Children that others own stay alive, without a parent.
+    while (!FControls.empty()) {
+        TControl* c = FControls.back();
+        RemoveControl(c);
+        c->FParent = nullptr;
+    }
+}
+
+TWinControl* TWinControl::FromHandle(HWND Wnd) {
+    while (Wnd) {
+        auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Wnd, GWLP_WNDPROC));
+        if (proc == ControlWindowProc)
+            if (auto* c = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA)))
+                return c;
+        Wnd = ::GetParent(Wnd);
+    }
+    return nullptr;
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+    FControls.push_back(AControl);
+    AControl->FParent = this;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        FTabList.push_back(w);
+        if (HandleAllocated() && !IsLoading())
+            w->HandleNeeded();
+    } else {
+        AControl->Invalidate();
+    }
+    if (AControl->FAlign != TAlign::alNone)
+        Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+    auto it = std::find(FControls.begin(), FControls.end(), AControl);
+    if (it == FControls.end())
+        return;
+    AControl->Invalidate();
+    FControls.erase(it);
+    std::erase(FTabList, AControl);
+    if (FMouseControl == AControl)
+        FMouseControl = nullptr;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl))
+        w->DestroyHandle();
+    AControl->FParent = nullptr;
+    if (AControl->FAlign != TAlign::alNone && !IsDestroying())
+        Realign();
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+    if (AParent == FParent)
+        return;
+    DestroyHandle();
+    TControl::SetParent(AParent);
+}
+
+void TWinControl::CreateParams(TCreateParams& P) {
+    P.Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (GetVisible())
+        P.Style |= WS_VISIBLE;
+    if (!GetEnabled())
+        P.Style |= WS_DISABLED;
+    if (FTabStop)
+        P.Style |= WS_TABSTOP;
+    P.WndParent = FParent ? FParent->Handle() : nullptr;
+    P.X = FLeft;
+    P.Y = FTop;
+    P.Width = FWidth;
+    P.Height = FHeight;
+    P.ClassName = ControlClassName;
+}
+
+HWND TWinControl::Handle() {
+    if (!FHandle) {
+        if (FParent && !FParent->HandleAllocated())
+            FParent->Handle(); // creates this one too
+        if (!FHandle)
+            CreateWnd();
+    }
+    return FHandle;
+}
+
+void TWinControl::CreateWnd() {
+    if (!FParent && !dynamic_cast<TForm*>(this))
+        throw EConvertError("Control has no parent window");
+    TCreateParams p;
+    CreateParams(p);
+    RegisterControlClass(p.ClassName, CS_DBLCLKS);
+    HWND wnd =
+        CreateWindowExW(p.ExStyle, p.ClassName, GetCaption().c_str(), p.Style, p.X, p.Y, p.Width,
+                        p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), this);
+    if (!wnd)
+        throw EConvertError("Cannot create a window");
+    for (TControl* c : std::vector<TControl*>(FControls))
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated())
+            w->CreateWnd();
+}
+
+void TWinControl::DestroyWnd() {
+    if (FHandle)
+        DestroyWindow(FHandle);
+}
+
+void TWinControl::DestroyHandle() {
+    if (FHandle)
+        DestroyWnd();
+    FHandle = nullptr;
+}
+
+void TWinControl::SetCaption(const std::wstring& Value) {
+    TControl::SetCaption(Value);
+    if (FHandle)
+        SetWindowTextW(FHandle, Value.c_str());
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TSize size = ConstrainSize(AWidth, AHeight, GetConstraints()->Values());
+    if (ALeft == FLeft && ATop == FTop && size.cx == FWidth && size.cy == FHeight)
+        return;
+    bool resized = size.cx != FWidth || size.cy != FHeight;
+    UpdateBoundsFields(ALeft, ATop, size.cx, size.cy);
+    if (FHandle)
+        SetWindowPos(FHandle, nullptr, ALeft, ATop, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    RequestAlign();
+    if (resized) {
+        Realign();
+        Resize();
+    }
+}
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0 && --FAlignLevel == 0)
+        Realign();
+}
+
+void TWinControl::Realign() {
+    if (FAlignLevel > 0 || FAligning || IsDestroying())
+        return;
+    FAligning = true;
+    try {
+        TRect r = GetClientRect();
+        AlignControls(r);
+    } catch (...) {
+        FAligning = false;
+        throw;
+    }
+    FAligning = false;
+}
+
+void TWinControl::AlignControls(TRect& Rect) {
+    TRect client = GetClientRect();
+    TSize clientSize{client.Width(), client.Height()};
+    std::vector<TAlignItem> items;
+    items.reserve(FControls.size());
+    for (TControl* c : FControls)
+        items.push_back({c->FAlign, c->BoundsRect(), c->FVisible, c->FAlignWithMargins,
+                         c->FMargins->Values(), c->FConstraints->Values()});
+    AlignRects(Rect, items);
+    std::vector<TControl*> controls(FControls);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        TControl* c = controls[i];
+        if (c->FAlign != TAlign::alNone) {
+            if (c->FVisible)
+                c->PlaceByParent(items[i].Bounds);
+        } else if (c->FAnchors != DefaultAnchors && !(c->FAnchorParentSize == clientSize) &&
+                   c->FAnchorParentSize.cx > 0 && c->FAnchorParentSize.cy > 0) {
+            c->PlaceByParent(
+                AnchorRect(c->FAnchorBase, c->FAnchors, c->FAnchorParentSize, clientSize));
+        }
+    }
+}
+
+int TWinControl::GetTabOrder() const {
+    if (!FParent)
+        return -1;
+    auto& list = FParent->FTabList;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!FParent)
+        return;
+    auto& list = FParent->FTabList;
+    std::erase(list, this);
+    Value = std::clamp(Value, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + Value, this);
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+    return FTabList;
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->GetVisible() || !c->GetEnabled())
+            return false;
+    return true;
+}
+
+bool TWinControl::Focused() const {
+    return FHandle && GetFocus() == FHandle;
+}
+
+void TWinControl::SetFocus() {
+    if (CanFocus())
+        ::SetFocus(Handle());
+}
+
+void TWinControl::PaintControls(HDC DC, const RECT& Area) {
+    for (TControl* c : FControls) {
+        if (dynamic_cast<TWinControl*>(c) || !c->GetVisible() || c->FWidth <= 0 || c->FHeight <= 0)
+            continue;
+        RECT b{c->FLeft, c->FTop, c->FLeft + c->FWidth, c->FTop + c->FHeight};
+        RECT x;
+        if (!IntersectRect(&x, &b, &Area))
+            continue;
+        int saved = SaveDC(DC);
+        SetViewportOrgEx(DC, c->FLeft, c->FTop, nullptr);
+        IntersectClipRect(DC, 0, 0, c->FWidth, c->FHeight);
+        c->Paint(DC);
+        RestoreDC(DC, saved);
+    }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint P) {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (dynamic_cast<TWinControl*>(c) || !c->GetVisible() || !c->GetEnabled())
+            continue;
+        if (c->BoundsRect().Contains(P))
+            return c;
+    }
+    return this;
+}
+
+void TWinControl::ChildMouseTracking(TControl* Over) {
+    if (Over == FMouseControl)
+        return;
+    TControl* old = FMouseControl;
+    FMouseControl = Over;
+    if (old && old != this)
+        old->Perform(CM_MOUSELEAVE);
+    if (Over && Over != this)
+        Over->Perform(CM_MOUSEENTER);
+}
+
+void TWinControl::RouteMouse(TMessage& m) {
+    TPoint p = PointOf(m.LParam);
+    TControl* target = GetCapture() == FHandle && FMouseControl ? FMouseControl : ControlAtPos(p);
+    if (m.Msg == WM_MOUSEMOVE) {
+        if (!FTrackingMouse) {
+            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, FHandle, 0};
+            TrackMouseEvent(&t);
+            FTrackingMouse = true;
+            if (!FMouseInControl)
+                Perform(CM_MOUSEENTER);
+        }
+        if (GetCapture() != FHandle)
+            ChildMouseTracking(target);
+    }
+    bool down = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN ||
+                m.Msg == WM_LBUTTONDBLCLK;
+    bool up = m.Msg == WM_LBUTTONUP || m.Msg == WM_RBUTTONUP || m.Msg == WM_MBUTTONUP;
+    if (down && (FControlStyle & csCaptureMouse))
+        SetCapture(FHandle);
+    if (target != this) {
+        TPoint q{p.X - target->FLeft, p.Y - target->FTop};
+        target->Perform(m.Msg, m.WParam, LParamOf(q));
+    } else {
+        TControl::WndProc(m);
+    }
+    if (up && GetCapture() == FHandle && !(m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+        ReleaseCapture();
+}
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
+    if (OnKeyDown)
+        OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(wchar_t& Key) {
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+}
+
+bool TWinControl::DialogKey(WORD Key, TShiftState Shift) {
+    if (Shift & (ssCtrl | ssAlt))
+        return false;
+    TForm* form = GetParentForm();
+    if (!form || form == this)
+        return false;
+    switch (Key) {
+    case VK_TAB:
+        form->SelectNext(this, !(Shift & ssShift));
+        return true;
+    case VK_LEFT:
+    case VK_UP:
+        form->SelectNext(this, false);
+        return true;
+    case VK_RIGHT:
+    case VK_DOWN:
+        form->SelectNext(this, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& m) {
+    if (m.Msg >= CM_BASE && m.Msg <= CN_KEYUP)
+        return;
+    if (FHandle)
+        m.Result = DefWindowProcW(FHandle, m.Msg, m.WParam, m.LParam);
+}
+
+void TWinControl::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(FHandle, &ps);
+        try {
+            Paint(dc);
+            PaintControls(dc, ps.rcPaint);
+        } catch (...) {
+            EndPaint(FHandle, &ps);
+            throw;
+        }
+        EndPaint(FHandle, &ps);
+        return;
+    }
+    case WM_ERASEBKGND: {
+        if (!(FControlStyle & csOpaque)) {
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            HBRUSH b = CreateSolidBrush(GetColor());
+            FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
+            DeleteObject(b);
+        }
+        m.Result = 1;
+        return;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        RECT r;
+        GetWindowRect(FHandle, &r);
+        if (HWND parent = ::GetParent(FHandle);
+            parent && (GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD))
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        bool resized = r.right - r.left != FWidth || r.bottom - r.top != FHeight;
+        bool changed = resized || r.left != FLeft || r.top != FTop;
+        if (changed && !IsIconic(FHandle))
+            UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        DefaultHandler(m); // sends WM_SIZE and WM_MOVE
+        if (resized && !IsIconic(FHandle)) {
+            Realign();
+            Resize();
+        }
+        return;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        RouteMouse(m);
+        return;
+    case WM_MOUSELEAVE:
+        FTrackingMouse = false;
+        ChildMouseTracking(nullptr);
+        if (FMouseInControl)
+            Perform(CM_MOUSELEAVE);
+        return;
+    case WM_SETFOCUS:
+        if (TForm* form = GetParentForm(); form && form != this)
+            form->FActiveControl = this;
+        DefaultHandler(m);
+        DoEnter();
+        if (OnEnter)
+            OnEnter(this);
+        return;
+    case WM_KILLFOCUS:
+        DefaultHandler(m);
+        DoExit();
+        if (OnExit)
+            OnExit(this);
+        return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        WORD key = static_cast<WORD>(m.WParam);
+        KeyDown(key, KeyboardShiftState());
+        if (key != 0)
+            DefaultHandler(m);
+        return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        WORD key = static_cast<WORD>(m.WParam);
+        KeyUp(key, KeyboardShiftState());
+        if (key != 0)
+            DefaultHandler(m);
+        return;
+    }
+    case WM_CHAR: {
+        wchar_t ch = static_cast<wchar_t>(m.WParam);
+        KeyPress(ch);
+        if (ch != 0)
+            DefaultHandler(m);
+        return;
+    }
+    case CN_KEYDOWN:
+        m.Result = DialogKey(static_cast<WORD>(m.WParam), KeyboardShiftState()) ? 1 : 0;
+        return;
+    case CN_KEYUP:
+        m.Result = 0;
+        return;
+    case WM_SETCURSOR:
+        if (GetCursor() != 0 && LOWORD(m.LParam) == HTCLIENT &&
+            reinterpret_cast<HWND>(m.WParam) == FHandle) {
+            ::SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(GetCursor())));
+            m.Result = TRUE;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TControl::WndProc(m);
+}
+
+} // namespace platform

@@ -1,0 +1,367 @@
+#pragma once
+// Controls: bounds, parent and children, alignment, anchors, margins, constraints, state,
+// mouse and keyboard. Windowed controls are child windows; graphic controls paint on
+// their parent.
+
+#include <windows.h>
+
+#include "platform/align.h"
+#include "platform/component.h"
+#include "platform/types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TControl;
+class TWinControl;
+class TForm;
+
+// The window procedure of every control and form window.
+LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
+// Registers a window class served by ControlWindowProc (once per name).
+void RegisterControlClass(const wchar_t* ClassName, UINT ClassStyle);
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftFlag : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64
+};
+using TShiftState = unsigned;
+
+using TMouseEvent =
+    std::function<void(TPersistent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TPersistent* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TPersistent* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TPersistent* Sender, wchar_t& Key)>;
+
+// A window message as a control sees it.
+struct TMessage {
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    LRESULT Result = 0;
+};
+
+// Notifications that controls send to themselves (not Win32 messages).
+enum : UINT {
+    CM_BASE = WM_APP + 0x3000,
+    CM_ENABLEDCHANGED,
+    CM_VISIBLECHANGED,
+    CM_COLORCHANGED,
+    CM_FONTCHANGED,
+    CM_MOUSEENTER,
+    CM_MOUSELEAVE,
+    CN_KEYDOWN, // a key before dialog-key processing; Result 1 = handled
+    CN_KEYUP,
+};
+
+// The toolkit's own window messages; forms pass them on to all children.
+constexpr UINT WM_TOOLKIT_FIRST = 1536;
+constexpr UINT WM_TOOLKIT_LAST = 2036;
+
+enum TControlStyleFlag : unsigned {
+    csAcceptsControls = 1,
+    csCaptureMouse = 2,
+    csOpaque = 4,
+    csClickEvents = 8,
+};
+
+class TMargins : public TPersistent {
+public:
+    explicit TMargins(TControl* AControl = nullptr) : FControl(AControl) {}
+    int GetLeft() const { return FValues.Left; }
+    int GetTop() const { return FValues.Top; }
+    int GetRight() const { return FValues.Right; }
+    int GetBottom() const { return FValues.Bottom; }
+    void SetLeft(int Value) { Change({Value, FValues.Top, FValues.Right, FValues.Bottom}); }
+    void SetTop(int Value) { Change({FValues.Left, Value, FValues.Right, FValues.Bottom}); }
+    void SetRight(int Value) { Change({FValues.Left, FValues.Top, Value, FValues.Bottom}); }
+    void SetBottom(int Value) { Change({FValues.Left, FValues.Top, FValues.Right, Value}); }
+    void SetBounds(int ALeft, int ATop, int ARight, int ABottom) {
+        Change({ALeft, ATop, ARight, ABottom});
+    }
+    const TMarginValues& Values() const { return FValues; }
+    void Assign(const TPersistent* Source) override;
+    TNotifyEvent OnChange;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    void Change(TMarginValues v);
+    TControl* FControl;
+    TMarginValues FValues;
+};
+
+class TSizeConstraints : public TPersistent {
+public:
+    int GetMinWidth() const { return FValues.MinWidth; }
+    int GetMinHeight() const { return FValues.MinHeight; }
+    int GetMaxWidth() const { return FValues.MaxWidth; }
+    int GetMaxHeight() const { return FValues.MaxHeight; }
+    void SetMinWidth(int Value) { Set(FValues.MinWidth, Value); }
+    void SetMinHeight(int Value) { Set(FValues.MinHeight, Value); }
+    void SetMaxWidth(int Value) { Set(FValues.MaxWidth, Value); }
+    void SetMaxHeight(int Value) { Set(FValues.MaxHeight, Value); }
+    const TSizeConstraintValues& Values() const { return FValues; }
+    void Assign(const TPersistent* Source) override;
+    TNotifyEvent OnChange;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    void Set(int& field, int Value);
+    TSizeConstraintValues FValues;
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* GetParent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+
+    int GetLeft() const { return FLeft; }
+    int GetTop() const { return FTop; }
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+    void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+    void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect BoundsRect() const { return TRect::Bounds(FLeft, FTop, FWidth, FHeight); }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+    // The area children are placed in, in the control's own coordinates.
+    virtual TRect GetClientRect() const { return {0, 0, FWidth, FHeight}; }
+    int ClientWidth() const { return GetClientRect().Width(); }
+    int ClientHeight() const { return GetClientRect().Height(); }
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    bool GetAlignWithMargins() const { return FAlignWithMargins; }
+    void SetAlignWithMargins(bool Value);
+    TMargins* GetMargins() const { return FMargins.get(); }
+    void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+
+    bool GetVisible() const { return FVisible; }
+    void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible here and in every parent up to a top-level window.
+    bool Showing() const;
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    DWORD GetColor() const { return FColor; } // 0x00BBGGRR
+    void SetColor(DWORD Value);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value) { FParentColor = Value; }
+    // A system cursor id (IDC_ARROW, IDC_HAND, ...), as a number.
+    int GetCursor() const { return FCursor; }
+    void SetCursor(int Value) { FCursor = Value; }
+    const std::wstring& GetHint() const { return FHint; }
+    void SetHint(const std::wstring& Value) { FHint = Value; }
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) { FShowHint = Value; }
+    const std::wstring& GetCaption() const { return FCaption; }
+    virtual void SetCaption(const std::wstring& Value) { FCaption = Value; }
+    unsigned ControlStyle() const { return FControlStyle; }
+    void RequestAlignFromMargins();
+
+    virtual void Invalidate();
+    void Repaint();
+    TPoint ClientToScreen(TPoint P) const;
+    TPoint ScreenToClient(TPoint P) const;
+    // The origin of this control's own coordinates in its window (graphic controls) or 0.
+    virtual TPoint WindowOrigin() const { return {}; }
+    LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+    // The form this control lies on, or null.
+    TForm* GetParentForm() const;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+    // Messages reach controls here; subclasses handle what they need and call the inherited
+    // one for the rest.
+    virtual void WndProc(TMessage& Message);
+
+protected:
+    virtual void Click();
+    virtual void Resize();
+    virtual void Paint(HDC) {}
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void DefaultHandler(TMessage& Message);
+    // Asks the parent to lay its children out again.
+    void RequestAlign();
+    void UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight);
+
+    unsigned FControlStyle = csCaptureMouse | csClickEvents;
+    TWinControl* FParent = nullptr;
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    bool FMouseInControl = false;
+    bool FPressed = false;
+
+private:
+    friend class TWinControl;
+    TAlign FAlign = TAlign::alNone;
+    bool FAlignWithMargins = false;
+    std::unique_ptr<TMargins> FMargins;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    TAnchors FAnchors = DefaultAnchors;
+    // Where the control was placed and the parent's client size then; anchoring works from
+    // these so repeated resizes do not drift.
+    TRect FAnchorBase;
+    TSize FAnchorParentSize;
+    bool FPlacedByParent = false;
+    void UpdateAnchorBase();
+    void PlaceByParent(const TRect& R);
+    bool FVisible = true;
+    bool FEnabled = true;
+    bool FParentColor = false;
+    DWORD FColor = 0xF0F0F0;
+    int FCursor = 0;
+    std::wstring FHint;
+    bool FShowHint = false;
+    std::wstring FCaption;
+};
+
+// Paints on its parent's window, inside its own bounds.
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+    ~TGraphicControl() override;
+    void Invalidate() override;
+    TPoint WindowOrigin() const override { return {FLeft, FTop}; }
+
+protected:
+    friend class TWinControl;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    void SetParent(TWinControl* AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded() { Handle(); }
+    void DestroyHandle();
+
+    int ControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* Controls(int Index) const { return FControls.at(Index); }
+    const std::vector<TControl*>& ControlList() const { return FControls; }
+
+    bool GetTabStop() const { return FTabStop; }
+    void SetTabStop(bool Value) { FTabStop = Value; }
+    int GetTabOrder() const;
+    void SetTabOrder(int Value);
+    // Windowed children in tab order.
+    std::vector<TWinControl*> TabList() const;
+
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    virtual void SetFocus();
+
+    // Lays the children out inside the client area (alignment, then anchors).
+    void Realign();
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    // Paints the graphic children over DC (window coordinates).
+    void PaintControls(HDC DC, const RECT& Area);
+    // The control at a client point: the topmost visible graphic child, else this.
+    TControl* ControlAtPos(TPoint P);
+
+    void WndProc(TMessage& Message) override;
+    static TWinControl* FromHandle(HWND Wnd);
+    void SetCaption(const std::wstring& Value) override;
+
+protected:
+    struct TCreateParams {
+        DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        DWORD ExStyle = 0;
+        HWND WndParent = nullptr;
+        int X = 0, Y = 0, Width = 0, Height = 0;
+        const wchar_t* ClassName = nullptr; // registered with ControlWindowProc
+    };
+    virtual void CreateParams(TCreateParams& Params);
+    // Creates the window, then the windows of the windowed children.
+    virtual void CreateWnd();
+    virtual void DestroyWnd();
+    // Aligns children inside Rect (client coordinates); subclasses may shrink it first.
+    virtual void AlignControls(TRect& Rect);
+    void DefaultHandler(TMessage& Message) override;
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyUp(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(wchar_t& Key);
+    // Tab and arrow keys move the focus unless the control keeps them.
+    virtual bool DialogKey(WORD Key, TShiftState Shift);
+
+    HWND FHandle = nullptr;
+
+public:
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+private:
+    friend class TControl;
+    friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    void ApplyAnchors(TSize OldClient);
+    void RouteMouse(TMessage& Message);
+    void ChildMouseTracking(TControl* Over);
+
+    std::vector<TControl*> FControls;
+    std::vector<TWinControl*> FTabList;
+    TControl* FMouseControl = nullptr;
+    bool FTabStop = false;
+    int FAlignLevel = 0;
+    bool FAligning = false;
+    TSize FLastClient;
+    bool FTrackingMouse = false;
+};
+
+// A windowed control that paints itself through Paint.
+class TCustomControl : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+};
+
+TShiftState KeyboardShiftState();
+TShiftState MouseShiftState(WPARAM WParam);
+
+} // namespace platform

@@ -1,0 +1,129 @@
+#include <windows.h>
+
+#include "platform/thread.h"
+
+#include "platform/application.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+TThread::TThread(std::function<void(TThread&)> Body) : FBody(std::move(Body)) {}
+
+TThread::~TThread() {
+    if (FHandle) {
+        Terminate();
+        WaitFor();
+        CloseHandle(FHandle);
+    }
+}
+
+void TThread::Start() {
+    if (FHandle)
+        throw std::logic_error("Thread already started");
+    // The UI thread is the one that starts workers; make sure it can serve them.
+    if (IsUIThread())
+        Application().UtilityWindow();
+    FHandle = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+    if (!FHandle)
+        throw std::runtime_error("Cannot start a thread");
+}
+
+DWORD WINAPI TThread::ThreadProc(void* Self) {
+    auto* t = static_cast<TThread*>(Self);
+    try {
+        t->Execute();
+    } catch (...) {
+        t->FFatal = std::current_exception();
+    }
+    t->FFinished.store(true);
+    return 0;
+}
+
+void TThread::Execute() {
+    if (FBody)
+        FBody(*this);
+}
+
+bool TThread::WaitServing(HANDLE Handle, DWORD Timeout) {
+    if (!IsUIThread())
+        return WaitForSingleObject(Handle, Timeout) == WAIT_OBJECT_0;
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD left = INFINITE;
+        if (Timeout != INFINITE) {
+            DWORD spent = GetTickCount() - start;
+            if (spent >= Timeout)
+                return WaitForSingleObject(Handle, 0) == WAIT_OBJECT_0;
+            left = Timeout - spent;
+        }
+        DWORD r = MsgWaitForMultipleObjects(1, &Handle, FALSE, left, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0)
+            return true;
+        if (r == WAIT_OBJECT_0 + 1) {
+            // Peeking serves the messages other threads sent; nothing posted is taken.
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        if (r == WAIT_TIMEOUT)
+            return false;
+        return WaitForSingleObject(Handle, 0) == WAIT_OBJECT_0;
+    }
+}
+
+bool TThread::WaitFor(DWORD Timeout) {
+    if (!FHandle)
+        return true;
+    return WaitServing(FHandle, Timeout);
+}
+
+namespace {
+
+struct TSyncCall {
+    const TLiveness* Target;
+    const std::function<void()>* Call;
+    bool Ran = false;
+    std::exception_ptr Error;
+};
+
+bool RunSync(TSyncCall& s) {
+    if (IsUIThread()) {
+        if (s.Target && !s.Target->Alive())
+            return false;
+        (*s.Call)();
+        return true;
+    }
+    HWND wnd = Application().UtilityWindow();
+    if (!wnd)
+        throw std::runtime_error("No UI thread serves synchronous calls");
+    std::function<void()> onUI = [&s] {
+        // The liveness is read here, on the UI thread, where objects die.
+        if (s.Target && !s.Target->Alive())
+            return;
+        s.Ran = true;
+        try {
+            (*s.Call)();
+        } catch (...) {
+            s.Error = std::current_exception();
+        }
+    };
+    SendMessageW(wnd, WM_PLATFORM_SYNC, 0, reinterpret_cast<LPARAM>(&onUI));
+    if (s.Error)
+        std::rethrow_exception(s.Error);
+    return s.Ran;
+}
+
+} // namespace
+
+void TThread::Synchronize(const std::function<void()>& Call) {
+    TSyncCall s{nullptr, &Call, false, nullptr};
+    RunSync(s);
+}
+
+bool TThread::Synchronize(const TLiveness& Target, const std::function<void()>& Call) {
+    TSyncCall s{&Target, &Call, false, nullptr};
+    return RunSync(s);
+}
+
+} // namespace platform

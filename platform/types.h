@@ -1,0 +1,60 @@
+#pragma once
+// Geometry shared by the component layer and its users; plain values, OS-free.
+
+#include <algorithm>
+#include <cstdint>
+
+namespace platform {
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    constexpr bool operator==(const TPoint&) const = default;
+};
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+    constexpr bool operator==(const TSize&) const = default;
+};
+
+// Right and Bottom are exclusive, as in Win32 RECT.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    constexpr TPoint TopLeft() const { return {Left, Top}; }
+    constexpr TRect Offset(int dx, int dy) const {
+        return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+    }
+    constexpr bool Contains(TPoint p) const {
+        return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+    }
+    constexpr bool operator==(const TRect&) const = default;
+
+    static constexpr TRect Bounds(int left, int top, int width, int height) {
+        return {left, top, left + width, top + height};
+    }
+};
+
+constexpr bool IntersectRect(TRect& out, const TRect& a, const TRect& b) {
+    out = {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+           std::min(a.Bottom, b.Bottom)};
+    if (out.IsEmpty()) {
+        out = {};
+        return false;
+    }
+    return true;
+}
+
+constexpr bool RectsIntersect(const TRect& a, const TRect& b) {
+    TRect r;
+    return IntersectRect(r, a, b);
+}
+
+} // namespace platform
