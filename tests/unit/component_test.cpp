@@ -1,0 +1,184 @@
+#include "platform/component.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::wstring>* Log = nullptr;
+
+class TLogged : public TComponent {
+public:
+    explicit TLogged(TComponent* AOwner, std::wstring AName) : TComponent(AOwner) {
+        SetName(AName);
+    }
+    ~TLogged() override {
+        if (Log)
+            Log->push_back(L"~" + GetName());
+    }
+    bool WasLoading = false;
+
+protected:
+    void Loaded() override {
+        if (Log)
+            Log->push_back(L"loaded " + GetName());
+    }
+};
+
+class TSides : public TPersistent {
+public:
+    int GetLeft() const { return FLeft; }
+    void SetLeft(int V) { FLeft = V; }
+    double GetScale() const { return FScale; }
+    void SetScale(double V) { FScale = V; }
+    void Assign(const TPersistent* Source) override {
+        if (auto* s = dynamic_cast<const TSides*>(Source)) {
+            FLeft = s->FLeft;
+            FScale = s->FScale;
+            ++Assigned;
+            return;
+        }
+        TPersistent::Assign(Source);
+    }
+    int Assigned = 0;
+    static const TPropertyTable& ClassProperties() {
+        static const TPropertyTable t(&TPersistent::ClassProperties(),
+                                      {Property(L"Left", &TSides::GetLeft, &TSides::SetLeft),
+                                       Property(L"Scale", &TSides::GetScale, &TSides::SetScale)});
+        return t;
+    }
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    int FLeft = 0;
+    double FScale = 1;
+};
+
+class TWidget : public TComponent {
+public:
+    using TComponent::TComponent;
+    TSides* GetMarginsFill() const { return FMargins.get(); }
+    void SetMarginsFill(TSides* V) { FMargins->Assign(V); }
+    const std::wstring& GetText() const { return FText; }
+    void SetText(const std::wstring& V) { FText = V; }
+    bool GetFlag() const { return FFlag; }
+    void SetFlag(bool V) { FFlag = V; }
+    int GetArea() const { return 42; }
+    static const TPropertyTable& ClassProperties() {
+        static const TPropertyTable t(
+            &TComponent::ClassProperties(),
+            {Property(L"MarginsFill", &TWidget::GetMarginsFill, &TWidget::SetMarginsFill),
+             Property(L"Text", &TWidget::GetText, &TWidget::SetText),
+             Property(L"Flag", &TWidget::GetFlag, &TWidget::SetFlag),
+             Property(L"Area", &TWidget::GetArea)});
+        return t;
+    }
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    std::unique_ptr<TSides> FMargins = std::make_unique<TSides>();
+    std::wstring FText;
+    bool FFlag = false;
+};
+
+} // namespace
+
+TEST(Component, OwnerFreesInReverseOrderOfCreationAndRenumbersOnEarlyFree) {
+    std::vector<std::wstring> log;
+    Log = &log;
+    {
+        TLogged root(nullptr, L"root");
+        auto* a = Create<TLogged>(&root, L"a");
+        auto* b = Create<TLogged>(&root, L"b");
+        auto* c = Create<TLogged>(&root, L"c");
+        Create<TLogged>(b, L"b1");
+        EXPECT_EQ(a->GetComponentIndex(), 0);
+        EXPECT_EQ(c->GetComponentIndex(), 2);
+        EXPECT_EQ(root.FindComponent(L"B"), b);
+        TLiveness life = a->Liveness();
+        root.FreeComponent(a);
+        EXPECT_FALSE(life.Alive());
+        EXPECT_EQ(b->GetComponentIndex(), 0);
+        EXPECT_EQ(c->GetComponentIndex(), 1);
+        EXPECT_EQ(root.ComponentCount(), 2);
+        log.clear();
+    }
+    Log = nullptr;
+    // The root's own destructor body runs first, then the owned ones go newest first.
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"~root", L"~c", L"~b", L"~b1"}));
+}
+
+TEST(Component, LoadingBracketCoversLateChildrenAndCallsLoadedOwnerLast) {
+    std::vector<std::wstring> log;
+    Log = &log;
+    {
+        TLogged root(nullptr, L"root");
+        Create<TLogged>(&root, L"early");
+        TLogged* late = nullptr;
+        {
+            TLoadingScope loading(root);
+            late = Create<TLogged>(&root, L"late");
+            EXPECT_TRUE(root.IsLoading());
+            EXPECT_TRUE(late->IsLoading());
+            EXPECT_TRUE(root.Components(0)->IsLoading());
+        }
+        EXPECT_FALSE(late->IsLoading());
+        EXPECT_EQ(log,
+                  (std::vector<std::wstring>{L"loaded early", L"loaded late", L"loaded root"}));
+        log.clear();
+    }
+    Log = nullptr;
+}
+
+TEST(PropertyPaths, ReadAndWriteThroughObjectValuedProperties) {
+    TWidget w(nullptr);
+    EXPECT_TRUE(SetPropValue(w, L"MarginsFill.Left", 12LL));
+    EXPECT_EQ(w.GetMarginsFill()->GetLeft(), 12);
+    // Numbers convert between kinds; names are case-insensitive.
+    EXPECT_TRUE(SetPropValue(w, L"marginsfill.left", 7.6));
+    EXPECT_EQ(w.GetMarginsFill()->GetLeft(), 8);
+    EXPECT_TRUE(SetPropValue(w, L"MarginsFill.Scale", 3LL));
+    EXPECT_DOUBLE_EQ(w.GetMarginsFill()->GetScale(), 3.0);
+    EXPECT_EQ(std::get<long long>(*GetPropValue(w, L"MarginsFill.Left")), 8);
+    EXPECT_TRUE(SetPropValue(w, L"Tag", 5LL));
+    EXPECT_EQ(w.GetTag(), 5);
+
+    EXPECT_FALSE(GetPropValue(w, L"MarginsFill.Nothing").has_value());
+    EXPECT_FALSE(GetPropValue(w, L"Text.Left").has_value()); // not an object
+    EXPECT_FALSE(SetPropValue(w, L"Area", 1LL));             // read-only
+    EXPECT_THROW(SetPropValue(w, L"Text", 1LL), EConvertError);
+    EXPECT_THROW(SetPropValue(w, L"MarginsFill.Left", std::wstring(L"x")), EConvertError);
+}
+
+TEST(PropertyPaths, AssignPublishedCopiesValuesAndAssignsObjectsInPlace) {
+    TWidget a(nullptr), b(nullptr);
+    a.SetText(L"hello");
+    a.SetFlag(true);
+    a.SetName(L"first");
+    a.GetMarginsFill()->SetLeft(9);
+    TSides* own = b.GetMarginsFill();
+    AssignPublished(b, a);
+    EXPECT_EQ(b.GetText(), L"hello");
+    EXPECT_TRUE(b.GetFlag());
+    EXPECT_EQ(b.GetName(), L"first");
+    EXPECT_EQ(b.GetMarginsFill(), own); // contents copied, never the pointer
+    EXPECT_EQ(own->GetLeft(), 9);
+    EXPECT_EQ(own->Assigned, 1);
+    // A pair of classes that do not know each other refuses.
+    TSides s;
+    EXPECT_THROW(s.Assign(&a), EConvertError);
+}
+
+TEST(LifeToken, RenewEndsTheOldGeneration) {
+    TLifeToken token;
+    TLiveness first = token.Watch();
+    EXPECT_TRUE(first.Alive());
+    token.Renew();
+    TLiveness second = token.Watch();
+    EXPECT_FALSE(first.Alive());
+    EXPECT_TRUE(second.Alive());
+    token.Expire();
+    EXPECT_FALSE(second.Alive());
+    EXPECT_FALSE(TLiveness().Alive());
+}
