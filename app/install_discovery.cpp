@@ -1,6 +1,6 @@
 #include "app/install_discovery.h"
 
-#include <windows.h>
+#include "syslib/registry.h"
 
 namespace uninstaller {
 
@@ -8,44 +8,33 @@ namespace {
 
 const wchar_t UninstallKeys[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-bool KeyExists(HKEY hive, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-std::wstring ReadString(HKEY hive, const std::wstring& path, const wchar_t* name) {
-    DWORD size = 0;
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND | RRF_SUBKEY_WOW6464KEY;
-    if (RegGetValueW(hive, path.c_str(), name, flags, nullptr, nullptr, &size) != ERROR_SUCCESS)
-        return {};
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(hive, path.c_str(), name, flags, nullptr, value.data(), &size) !=
-        ERROR_SUCCESS)
-        return {};
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return value;
-}
-
 } // namespace
 
 TPreviousInstall ReadPreviousInstall(const std::wstring& productName, TInstallSupport accepted) {
     TPreviousInstall result;
-    const std::wstring path = UninstallKeys + productName;
-    HKEY hive = HKEY_CURRENT_USER;
+    tesk::TWinRegistry registry;
+    std::wstring key;
     if (accepted != TInstallSupport::AllUser) {
-        result.Exists = KeyExists(hive, path);
+        key = L"HKEY_CURRENT_USER\\" + std::wstring(UninstallKeys) + productName;
+        result.Exists = registry.KeyExists(key);
         result.Kind = TInstallSupport::ThisUser;
     }
     if (!result.Exists && accepted != TInstallSupport::ThisUser) {
-        hive = HKEY_LOCAL_MACHINE;
-        result.Exists = KeyExists(hive, path);
+        key = L"HKEY_LOCAL_MACHINE\\" + std::wstring(UninstallKeys) + productName;
+        result.Exists = registry.KeyExists(key);
         result.Kind = TInstallSupport::AllUser;
     }
-    result.InstallPath = ReadString(hive, path, L"InstallLocation");
+    if (registry.GetValueExists(key, L"InstallLocation"))
+        result.InstallPath = registry.GetStringValue(key, L"InstallLocation");
+    if (registry.GetValueExists(key, L"DisplayVersion")) {
+        // The uninstaller never needs the version: an odd one such as
+        // "2.0.1-beta" must not end the run.
+        try {
+            result.Version.Parse(registry.GetStringValue(key, L"DisplayVersion"));
+        } catch (const tesk::EConvertError&) {
+            result.Version.Clear();
+        }
+    }
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Finding the product's installation through its uninstall record.
 
+#include "syslib/version.h"
+
 #include <string>
 
 namespace uninstaller {
@@ -10,11 +12,15 @@ enum class TInstallSupport { Both, AllUser, ThisUser };
 struct TPreviousInstall {
     bool Exists = false;
     std::wstring InstallPath;
+    // Where the record was looked for last.
     TInstallSupport Kind = TInstallSupport::Both;
+    // Zero when "DisplayVersion" is missing or is no version number.
+    tesk::TVersion Version;
 
     bool UserInstall() const { return Kind == TInstallSupport::ThisUser; }
 };
 
+// A per-user record wins over a per-machine one of the same name.
 TPreviousInstall ReadPreviousInstall(const std::wstring& productName, TInstallSupport accepted);
 
 void GetUninstallRecord(std::wstring& keyPath, std::wstring& hiveName,
