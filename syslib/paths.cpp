@@ -1,17 +1,61 @@
+#include <windows.h>
+
 #include "syslib/paths.h"
 
-#include <windows.h>
+#include "syslib/registry.h"
 
 namespace tesk {
 
+namespace {
+
+const wchar_t* const ShellFolderKeys[] = {
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
+    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
+};
+
+} // namespace
+
+std::wstring EnvironmentValue(const std::wstring& name) {
+    std::wstring value(256, L'\0');
+    for (;;) {
+        DWORD length =
+            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0)
+            return L"";
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length); // the length asked for includes the terminating zero
+    }
+}
+
+TShellFolderSource RegistryShellFolders() {
+    TShellFolderSource source;
+    source.ValueNames = [](int key) { return TWinRegistry().GetValueNames(ShellFolderKeys[key]); };
+    source.ReadValue = [](int key, const std::wstring& name) {
+        return TWinRegistry().GetStringValue(ShellFolderKeys[key], name);
+    };
+    return source;
+}
+
+std::wstring ReplaceShellFolders(const std::wstring& path) {
+    return ReplaceShellFolders(path, RegistryShellFolders());
+}
+
+std::wstring ReplaceEnvironmentVariables(const std::wstring& path) {
+    return ReplaceEnvironmentVariables(path, EnvironmentValue);
+}
+
 std::wstring ReplacePathVariables(const std::wstring& path) {
-    DWORD size = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
-    std::wstring result(size, L'\0');
-    size = ExpandEnvironmentStringsW(path.c_str(), result.data(), size);
-    if (size == 0)
-        return path;
-    result.resize(size - 1);
-    return result;
+    return ReplacePathVariables(path, RegistryShellFolders(), EnvironmentValue);
+}
+
+std::wstring GetUserShellFolder(TUserFolder folder) {
+    if (folder == ufUserProfile)
+        return ReplacePathVariables(L"%USERPROFILE%");
+    return ReplacePathVariables(
+        TWinRegistry().GetStringValue(UserShellFoldersKey, UserFolderValueName(folder)));
 }
 
 } // namespace tesk
