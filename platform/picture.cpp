@@ -1,0 +1,136 @@
+#include <windows.h>
+
+#include "platform/picture.h"
+
+#include "platform/bitmap.h"
+#include "platform/png_decoder.h"
+#include "platform/png_picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+std::string Narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(),
+                        size, nullptr, nullptr);
+    return result;
+}
+
+bool IsPng(std::span<const std::uint8_t> data) {
+    return data.size() >= sizeof(PngSignature) &&
+           std::memcmp(data.data(), PngSignature, sizeof(PngSignature)) == 0;
+}
+
+} // namespace
+
+void TGraphic::SetTransparent(bool value) {
+    if (value != FTransparent) {
+        FTransparent = value;
+        Changed();
+    }
+}
+
+void TGraphic::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName) {
+    HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw EInvalidGraphic("Cannot open file \"" + Narrow(fileName) + "\"");
+    }
+    std::vector<std::uint8_t> data;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (LONGLONG{1} << 30);
+    if (ok) {
+        data.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = data.empty() ||
+             (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &read, nullptr) != 0 &&
+              read == data.size());
+    }
+    CloseHandle(file);
+    if (!ok) {
+        throw EInvalidGraphic("Cannot read file \"" + Narrow(fileName) + "\"");
+    }
+    return data;
+}
+
+std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_t* name,
+                                                const wchar_t* type) {
+    HRSRC info = FindResourceW(instance, name, type);
+    HGLOBAL loaded = info != nullptr ? LoadResource(instance, info) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) {
+        const bool byNumber = IS_INTRESOURCE(name);
+        throw EInvalidGraphic("Resource " +
+                              (byNumber ? std::to_string(reinterpret_cast<std::uintptr_t>(name))
+                                        : "\"" + Narrow(name) + "\"") +
+                              " not found");
+    }
+    return {static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, info)};
+}
+
+TPicture::~TPicture() {
+    if (FGraphic) {
+        FGraphic->OnChange = nullptr;
+    }
+}
+
+void TPicture::Changed() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TPicture::Take(std::unique_ptr<TGraphic> graphic) {
+    FGraphic = std::move(graphic);
+    if (FGraphic) {
+        FGraphic->OnChange = [this] { Changed(); };
+    }
+    Changed();
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic) {
+    if (graphic == FGraphic.get() && graphic != nullptr) {
+        return;
+    }
+    Take(graphic != nullptr ? graphic->Clone() : nullptr);
+}
+
+TBitmap& TPicture::GetBitmap() {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(FGraphic.get())) {
+        return *bitmap;
+    }
+    Take(std::make_unique<TBitmap>());
+    return static_cast<TBitmap&>(*FGraphic);
+}
+
+void TPicture::LoadFromBuffer(std::span<const std::uint8_t> data) {
+    if (!IsPng(data)) {
+        throw EInvalidGraphic("Unknown picture format");
+    }
+    auto png = std::make_unique<TPngImage>();
+    png->LoadFromBuffer(data);
+    Take(std::move(png));
+}
+
+void TPicture::LoadFromFile(const std::wstring& fileName) {
+    LoadFromBuffer(ReadGraphicFile(fileName));
+}
+
+void TPicture::LoadFromResourceName(HINSTANCE instance, const std::wstring& name) {
+    LoadFromBuffer(FindResourceBytes(instance, name.c_str()));
+}
+
+} // namespace platform

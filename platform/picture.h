@@ -1,0 +1,96 @@
+#pragma once
+// Graphics (anything that draws itself into a rectangle: bitmaps, PNG
+// images) and the picture, which owns one graphic of any kind.
+
+#include <windows.h>
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TCanvas;
+class TBitmap;
+
+// A file or buffer that holds no graphic of a known kind.
+class EInvalidGraphic : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TGraphic {
+public:
+    TGraphic() = default;
+    TGraphic(const TGraphic&) = delete;
+    TGraphic& operator=(const TGraphic&) = delete;
+    virtual ~TGraphic() = default;
+
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual bool GetEmpty() const { return GetWidth() <= 0 || GetHeight() <= 0; }
+    virtual bool GetTransparent() const { return FTransparent; }
+    virtual void SetTransparent(bool value);
+    // True for kinds that carry an alpha value per pixel.
+    virtual bool SupportsPartialTransparency() const { return false; }
+
+    // Stretched into rect, with the graphic's own transparency.
+    virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
+    // The same, blended with one constant opacity for the whole graphic.
+    virtual void DrawTransparent(TCanvas& canvas, const TRect& rect, std::uint8_t opacity) = 0;
+    virtual std::unique_ptr<TGraphic> Clone() const = 0;
+
+    std::function<void()> OnChange;
+
+protected:
+    void Changed();
+    bool FTransparent = false;
+};
+
+// Reads a whole file; throws EInvalidGraphic when it cannot be read.
+std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName);
+// The bytes of a resource of the module (RCDATA unless another type is named);
+// throws EInvalidGraphic when there is none.
+std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_t* name,
+                                                const wchar_t* type = RT_RCDATA);
+
+class TPicture {
+public:
+    TPicture() = default;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+    ~TPicture();
+
+    // Null when the picture is empty.
+    TGraphic* GetGraphic() const { return FGraphic.get(); }
+    // Copies the graphic (null empties the picture).
+    void SetGraphic(const TGraphic* graphic);
+    void Assign(const TPicture& source) { SetGraphic(source.GetGraphic()); }
+    // The graphic as a bitmap; a picture that holds none gets a new, empty one.
+    TBitmap& GetBitmap();
+
+    int GetWidth() const { return FGraphic ? FGraphic->GetWidth() : 0; }
+    int GetHeight() const { return FGraphic ? FGraphic->GetHeight() : 0; }
+
+    // The kind of graphic is taken from the content (PNG is the one file kind
+    // known); on an error the picture keeps what it had.
+    void LoadFromFile(const std::wstring& fileName);
+    void LoadFromBuffer(std::span<const std::uint8_t> data);
+    void LoadFromResourceName(HINSTANCE instance, const std::wstring& name);
+
+    // Fired when the graphic is replaced or changes itself.
+    std::function<void()> OnChange;
+
+private:
+    void Take(std::unique_ptr<TGraphic> graphic);
+    void Changed();
+    std::unique_ptr<TGraphic> FGraphic;
+};
+
+} // namespace platform
