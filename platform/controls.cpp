@@ -498,6 +498,11 @@ void TWinControl::RemoveControl(TControl* AControl) {
         Realign();
 }
 
+void TWinControl::Invalidate() {
+    if (FHandle)
+        InvalidateRect(FHandle, nullptr, FALSE);
+}
+
 void TWinControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent)
         return;
@@ -886,6 +891,31 @@ void TWinControl::WndProc(TMessage& m) {
         break;
     }
     TControl::WndProc(m);
+}
+
+} // namespace platform
+
+namespace platform {
+
+const TPropertyTable& TControl::ClassProperties() {
+    using C = TControl;
+    static const TPropertyTable table(
+        &TComponent::ClassProperties(),
+        {Property(L"Left", &C::GetLeft, &C::SetLeft), Property(L"Top", &C::GetTop, &C::SetTop),
+         Property(L"Width", &C::GetWidth, &C::SetWidth),
+         Property(L"Height", &C::GetHeight, &C::SetHeight),
+         Property(L"Align", &C::GetAlign, &C::SetAlign),
+         Property(L"AlignWithMargins", &C::GetAlignWithMargins, &C::SetAlignWithMargins),
+         Property(L"Margins", &C::GetMargins, &C::SetMargins),
+         Property(L"Constraints", &C::GetConstraints, &C::SetConstraints),
+         Property(L"Anchors", &C::GetAnchors, &C::SetAnchors),
+         Property(L"Visible", &C::GetVisible, &C::SetVisible),
+         Property(L"Enabled", &C::GetEnabled, &C::SetEnabled),
+         Property(L"Color", &C::GetColor, &C::SetColor),
+         Property(L"Cursor", &C::GetCursor, &C::SetCursor),
+         Property(L"Hint", &C::GetHint, &C::SetHint),
+         Property(L"ShowHint", &C::GetShowHint, &C::SetShowHint)});
+    return table;
 }
 
 } // namespace platform

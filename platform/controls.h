@@ -270,6 +270,7 @@ public:
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void Invalidate() override;
 
     HWND Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }

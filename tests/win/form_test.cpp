@@ -1,0 +1,121 @@
+#include <windows.h>
+
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class TRecorder : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    std::vector<UINT> Toolkit;
+    void WndProc(TMessage& m) override {
+        if (m.Msg >= 1500 && m.Msg <= 2100)
+            Toolkit.push_back(m.Msg);
+        TWinControl::WndProc(m);
+    }
+};
+
+struct TErrorCatcher {
+    std::vector<std::wstring> Messages;
+    TErrorCatcher() {
+        Application().OnException = [this](std::exception_ptr e) {
+            Messages.push_back(TApplication::MessageOf(e));
+        };
+    }
+    ~TErrorCatcher() { Application().OnException = nullptr; }
+};
+
+} // namespace
+
+TEST(Form, ModalLoopServesWorkersAndHonoursTheCloseQuery) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    int queries = 0;
+    form->OnCloseQuery = [&](TPersistent*, bool& canClose) { canClose = ++queries > 1; };
+    TThread worker([&](TThread&) {
+        Sleep(50);
+        TThread::Synchronize([&] { form->SetModalResult(mrOk); }); // refused
+        Sleep(20);
+        TThread::Synchronize([&] { form->SetModalResult(mrYes); });
+    });
+    worker.Start();
+    TModalResult result = form->ShowModal();
+    EXPECT_EQ(result, mrYes);
+    EXPECT_EQ(queries, 2);
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_TRUE(worker.WaitFor(3000));
+}
+
+TEST(Form, ToolkitMessagesReachEveryChildAndNoOthers) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* a = Create<TRecorder>(&owner);
+    auto* b = Create<TRecorder>(&owner);
+    a->SetParent(form);
+    b->SetParent(form);
+    for (UINT msg : {1535u, 1536u, 1800u, 2036u, 2037u})
+        SendMessageW(form->Handle(), msg, 0, 0);
+    std::vector<UINT> expected{1536, 1800, 2036};
+    EXPECT_EQ(a->Toolkit, expected);
+    EXPECT_EQ(b->Toolkit, expected);
+}
+
+TEST(Form, AnErrorInAWindowProcedureGoesToTheHandlerAndTheWindowLivesOn) {
+    TErrorCatcher errors;
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* child = Create<TRecorder>(&owner);
+    child->SetParent(form);
+    child->SetBounds(0, 0, 50, 50);
+    int clicks = 0;
+    child->OnClick = [&](TPersistent*) {
+        if (++clicks == 1)
+            throw std::runtime_error("click failed");
+    };
+    for (int i = 0; i < 2; ++i) {
+        SendMessageW(child->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(child->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(errors.Messages, std::vector<std::wstring>{L"click failed"});
+    EXPECT_TRUE(IsWindow(child->Handle()));
+}
+
+TEST(Form, ChildrenAreAlignedInsideTheClientAreaAndFollowResizes) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    form->SetClientSize(300, 200);
+    auto* top = Create<TRecorder>(&owner);
+    auto* client = Create<TRecorder>(&owner);
+    auto* corner = Create<TRecorder>(&owner);
+    top->SetHeight(40);
+    top->SetAlign(TAlign::alTop);
+    client->SetAlign(TAlign::alClient);
+    client->SetAlignWithMargins(true);
+    client->GetMargins()->SetBounds(10, 5, 10, 5);
+    corner->SetBounds(250, 150, 40, 40);
+    corner->SetAnchors(akRight | akBottom);
+    for (TControl* c : std::initializer_list<TControl*>{top, client, corner})
+        c->SetParent(form);
+    form->HandleNeeded();
+    EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 300, 40}));
+    EXPECT_EQ(client->BoundsRect(), (TRect{10, 45, 290, 195}));
+
+    form->SetClientSize(400, 260);
+    EXPECT_EQ(client->BoundsRect(), (TRect{10, 45, 390, 255}));
+    EXPECT_EQ(corner->BoundsRect(), TRect::Bounds(350, 210, 40, 40));
+    RECT r;
+    GetWindowRect(client->Handle(), &r);
+    MapWindowPoints(nullptr, form->Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.right - r.left, 380); // the window follows the bounds
+
+    top->Hide();
+    EXPECT_EQ(client->BoundsRect(), (TRect{10, 5, 390, 255}));
+}
