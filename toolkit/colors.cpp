@@ -74,18 +74,18 @@ TColor ColorToRGB(TColor Color) {
 
 TColor ChangeColorLight(TColor Color, int Amount) {
     const TColor C = ColorToRGB(Color);
-    return RGB(ClampByte(GetRValue(C) + Amount), ClampByte(GetGValue(C) + Amount),
-               ClampByte(GetBValue(C) + Amount));
+    return MakeColor(ClampByte(ColorRed(C) + Amount), ClampByte(ColorGreen(C) + Amount),
+                     ClampByte(ColorBlue(C) + Amount));
 }
 
 int GetColorBrightness(TColor Color) {
-    return (GetRValue(Color) + GetGValue(Color) + GetBValue(Color)) / 3;
+    return (ColorRed(Color) + ColorGreen(Color) + ColorBlue(Color)) / 3;
 }
 
 TColor ColorToGrayscale(TColor Color) {
     const TColor C = ColorToRGB(Color);
-    const int M = (GetRValue(C) + GetGValue(C) + GetBValue(C)) / 3;
-    return RGB(M, M, M);
+    const int M = (ColorRed(C) + ColorGreen(C) + ColorBlue(C)) / 3;
+    return MakeColor(M, M, M);
 }
 
 TColor GetContrastTextColor(TColor Color) {
@@ -95,8 +95,24 @@ TColor GetContrastTextColor(TColor Color) {
 TColor ColorBlend(TColor From, TColor To, int Amount) {
     const int A = Amount & 0xFF;
     auto Mix = [A](int F, int T) { return ClampByte(F + (T - F) * A / 255); };
-    return RGB(Mix(GetRValue(From), GetRValue(To)), Mix(GetGValue(From), GetGValue(To)),
-               Mix(GetBValue(From), GetBValue(To)));
+    return MakeColor(Mix(ColorRed(From), ColorRed(To)), Mix(ColorGreen(From), ColorGreen(To)),
+                     Mix(ColorBlue(From), ColorBlue(To)));
+}
+
+FXTitleBarColors GetTitleBarColors(TColor B, TColor F) {
+    const int D = GetColorBrightness(F) >= 100 ? -30 : 30;
+    const int H = D / 2;
+    const int P = GetColorBrightness(B) >= 100 ? -30 : 30;
+    FXTitleBarColors C;
+    C.BackgroundColor = C.InactiveBackgroundColor = B;
+    C.ButtonBackgroundColor = C.ButtonInactiveBackgroundColor = B;
+    C.ButtonHoverBackgroundColor = ChangeColorLight(B, H);
+    C.ButtonPressedBackgroundColor = ChangeColorLight(B, P);
+    C.ForegroundColor = C.ButtonForegroundColor = F;
+    C.ButtonHoverForegroundColor = ChangeColorLight(F, H);
+    C.InactiveForegroundColor = C.ButtonInactiveForegroundColor = C.ButtonPressedForegroundColor =
+        ChangeColorLight(F, D);
+    return C;
 }
 
 // FXPersistentColor

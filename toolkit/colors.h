@@ -20,16 +20,16 @@ constexpr TColor DEFAULT_DARK_BACKGROUND_INTERIOR = 0x2B2B2B;
 constexpr TColor DEFAULT_DARK_FOREGROUND_COLOR = 0xFFFFFF;
 
 // Encodings.
-constexpr int GetRValue(TColor Color) {
+constexpr int ColorRed(TColor Color) {
     return static_cast<int>(Color & 0xFF);
 }
-constexpr int GetGValue(TColor Color) {
+constexpr int ColorGreen(TColor Color) {
     return static_cast<int>((Color >> 8) & 0xFF);
 }
-constexpr int GetBValue(TColor Color) {
+constexpr int ColorBlue(TColor Color) {
     return static_cast<int>((Color >> 16) & 0xFF);
 }
-constexpr TColor RGB(int R, int G, int B) {
+constexpr TColor MakeColor(int R, int G, int B) {
     return static_cast<TColor>((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16));
 }
 constexpr bool IsSystemColor(TColor Color) {
@@ -37,8 +37,8 @@ constexpr bool IsSystemColor(TColor Color) {
 }
 
 constexpr TARGB ColorToARGB(TColor Color, std::uint8_t Alpha = 255) {
-    return (TARGB{Alpha} << 24) | (TARGB(GetRValue(Color)) << 16) | (TARGB(GetGValue(Color)) << 8) |
-           TARGB(GetBValue(Color));
+    return (TARGB{Alpha} << 24) | (TARGB(ColorRed(Color)) << 16) | (TARGB(ColorGreen(Color)) << 8) |
+           TARGB(ColorBlue(Color));
 }
 constexpr std::uint8_t GetARGBAlpha(TARGB Value) {
     return (Value >> 24) & 0xFF;
@@ -68,6 +68,15 @@ int GetColorBrightness(TColor Color);
 TColor ColorToGrayscale(TColor Color);
 TColor GetContrastTextColor(TColor Color);
 TColor ColorBlend(TColor From, TColor To, int Amount);
+
+// The colors of a form's custom title bar, derived from its background and foreground.
+struct FXTitleBarColors {
+    TColor BackgroundColor, InactiveBackgroundColor, ButtonBackgroundColor,
+        ButtonInactiveBackgroundColor, ButtonHoverBackgroundColor, ButtonPressedBackgroundColor;
+    TColor ForegroundColor, ButtonForegroundColor, ButtonHoverForegroundColor,
+        InactiveForegroundColor, ButtonInactiveForegroundColor, ButtonPressedForegroundColor;
+};
+FXTitleBarColors GetTitleBarColors(TColor Background, TColor Foreground);
 
 // The base of every color set. Owner is the component that embeds the set (not owned);
 // sets created with an owner tell it to re-theme when a notifying property changes.

@@ -189,6 +189,34 @@ std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int Gra
     return Result;
 }
 
+TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth) {
+    const int P = PenWidth > 0 ? static_cast<int>(PenWidth) : 0;
+    return Bounds.Inflated(P);
+}
+
+void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,
+                      std::uint32_t* Dest) {
+    const int SourceWidth = Width * Factor;
+    const unsigned Count = static_cast<unsigned>(Factor * Factor);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            unsigned Sum[4] = {0, 0, 0, 0};
+            for (int SY = 0; SY < Factor; ++SY) {
+                const std::uint32_t* Row =
+                    Source + static_cast<std::ptrdiff_t>(Y * Factor + SY) * SourceWidth;
+                for (int SX = 0; SX < Factor; ++SX) {
+                    const std::uint32_t P = Row[X * Factor + SX];
+                    for (int C = 0; C < 4; ++C)
+                        Sum[C] += (P >> (8 * C)) & 0xFF;
+                }
+            }
+            std::uint32_t Result = 0;
+            for (int C = 0; C < 4; ++C)
+                Result |= ((Sum[C] + Count / 2) / Count) << (8 * C);
+            Dest[static_cast<std::ptrdiff_t>(Y) * Width + X] = Result;
+        }
+}
+
 TRect FrameBorderRect(const TRect& Rect, int Thickness) {
     const int E = Thickness / 2;
     const int F = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;

@@ -56,6 +56,15 @@ int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent
 std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
                                     TDrawMode Mode, int Inset);
 
+// The transparent bitmap a shape is rendered into: its bounds B grown by the whole pen width
+// on every side (PenWidth 0 without a pen). Line shapes pass the box of their two points.
+TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth);
+
+// Averages each Factor x Factor block of premultiplied 32-bit pixels of Source (Width *
+// Factor by Height * Factor, rows packed) into one pixel of Dest (Width by Height, rows packed).
+void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,
+                      std::uint32_t* Dest);
+
 // The rectangle a frame border of Thickness is drawn on, from the canvas origin.
 TRect FrameBorderRect(const TRect& Rect, int Thickness);
 

@@ -45,3 +45,16 @@ TEST(BlurPixels, SpreadsAPointAndKeepsFlatAreas) {
     EXPECT_GT(Pixels[3 * Stride + 10 * 3], 0) << "the vertical pass runs too";
     EXPECT_EQ(Pixels[4 * Stride + 10 * 3 + 2], 0) << "channels stay apart";
 }
+
+TEST(Downsample, AveragesBlocksPerChannel) {
+    // 2x1 target from 4x2 source: left block half covered by opaque red, right block empty.
+    const std::uint32_t Red = 0xFFFF0000;
+    const std::uint32_t Source[8] = {Red, 0, 0, 0, Red, 0, 0, 0};
+    std::uint32_t Dest[2] = {1, 1};
+    DownsamplePixels(Source, 2, 1, 2, Dest);
+    EXPECT_EQ(Dest[0], 0x80800000u);
+    EXPECT_EQ(Dest[1], 0u);
+    const std::uint32_t Full[4] = {0x40102030, 0x40102030, 0x40102030, 0x40102030};
+    DownsamplePixels(Full, 1, 1, 2, Dest);
+    EXPECT_EQ(Dest[0], 0x40102030u) << "uniform blocks stay as they are";
+}

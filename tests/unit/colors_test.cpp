@@ -159,3 +159,18 @@ TEST(ColorSets, OwnerNotifiedOnEditsAndAssign) {
     EXPECT_EQ(States.GetAccent(), 0xD47800u);
     EXPECT_EQ(States.GetNone(), 4u);
 }
+
+TEST(Colors, TitleBarColorsFollowBrightness) {
+    // Dark background, light text: text dims by 30, hover moves by half of that.
+    const FXTitleBarColors Dark = GetTitleBarColors(0x202020, 0xFFFFFF);
+    EXPECT_EQ(Dark.InactiveBackgroundColor, 0x202020u);
+    EXPECT_EQ(Dark.ButtonHoverBackgroundColor, 0x111111u);
+    EXPECT_EQ(Dark.ButtonPressedBackgroundColor, 0x3E3E3Eu);
+    EXPECT_EQ(Dark.ButtonHoverForegroundColor, 0xF0F0F0u);
+    EXPECT_EQ(Dark.ButtonPressedForegroundColor, 0xE1E1E1u);
+    EXPECT_EQ(Dark.InactiveForegroundColor, 0xE1E1E1u);
+    const FXTitleBarColors Light = GetTitleBarColors(0xF3F3F3, 0x1B1B1A);
+    EXPECT_EQ(Light.ButtonHoverBackgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(Light.ButtonPressedBackgroundColor, 0xD5D5D5u);
+    EXPECT_EQ(Light.InactiveForegroundColor, 0x393938u);
+}

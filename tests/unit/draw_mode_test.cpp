@@ -34,3 +34,13 @@ TEST(DrawModeRects, TileCoversRowByRow) {
     EXPECT_EQ(Tiles[3], (TRect{0, 50, 100, 100}));
     EXPECT_EQ(GetDrawModeRects({0, 0, 10, 10}, 100, 50, TDrawMode::Tile, 0).size(), 1u);
 }
+
+TEST(ShapeGeometry, PenWidensTheBitmapAndFramesStartAtOrigin) {
+    EXPECT_EQ(ShapeBitmapBounds({10, 20, 50, 40}, 2.0f), (TRect{8, 18, 52, 42}));
+    EXPECT_EQ(ShapeBitmapBounds({10, 20, 50, 40}, 2.9f).Width(), 44) << "the width is truncated";
+    EXPECT_EQ(ShapeBitmapBounds({10, 20, 50, 40}, 0.0f), (TRect{10, 20, 50, 40}));
+    EXPECT_EQ(FrameBorderRect({30, 30, 130, 80}, 1), (TRect{0, 0, 100, 50}));
+    EXPECT_EQ(FrameBorderRect({0, 0, 100, 50}, 2), (TRect{1, 1, 100, 50}));
+    EXPECT_EQ(FrameBorderRect({0, 0, 100, 50}, 3), (TRect{1, 1, 99, 49}));
+    EXPECT_EQ(FrameBorderRect({0, 0, 100, 50}, 4), (TRect{2, 2, 99, 49}));
+}

@@ -1,0 +1,277 @@
+#include <windows.h>
+
+#include "toolkit/graphics.h"
+
+#include <objidl.h>
+
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+using namespace quill;
+
+namespace {
+
+// A 32- or 24-bit top-down DIB selected into a memory DC, for reading pixels back.
+class Canvas {
+public:
+    Canvas(int W, int H, int Bits = 32) : Width(W), Height(H), BitCount(Bits) {
+        BITMAPINFO Info{};
+        Info.bmiHeader = {
+            sizeof(BITMAPINFOHEADER), W, -H, 1, static_cast<WORD>(Bits), BI_RGB, 0, 0, 0, 0, 0};
+        Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Pixels, nullptr, 0);
+        DC = CreateCompatibleDC(nullptr);
+        Old = SelectObject(DC, Bitmap);
+    }
+    ~Canvas() {
+        SelectObject(DC, Old);
+        DeleteDC(DC);
+        DeleteObject(Bitmap);
+    }
+    void Fill(TColor Color) {
+        HBRUSH Brush = CreateSolidBrush(Color);
+        RECT R{0, 0, Width, Height};
+        FillRect(DC, &R, Brush);
+        DeleteObject(Brush);
+        GdiFlush();
+    }
+    // Red, green, blue of a pixel.
+    std::array<int, 3> At(int X, int Y) const {
+        GdiFlush();
+        const int Stride = ((Width * BitCount / 8) + 3) & ~3;
+        const auto* P = static_cast<const std::uint8_t*>(Pixels) + Y * Stride + X * BitCount / 8;
+        return {P[2], P[1], P[0]};
+    }
+    // Detaches the bitmap from the DC (for routines that select it themselves).
+    HBITMAP Release() {
+        SelectObject(DC, Old);
+        return Bitmap;
+    }
+    void Reselect() { SelectObject(DC, Bitmap); }
+
+    int Width, Height, BitCount;
+    HBITMAP Bitmap = nullptr;
+    HDC DC = nullptr;
+    HGDIOBJ Old = nullptr;
+    void* Pixels = nullptr;
+};
+
+using RGB3 = std::array<int, 3>;
+constexpr TColor Blue = 0xFF0000;
+
+} // namespace
+
+TEST(GraphicsShapes, AntiAliasedRoundRectBlendsOntoColouredCanvas) {
+    Canvas C(60, 60);
+    C.Fill(Blue);
+    auto Red = NewARGBBrush(ColorToARGB(0x0000FF));
+    GDIRoundRect(C.DC, RoundedRect(TRect{10, 10, 50, 50}, 20), Red.get(), nullptr);
+
+    EXPECT_EQ(C.At(30, 30), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(2, 2), (RGB3{0, 0, 255}))
+        << "the transparent rest of the bitmap left the canvas alone";
+    EXPECT_EQ(C.At(10, 10), (RGB3{0, 0, 255})) << "the corner is rounded off";
+    EXPECT_EQ(C.At(30, 10), (RGB3{255, 0, 0}));
+    // In the rounded corner some pixels mix both colors; none turns dark.
+    int Blended = 0;
+    for (int Y = 10; Y < 20; ++Y)
+        for (int X = 10; X < 20; ++X) {
+            const RGB3 P = C.At(X, Y);
+            EXPECT_NEAR(P[0] + P[2], 255, 6) << X << "," << Y;
+            if (P[0] > 20 && P[0] < 235)
+                ++Blended;
+        }
+    EXPECT_GE(Blended, 4) << "no anti-aliased edge";
+}
+
+TEST(GraphicsShapes, SquareCornersAndTranslucentFill) {
+    Canvas C(60, 60);
+    C.Fill(Blue);
+    auto Red = NewARGBBrush(ColorToARGB(0x0000FF));
+    GDIRoundRect(C.DC, RoundedRect(TRect{10, 10, 50, 50}, 0), Red.get(), nullptr);
+    EXPECT_EQ(C.At(10, 10), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(49, 49), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(9, 9), (RGB3{0, 0, 255}));
+    EXPECT_EQ(C.At(50, 50), (RGB3{0, 0, 255}));
+
+    C.Fill(Blue);
+    GDIFillRect(C.DC, {0, 0, 20, 20}, 0x0000FF, 128);
+    const RGB3 Mixed = C.At(5, 5);
+    EXPECT_NEAR(Mixed[0], 128, 2);
+    EXPECT_NEAR(Mixed[2], 127, 2);
+    EXPECT_EQ(C.At(25, 25), (RGB3{0, 0, 255}));
+
+    // The pen straddles the outline: a width-2 pen paints one pixel outside the rectangle.
+    C.Fill(Blue);
+    auto Pen = NewARGBPen(ColorToARGB(0x00FF00), 2);
+    GDIRoundRect(C.DC, RoundedRect(TRect{10, 10, 50, 50}, 0), nullptr, Pen.get());
+    EXPECT_GT(C.At(9, 30)[1], 100);
+    EXPECT_EQ(C.At(30, 30), (RGB3{0, 0, 255}));
+}
+
+TEST(GraphicsShapes, EllipseAndLine) {
+    Canvas C(40, 40);
+    C.Fill(Blue);
+    auto Red = NewARGBBrush(ColorToARGB(0x0000FF));
+    GDIEllipse(C.DC, {0, 0, 40, 40}, Red.get(), nullptr);
+    EXPECT_EQ(C.At(20, 20), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(1, 1), (RGB3{0, 0, 255}));
+    auto Pen = NewARGBPen(ColorToARGB(0x00FF00), 3);
+    GDILine(C.DC, {{35, 5}, {5, 5}}, Pen.get());
+    EXPECT_EQ(C.At(20, 5)[1], 255);
+}
+
+TEST(GraphicsCopy, ConstantOpacityAndScaledDrawing) {
+    Canvas Dest(20, 20), Source(10, 10);
+    Dest.Fill(Blue);
+    Source.Fill(0x0000FF);
+    CopyRectWithOpacity(Dest.DC, {0, 0, 20, 20}, Source.DC, {0, 0, 10, 10}, 128);
+    EXPECT_NEAR(Dest.At(15, 15)[0], 128, 2);
+    EXPECT_NEAR(Dest.At(15, 15)[2], 127, 2);
+
+    Dest.Fill(Blue);
+    Canvas Opaque(4, 4);
+    // Premultiplied opaque red: alpha must be set for GDI+ to see it.
+    for (int I = 0; I < 16; ++I)
+        static_cast<std::uint32_t*>(Opaque.Pixels)[I] = 0xFFFF0000;
+    HBITMAP Picture = Opaque.Release();
+    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 255, true);
+    EXPECT_EQ(Dest.At(10, 10), (RGB3{255, 0, 0}));
+    Dest.Fill(Blue);
+    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 128, false);
+    EXPECT_NEAR(Dest.At(10, 10)[0], 128, 3);
+    EXPECT_NEAR(Dest.At(10, 10)[2], 127, 3);
+    Opaque.Reselect();
+
+    // Compatible with the screen, not with the DIB in Dest (that would give a DIB section).
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Device = CreateCompatibleBitmap(Screen, 4, 4);
+    ReleaseDC(nullptr, Screen);
+    BITMAP Info{};
+    GetObjectW(Device, sizeof(Info), &Info);
+    if (Info.bmBitsPixel == 32 || Info.bmBitsPixel == 24) {
+        EXPECT_THROW(DrawHighQuality(Dest.DC, {0, 0, 8, 8}, Device), EAssertionFailed);
+    }
+    DeleteObject(Device);
+}
+
+TEST(GraphicsFrame, BorderFromTheOrigin) {
+    Canvas C(40, 30);
+    C.Fill(Blue);
+    SelectObject(C.DC, GetStockObject(NULL_BRUSH));
+    DrawFrameBorder(C.DC, {100, 100, 140, 130}, 0x0000FF, 1, 0);
+    EXPECT_EQ(C.At(0, 0), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(39, 29), (RGB3{255, 0, 0}));
+    EXPECT_EQ(C.At(20, 15), (RGB3{0, 0, 255}));
+    C.Fill(Blue);
+    DrawFrameBorder(C.DC, {0, 0, 40, 30}, 0x0000FF, 0, 0);
+    EXPECT_EQ(C.At(0, 0), (RGB3{0, 0, 255})) << "thickness 0 draws nothing";
+}
+
+TEST(GraphicsBlur, OnlyTwentyFourBitDibs) {
+    Canvas Wide(8, 8, 32);
+    HBITMAP Bitmap = Wide.Release();
+    try {
+        GaussianBlur(Bitmap, 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const EGaussianBlur& E) {
+        EXPECT_STREQ(E.what(), "GaussianBlur only works for 24-bit bitmaps");
+    }
+    Wide.Reselect();
+
+    Canvas Narrow(21, 21, 24);
+    Narrow.Fill(0);
+    SetPixel(Narrow.DC, 10, 10, 0xFFFFFF);
+    GdiFlush();
+    HBITMAP Dot = Narrow.Release();
+    GaussianBlur(Dot, 2);
+    Narrow.Reselect();
+    EXPECT_LT(Narrow.At(10, 10)[0], 255);
+    EXPECT_GT(Narrow.At(11, 11)[0], 0);
+    EXPECT_EQ(Narrow.At(0, 0)[0], 0);
+}
+
+TEST(GraphicsBlur, FastBlurSoftensAnEdgeWithoutDarkeningTheBorder) {
+    Canvas C(64, 64, 24);
+    C.Fill(0xFFFFFF);
+    RECT Left{0, 0, 32, 64};
+    FillRect(C.DC, &Left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    GdiFlush();
+    HBITMAP Bitmap = C.Release();
+    FastBlur(Bitmap, 2, 4, true);
+    C.Reselect();
+    const int Edge = C.At(32, 32)[0];
+    EXPECT_GT(Edge, 20);
+    EXPECT_LT(Edge, 235);
+    EXPECT_GE(C.At(63, 63)[0], 230) << "the border stays white";
+    EXPECT_LE(C.At(0, 0)[0], 25);
+}
+
+namespace {
+
+// The rightmost column with ink, -1 for none.
+int InkRight(const Canvas& C) {
+    for (int X = C.Width - 1; X >= 0; --X)
+        for (int Y = 0; Y < C.Height; ++Y)
+            if (C.At(X, Y)[0] < 128)
+                return X;
+    return -1;
+}
+
+} // namespace
+
+TEST(GraphicsText, AmpersandsAndAutoWrap) {
+    Canvas C(200, 40);
+    HFONT Font =
+        CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    SelectObject(C.DC, Font);
+    SetBkMode(C.DC, TRANSPARENT);
+    SetTextColor(C.DC, 0);
+    C.Fill(0xFFFFFF);
+    DrawTextRect(C.DC, {0, 0, 200, 40}, L"&&&&", {});
+    const int Plain = InkRight(C);
+    C.Fill(0xFFFFFF);
+    DrawTextRect(C.DC, {0, 0, 200, 40}, L"&&&&", FXTextFlag::ShowAccelChar);
+    const int Prefixed = InkRight(C);
+    EXPECT_GT(Plain, Prefixed + 5) << "four ampersands drawn, or two when they are prefixes";
+    C.Fill(0xFFFFFF);
+    DrawTextRect(C.DC, {0, 0, 200, 40}, L"", {});
+    EXPECT_EQ(InkRight(C), -1);
+
+    const TRect Box{0, 0, 120, 200};
+    const int Line = TextLineHeight(C.DC, L"Short");
+    EXPECT_GT(Line, 0);
+    EXPECT_EQ(TextLineHeight(C.DC, L""), Line) << "an empty line is as high as a bar";
+    EXPECT_EQ(MeasureTextRect(C.DC, Box, L"Short", FXTextFlag::Auto), Box)
+        << "no wrap: the box itself";
+    const TRect Long =
+        MeasureTextRect(C.DC, Box, L"A rather long sentence that cannot fit", FXTextFlag::Auto);
+    EXPECT_GE(Long.Height(), 2 * Line);
+    EXPECT_EQ(Long.Top, 0);
+    const TRect Centred = MeasureTextRect(C.DC, Box, L"one\rtwo\rthree",
+                                          {FXTextFlag::WordWrap, FXTextFlag::VerticalCenter});
+    EXPECT_EQ(Centred.Height(), 3 * Line);
+    EXPECT_NEAR(Centred.Top, 100 - 3 * Line / 2, 1);
+
+    const int Height = FontHeightToFit(C.DC, L"Fit me", 100, 30);
+    EXPECT_LT(Height, 0);
+    EXPECT_LE(Height, 1);
+    LOGFONTW Trial{};
+    GetObjectW(Font, sizeof(Trial), &Trial);
+    Trial.lfHeight = Height;
+    HFONT Fitted = CreateFontIndirectW(&Trial);
+    SelectObject(C.DC, Fitted);
+    SIZE Size;
+    GetTextExtentPoint32W(C.DC, L"Fit me", 6, &Size);
+    EXPECT_LE(Size.cx, 100);
+    EXPECT_LE(Size.cy, 30);
+    Trial.lfHeight = Height - 2;
+    HFONT Larger = CreateFontIndirectW(&Trial);
+    SelectObject(C.DC, Larger);
+    GetTextExtentPoint32W(C.DC, L"Fit me", 6, &Size);
+    EXPECT_TRUE(Size.cx >= 100 || Size.cy >= 30) << "two sizes larger no longer fits";
+    EXPECT_EQ(FontHeightToFit(C.DC, L"", 100, 30), 0);
+    SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
+    DeleteObject(Larger);
+    DeleteObject(Fitted);
+    DeleteObject(Font);
+}

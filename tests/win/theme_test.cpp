@@ -1,0 +1,319 @@
+#include <windows.h>
+
+#include "tests/win/test_boundary.h"
+#include "toolkit/theme_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+
+using namespace quill;
+
+namespace {
+
+constexpr const wchar_t* PERSONALIZE =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t* DWM = L"Software\\Microsoft\\Windows\\DWM";
+constexpr const wchar_t* DESKTOP = L"Control Panel\\Desktop";
+
+void WriteDWord(const wchar_t* Key, const wchar_t* Name, DWORD Value) {
+    HKEY Handle;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_WRITE, nullptr, &Handle,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(Handle, Name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&Value),
+                   sizeof(Value));
+    RegCloseKey(Handle);
+}
+
+void WriteString(const wchar_t* Key, const wchar_t* Name, const std::wstring& Value) {
+    HKEY Handle;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_WRITE, nullptr, &Handle,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(Handle, Name, 0, REG_SZ, reinterpret_cast<const BYTE*>(Value.c_str()),
+                   static_cast<DWORD>((Value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(Handle);
+}
+
+void DeleteValue(const wchar_t* Key, const wchar_t* Name) {
+    HKEY Handle;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Key, 0, KEY_WRITE, &Handle) == ERROR_SUCCESS) {
+        RegDeleteValueW(Handle, Name);
+        RegCloseKey(Handle);
+    }
+}
+
+// Pumps messages until Done holds or Limit passes; the time it took, if it held.
+template <typename F>
+std::optional<std::chrono::milliseconds> PumpUntil(F Done, std::chrono::milliseconds Limit) {
+    const auto Start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - Start < Limit) {
+        MSG Msg;
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&Msg);
+        if (Done())
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - Start);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return std::nullopt;
+}
+
+struct CountingForm : IFXComponent {
+    int Updates = 0;
+    void UpdateTheme(bool UpdateChildren) override { Updates += UpdateChildren ? 1 : 100; }
+};
+
+class ThemeManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
+        ThemeManager->Forms = [this] { return std::vector<IFXComponent*>{&Form}; };
+    }
+    void TearDown() override {
+        ThemeManager->Forms = nullptr;
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
+        ThemeManager->SetAutoAccentColor(true);
+        WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
+        DeleteValue(DWM, L"AccentColor");
+        DeleteValue(DESKTOP, L"WheelScrollLines");
+    }
+    CountingForm Form;
+};
+
+} // namespace
+
+TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
+    ASSERT_FALSE(ThemeManager->GetDarkTheme());
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
+    const auto Took =
+        PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Took.has_value()) << "the switch went unnoticed";
+    EXPECT_LE(Took->count(), 200);
+    EXPECT_EQ(Form.Updates, 1) << "every form is told once, with its children";
+    EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0x202020u);
+    EXPECT_EQ(ThemeManager->SystemColor->GetBackGroundInterior(), 0x2B2B2Bu);
+    EXPECT_EQ(ThemeManager->GetThemePrimaryColor(), 0u);
+
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
+    ASSERT_TRUE(
+        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0xF3F3F3u);
+}
+
+TEST_F(ThemeManagerTest, ForcedModesIgnoreTheSystem) {
+    ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
+    EXPECT_FALSE(
+        PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(350)));
+    ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_TRUE(ThemeManager->GetDarkTheme());
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
+    EXPECT_FALSE(
+        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(350)));
+    // Back to Auto: the next tick reads the system.
+    ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
+    EXPECT_TRUE(ThemeManager->GetDarkTheme());
+    EXPECT_TRUE(
+        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000)));
+}
+
+TEST_F(ThemeManagerTest, AccentFromTheSystemAndByHand) {
+    DeleteValue(DWM, L"AccentColor");
+    EXPECT_EQ(GetSystemAccentColor(false), 0xD77800u);
+    EXPECT_EQ(GetSystemAccentColor(true), 0xFFAA32u);
+    WriteDWord(DWM, L"AccentColor", 0xFFD47800);
+    EXPECT_EQ(GetSystemAccentColor(false), 0xD47800u);
+    EXPECT_EQ(GetSystemAccentColor(true), 0xFFAA32u);
+    WriteDWord(DWM, L"AccentColor", 0x00123456);
+    EXPECT_EQ(GetSystemAccentColor(false), 0x123456u) << "values without alpha stay as they are";
+
+    ThemeManager->SetAccentColor(0x0000FF);
+    EXPECT_FALSE(ThemeManager->GetAutoAccentColor());
+    EXPECT_EQ(ThemeManager->SystemColor->GetAccent(), 0x0000FFu);
+    EXPECT_EQ(ThemeManager->SystemColorSet->GetAccent(), 0x0000FFu);
+    EXPECT_EQ(ThemeManager->SystemGrayControl->GetAccent(), 0x0000FFu);
+    EXPECT_EQ(ThemeManager->SystemAccentInteractStates->GetHover(), 0x1919FFu);
+    EXPECT_EQ(ThemeManager->SystemAccentInteractStates->GetPress(), 0x0000E6u);
+    ThemeManager->SetAutoAccentColor(true);
+    EXPECT_EQ(ThemeManager->GetAccentColor(), ChangeColorLight(0x123456, 50)) << "reloaded at once";
+
+    FXCompleteColorSet Draw;
+    ThemeManager->LoadColorSet(Draw);
+    EXPECT_EQ(Draw.GetAccent(), ThemeManager->GetAccentColor());
+    EXPECT_EQ(Draw.GetBackGroundInterior(), 0xFBFBFBu);
+}
+
+TEST_F(ThemeManagerTest, MeasuredUpdatesAtMostOncePerSecond) {
+    ThemeManager->UpdateSettings();
+    Form.Updates = 0;
+    ThemeManager->MeasuredUpdateSettings();
+    EXPECT_EQ(Form.Updates, 0);
+    Sleep(1010);
+    ThemeManager->MeasuredUpdateSettings();
+    ThemeManager->MeasuredUpdateSettings();
+    EXPECT_EQ(Form.Updates, 1);
+}
+
+TEST_F(ThemeManagerTest, DefaultsAfterStart) {
+    EXPECT_FALSE(ThemeManager->GetDesigning());
+    EXPECT_EQ(ThemeManager->GetFormFont(), L"Segoe UI");
+    EXPECT_EQ(ThemeManager->GetFormFontHeight(), 22);
+    EXPECT_EQ(ThemeManager->GetLargeFontHeight(), -20);
+    EXPECT_EQ(ThemeManager->GetIconFont(), L"Segoe MDL2 Assets") << "Wine ships no Fluent icons";
+    EXPECT_TRUE(ThemeManager->GetHandleApplicationExceptions());
+    EXPECT_TRUE(ThemeManager->GetExceptionDisplayHalt());
+    EXPECT_EQ(ThemeManager->FSystemToolTip->GetDarkBackGroundInterior(), 0x2B2B2Bu);
+    // System colors resolve through GetSysColor before arithmetic.
+    EXPECT_EQ(ChangeColorLight(0xFF000000 | COLOR_WINDOW, 0), GetSysColor(COLOR_WINDOW));
+}
+
+TEST(SystemSettings, WheelLines) {
+    const struct {
+        const wchar_t* Text;
+        int Expected;
+    } Cases[] = {{L"5", 5}, {L"-1", -1}, {L"abc", 3}, {L"", 3}, {L"4x", 3}};
+    for (const auto& C : Cases) {
+        WriteString(DESKTOP, L"WheelScrollLines", C.Text);
+        EXPECT_EQ(GetWheelScrollLines(), C.Expected) << C.Text;
+    }
+    WriteString(DESKTOP, L"WheelScrollLines", L"-1");
+    EXPECT_EQ(GetWheelScrollAmount(120, 400), -400);
+    EXPECT_EQ(GetWheelScrollAmount(-120, 400), 400);
+    DeleteValue(DESKTOP, L"WheelScrollLines");
+    EXPECT_EQ(GetWheelScrollAmount(120, 400), -75);
+    EXPECT_EQ(GetWheelScrollAmount(-120, 400), 75);
+    EXPECT_EQ(GetWheelScrollAmount(0, 400), 0);
+}
+
+TEST(SystemSettings, VersionAndFileSize) {
+    EXPECT_GE(GetWindowsVersion(), 6.0f);
+    wchar_t Temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, Temp);
+    const std::wstring Name = std::wstring(Temp) + L"theme_size_test.bin";
+    { std::ofstream(Name.c_str(), std::ios::binary) << std::string(1234, 'x'); }
+    EXPECT_EQ(GetFileSizeOf(Name), 1234);
+    DeleteFileW(Name.c_str());
+    EXPECT_EQ(GetFileSizeOf(Name), -1);
+}
+
+TEST(SystemSettings, CapturesOfTheScreenAndAWindow) {
+    HBITMAP Desktop = CaptureMonitor(-1);
+    ASSERT_NE(Desktop, nullptr);
+    BITMAP Info{};
+    GetObjectW(Desktop, sizeof(Info), &Info);
+    EXPECT_EQ(Info.bmWidth, GetSystemMetrics(SM_CXSCREEN));
+    DeleteObject(Desktop);
+    EXPECT_EQ(CaptureMonitor(99), nullptr);
+
+    HWND Window = CreateWindowExW(0, L"STATIC", L"Theme capture target", WS_POPUP | WS_VISIBLE, 10,
+                                  10, 120, 70, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(Window, nullptr);
+    HBITMAP Shot = CaptureWindow(L"Theme capture target");
+    ASSERT_NE(Shot, nullptr);
+    GetObjectW(Shot, sizeof(Info), &Info);
+    EXPECT_EQ(Info.bmWidth, 120);
+    EXPECT_EQ(Info.bmHeight, 70);
+    DeleteObject(Shot);
+    DestroyWindow(Window);
+    EXPECT_EQ(CaptureWindow(L"No window has this title 7f3a"), nullptr);
+}
+
+namespace {
+
+struct ErrorDialogFixture : ::testing::Test {
+    std::vector<std::vector<std::wstring>> Shown;
+    std::wstring Title, Text, Box;
+    int Answer = 0;
+    bool Confirm = false;
+    bool Throw = false;
+    int Confirmations = 0;
+
+    void SetUp() override {
+        ThemeManager->ErrorDialog = [this](const std::wstring& T, const std::wstring& M,
+                                           const std::vector<FXErrorDialogButton>& Buttons) {
+            if (Throw)
+                throw std::runtime_error("no dialog today");
+            Title = T;
+            Text = M;
+            std::vector<std::wstring> Captions;
+            for (const auto& B : Buttons)
+                Captions.push_back(B.Caption);
+            Shown.push_back(Captions);
+            return Answer;
+        };
+        ThemeManager->ConfirmDialog = [this](const std::wstring&, const std::wstring&) {
+            ++Confirmations;
+            return Confirm;
+        };
+        ThemeManager->ErrorBox = [this](const std::wstring& M) { Box = M; };
+    }
+    void TearDown() override {
+        ThemeManager->SetExceptionDisplayHalt(true);
+        ThemeManager->SetHandleApplicationExceptions(true);
+    }
+};
+
+std::wstring ClipboardText() {
+    std::wstring Result;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
+            Result = static_cast<const wchar_t*>(GlobalLock(Data));
+            GlobalUnlock(Data);
+        }
+        CloseClipboard();
+    }
+    return Result;
+}
+
+} // namespace
+
+TEST_F(ErrorDialogFixture, ButtonsCopyAndHalt) {
+    ThemeManager->ShowException(std::runtime_error("Disk on fire"));
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Title, L"Application error");
+    EXPECT_EQ(Text, L"Disk on fire");
+    EXPECT_EQ(Shown[0], (std::vector<std::wstring>{L"Close", L"Copy", L"Halt"}));
+
+    ThemeManager->SetExceptionDisplayHalt(false);
+    Answer = 1;
+    ThemeManager->ShowException(L"Copied message");
+    EXPECT_EQ(Shown[1], (std::vector<std::wstring>{L"Close", L"Copy"}));
+    EXPECT_EQ(ClipboardText(), L"Copied message");
+
+    ThemeManager->SetExceptionDisplayHalt(true);
+    Answer = 2;
+    Confirm = false;
+    ThemeManager->ShowException(L"Not halted");
+    EXPECT_EQ(Confirmations, 1);
+
+    Confirm = true;
+    testing_support::TRecordingBoundary Boundary(L"x.exe", L"x.exe");
+    try {
+        ThemeManager->ShowException(L"Halted");
+        ADD_FAILURE() << "Halt did not end the process";
+    } catch (const testing_support::TProcessExited& Exited) {
+        EXPECT_EQ(Exited.ExitCode, 1);
+    }
+}
+
+TEST_F(ErrorDialogFixture, FailingDialogFallsBackToTheErrorBox) {
+    Throw = true;
+    ThemeManager->ShowException(L"Original");
+    EXPECT_EQ(Box, L"Could not display error.\rno dialog today");
+
+    Throw = false;
+    ThemeManager->SetHandleApplicationExceptions(false);
+    ThemeManager->HandleException(std::make_exception_ptr(std::runtime_error("Plain")));
+    EXPECT_EQ(Box, L"Plain");
+    EXPECT_TRUE(Shown.empty());
+    ThemeManager->SetHandleApplicationExceptions(true);
+    ThemeManager->HandleException(std::make_exception_ptr(std::runtime_error("Dialog")));
+    EXPECT_EQ(Text, L"Dialog");
+}

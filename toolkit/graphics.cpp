@@ -1,0 +1,436 @@
+#include <windows.h>
+
+#include "toolkit/graphics.h"
+
+#include <algorithm>
+#include <objidl.h>
+
+#include <gdiplus.h>
+#include <mutex>
+
+namespace quill {
+
+namespace {
+
+void EnsureGdiplus() {
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        ULONG_PTR Token = 0;
+        Gdiplus::GdiplusStartupInput Input;
+        Gdiplus::GdiplusStartup(&Token, &Input, nullptr);
+        // Shut down with the process: shapes may still be drawn by static destructors.
+    });
+}
+
+SIZE Extent(HDC DC, const std::wstring& Text) {
+    SIZE Size{0, 0};
+    GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &Size);
+    return Size;
+}
+
+UINT CommonFormat(FXTextFlags Flags) {
+    UINT Format = 0;
+    if (!Flags.Contains(FXTextFlag::ShowAccelChar))
+        Format |= DT_NOPREFIX;
+    if (Flags.Contains(FXTextFlag::TrimWord))
+        Format |= DT_WORD_ELLIPSIS;
+    if (Flags.Contains(FXTextFlag::TrimPath))
+        Format |= DT_PATH_ELLIPSIS;
+    if (Flags.Contains(FXTextFlag::TrimCutoff))
+        Format |= DT_END_ELLIPSIS;
+    if (Flags.Contains(FXTextFlag::NoClip))
+        Format |= DT_NOCLIP;
+    return Format;
+}
+
+UINT HorizontalFormat(FXTextFlags Flags) {
+    if (Flags.Contains(FXTextFlag::Center))
+        return DT_CENTER;
+    if (Flags.Contains(FXTextFlag::Right))
+        return DT_RIGHT;
+    return DT_LEFT;
+}
+
+RECT ToRECT(const TRect& R) {
+    return {R.Left, R.Top, R.Right, R.Bottom};
+}
+
+void DrawLine(HDC DC, const std::wstring& Text, TRect Box, UINT Format) {
+    RECT R = ToRECT(Box);
+    DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, Format);
+}
+
+// Shapes are rendered at this many times the resolution and averaged down, so that their
+// edges are anti-aliased even where the GDI+ renderer does not smooth fills (Wine).
+constexpr int SUPERSAMPLE = 4;
+
+// Render draws with the coordinates of the target into a transparent bitmap of Bounds, which
+// is then blended onto the target with per-pixel alpha.
+template <typename F>
+void RenderBlended(HDC Target, const TRect& Bounds, F&& Render) {
+    if (Bounds.IsEmpty())
+        return;
+    EnsureGdiplus();
+    const int Width = Bounds.Width();
+    const int Height = Bounds.Height();
+    void* Bits = nullptr;
+    HBITMAP Bitmap = PrepareTransparentBitmap(Width, Height, &Bits);
+    if (!Bitmap)
+        return;
+    {
+        std::vector<std::uint32_t> Large(
+            static_cast<std::size_t>(Width) * SUPERSAMPLE * Height * SUPERSAMPLE, 0);
+        Gdiplus::Bitmap Surface(Width * SUPERSAMPLE, Height * SUPERSAMPLE, Width * SUPERSAMPLE * 4,
+                                PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(Large.data()));
+        {
+            Gdiplus::Graphics Graphics(&Surface);
+            Graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+            Graphics.ScaleTransform(static_cast<Gdiplus::REAL>(SUPERSAMPLE),
+                                    static_cast<Gdiplus::REAL>(SUPERSAMPLE));
+            Graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-Bounds.Left),
+                                        static_cast<Gdiplus::REAL>(-Bounds.Top));
+            Render(Graphics);
+            Graphics.Flush(Gdiplus::FlushIntentionSync);
+        }
+        DownsamplePixels(Large.data(), Width, Height, SUPERSAMPLE,
+                         static_cast<std::uint32_t*>(Bits));
+    }
+    HDC Memory = CreateCompatibleDC(Target);
+    HGDIOBJ Old = SelectObject(Memory, Bitmap);
+    BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(Target, Bounds.Left, Bounds.Top, Width, Height, Memory, 0, 0, Width, Height, Blend);
+    SelectObject(Memory, Old);
+    DeleteDC(Memory);
+    DeleteObject(Bitmap);
+}
+
+float PenWidth(Gdiplus::Pen* Pen) {
+    return Pen ? Pen->GetWidth() : 0.0f;
+}
+
+Gdiplus::Rect ToGdi(const TRect& R) {
+    return {R.Left, R.Top, R.Width(), R.Height()};
+}
+
+struct TDibInfo {
+    DIBSECTION Section{};
+    bool IsDib = false;
+    int BitsPerPixel = 0;
+};
+
+TDibInfo InspectBitmap(HBITMAP Bitmap) {
+    TDibInfo Info;
+    if (GetObjectW(Bitmap, sizeof(Info.Section), &Info.Section) == sizeof(DIBSECTION)) {
+        Info.IsDib = Info.Section.dsBm.bmBits != nullptr;
+        Info.BitsPerPixel = Info.Section.dsBm.bmBitsPixel;
+    } else {
+        BITMAP Plain{};
+        if (GetObjectW(Bitmap, sizeof(Plain), &Plain))
+            Info.BitsPerPixel = Plain.bmBitsPixel;
+    }
+    return Info;
+}
+
+HBITMAP CreateDib24(int Width, int Height) {
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 24;
+    Info.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    return CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+}
+
+} // namespace
+
+// Text
+
+std::vector<std::wstring> WrapTextLines(HDC DC, const std::wstring& Text, const TRect& Rect) {
+    return WrapTextLines(
+        [DC](const std::wstring& Word) { return static_cast<int>(Extent(DC, Word).cx); }, Text,
+        Rect);
+}
+
+int TextLineHeight(HDC DC, const std::wstring& Line) {
+    const int Height = Line.empty() ? 0 : Extent(DC, Line).cy;
+    return Height != 0 ? Height : Extent(DC, L"|").cy;
+}
+
+void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin) {
+    if (Margin != 0)
+        Rect = Rect.Inflated(-Margin);
+    if (Text.empty())
+        return;
+    Flags = ResolveAutoWrap(Flags, Extent(DC, Text).cx, Rect.Width());
+    const UINT Common = CommonFormat(Flags);
+    if (!Flags.Contains(FXTextFlag::WordWrap)) {
+        UINT Format = Common | DT_SINGLELINE;
+        if (Flags.Contains(FXTextFlag::Center))
+            Format |= DT_CENTER;
+        else if (Flags.Contains(FXTextFlag::Right))
+            Format |= DT_RIGHT;
+        if (Flags.Contains(FXTextFlag::VerticalCenter))
+            Format |= DT_VCENTER;
+        else if (Flags.Contains(FXTextFlag::Bottom))
+            Format |= DT_BOTTOM;
+        DrawLine(DC, Text, Rect, Format);
+        return;
+    }
+    const std::vector<std::wstring> Lines = WrapTextLines(DC, Text, Rect);
+    std::vector<int> Heights;
+    for (const std::wstring& Line : Lines)
+        Heights.push_back(TextLineHeight(DC, Line));
+    const std::vector<TRect> Boxes = TextLineBoxes(Rect, Flags, Heights);
+    for (std::size_t Index = 0; Index < Lines.size(); ++Index)
+        DrawLine(DC, Lines[Index], Boxes[Index], Common | HorizontalFormat(Flags));
+}
+
+TRect MeasureTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin) {
+    if (Margin != 0)
+        Rect = Rect.Inflated(-Margin);
+    if (Text.empty())
+        return Rect;
+    Flags = ResolveAutoWrap(Flags, Extent(DC, Text).cx, Rect.Width());
+    if (!Flags.Contains(FXTextFlag::WordWrap))
+        return Rect;
+    const std::vector<std::wstring> Lines = WrapTextLines(DC, Text, Rect);
+    int Plain = 0, Sum = 0;
+    for (const std::wstring& Line : Lines) {
+        Plain += Line.empty() ? 0 : Extent(DC, Line).cy;
+        Sum += TextLineHeight(DC, Line);
+    }
+    TRect Result = Rect;
+    Result.Top = Rect.Top + TextBlockOffset(Flags, Rect.Height(), Plain);
+    Result.Bottom = Result.Top + Sum;
+    return Result;
+}
+
+int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height) {
+    if (Text.empty())
+        return 0;
+    LOGFONTW Font{};
+    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof(Font), &Font);
+    HGDIOBJ Original = GetCurrentObject(DC, OBJ_FONT);
+    const int Result = FindFontHeightToFit(
+        [&](int FontHeight) {
+            Font.lfHeight = FontHeight;
+            HFONT Trial = CreateFontIndirectW(&Font);
+            SelectObject(DC, Trial);
+            const SIZE Size = Extent(DC, Text);
+            SelectObject(DC, Original);
+            DeleteObject(Trial);
+            return TTextExtent{Size.cx, Size.cy};
+        },
+        Width, Height);
+    return Result;
+}
+
+// Shapes
+
+std::unique_ptr<Gdiplus::SolidBrush> NewARGBBrush(TARGB Color) {
+    EnsureGdiplus();
+    return std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(Color));
+}
+
+std::unique_ptr<Gdiplus::Pen> NewARGBPen(TARGB Color, float Width) {
+    EnsureGdiplus();
+    return std::make_unique<Gdiplus::Pen>(Gdiplus::Color(Color), Width);
+}
+
+HBITMAP PrepareTransparentBitmap(int Width, int Height, void** Bits) {
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+    Info.bmiHeader.biWidth = std::max(Width, 0);
+    Info.bmiHeader.biHeight = -std::max(Height, 0);
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    void* Pixels = nullptr;
+    HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Pixels, nullptr, 0);
+    if (Bitmap && Pixels)
+        ZeroMemory(Pixels, static_cast<SIZE_T>(std::max(Width, 0)) * std::max(Height, 0) * 4);
+    if (Bits)
+        *Bits = Pixels;
+    return Bitmap;
+}
+
+void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
+    RenderBlended(DC, ShapeBitmapBounds(Rect, 0), [&](Gdiplus::Graphics& G) {
+        Gdiplus::SolidBrush Brush(Gdiplus::Color(ColorToARGB(Color, Alpha)));
+        G.FillRectangle(&Brush, ToGdi(Rect));
+    });
+}
+
+void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
+    const TRect& R = Shape.Rect;
+    RenderBlended(DC, ShapeBitmapBounds(R, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+        Gdiplus::GraphicsPath Path;
+        auto Corner = [&Path](int X, int Y, int D, float StartAngle) {
+            // A corner without rounding is its point.
+            if (D <= 0) {
+                Path.AddLine(X, Y, X, Y);
+                return;
+            }
+            Path.AddArc(X, Y, D, D, StartAngle, 90);
+        };
+        auto At = [](int D) { return std::max(D, 0); };
+        Corner(R.Left, R.Top, Shape.RoundTL, 180);
+        Corner(R.Right - At(Shape.RoundTR), R.Top, Shape.RoundTR, 270);
+        Corner(R.Right - At(Shape.RoundBR), R.Bottom - At(Shape.RoundBR), Shape.RoundBR, 0);
+        Corner(R.Left, R.Bottom - At(Shape.RoundBL), Shape.RoundBL, 90);
+        Path.CloseFigure();
+        if (Brush)
+            G.FillPath(Brush, &Path);
+        if (Pen)
+            G.DrawPath(Pen, &Path);
+    });
+}
+
+void GDIEllipse(HDC DC, const TRect& Rect, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
+    RenderBlended(DC, ShapeBitmapBounds(Rect, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+        if (Brush)
+            G.FillEllipse(Brush, ToGdi(Rect));
+        if (Pen)
+            G.DrawEllipse(Pen, ToGdi(Rect));
+    });
+}
+
+void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen) {
+    if (!Pen)
+        return;
+    const TRect Box{std::min(Line.Start.X, Line.End.X), std::min(Line.Start.Y, Line.End.Y),
+                    std::max(Line.Start.X, Line.End.X), std::max(Line.Start.Y, Line.End.Y)};
+    RenderBlended(DC, ShapeBitmapBounds(Box, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+        G.DrawLine(Pen, Line.Start.X, Line.Start.Y, Line.End.X, Line.End.Y);
+    });
+}
+
+// Other drawing
+
+void CopyRectWithOpacity(HDC Dest, const TRect& DestRect, HDC Source, const TRect& SourceRect,
+                         std::uint8_t Opacity) {
+    BLENDFUNCTION Blend{AC_SRC_OVER, 0, Opacity, 0};
+    AlphaBlend(Dest, DestRect.Left, DestRect.Top, DestRect.Width(), DestRect.Height(), Source,
+               SourceRect.Left, SourceRect.Top, SourceRect.Width(), SourceRect.Height(), Blend);
+}
+
+void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thickness,
+                     int Roundness) {
+    if (Thickness == 0)
+        return;
+    HPEN Pen = CreatePen(PS_SOLID, Thickness, ColorToRGB(Color));
+    HGDIOBJ Old = SelectObject(DC, Pen);
+    const TRect R = FrameBorderRect(Rect, Thickness);
+    if (Roundness > 0)
+        RoundRect(DC, R.Left, R.Top, R.Right, R.Bottom, Roundness, Roundness);
+    else
+        Rectangle(DC, R.Left, R.Top, R.Right, R.Bottom);
+    SelectObject(DC, Old);
+    DeleteObject(Pen);
+}
+
+void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity,
+                     bool HighQuality, bool Tile) {
+    if (!Bitmap)
+        return;
+    const TDibInfo Info = InspectBitmap(Bitmap);
+    const int Width = Info.Section.dsBm.bmWidth;
+    const int Height = std::abs(Info.Section.dsBm.bmHeight);
+    if (Width <= 0 || Height <= 0)
+        return;
+    EnsureGdiplus();
+
+    std::unique_ptr<Gdiplus::Bitmap> Source;
+    if (Info.BitsPerPixel == 32 || Info.BitsPerPixel == 24) {
+        if (!Info.IsDib)
+            throw EAssertionFailed("DrawHighQuality needs a device-independent bitmap");
+        const int Stride = Info.Section.dsBm.bmWidthBytes;
+        BYTE* Bits = static_cast<BYTE*>(Info.Section.dsBm.bmBits);
+        // Bottom-up rows are read from the last one with a negative stride.
+        const bool BottomUp = Info.Section.dsBmih.biHeight > 0;
+        BYTE* First = BottomUp ? Bits + static_cast<std::ptrdiff_t>(Height - 1) * Stride : Bits;
+        Source = std::make_unique<Gdiplus::Bitmap>(
+            Width, Height, BottomUp ? -Stride : Stride,
+            Info.BitsPerPixel == 32 ? PixelFormat32bppPARGB : PixelFormat24bppRGB, First);
+    } else {
+        Source.reset(Gdiplus::Bitmap::FromHBITMAP(Bitmap, nullptr));
+    }
+
+    Gdiplus::Graphics Graphics(DC);
+    Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Graphics.SetInterpolationMode(HighQuality ? Gdiplus::InterpolationModeHighQuality
+                                              : Gdiplus::InterpolationModeHighQualityBilinear);
+    if (Opacity < 255 || Tile) {
+        Gdiplus::ColorMatrix Matrix = {{{1, 0, 0, 0, 0},
+                                        {0, 1, 0, 0, 0},
+                                        {0, 0, 1, 0, 0},
+                                        {0, 0, 0, static_cast<Gdiplus::REAL>(Opacity) / 255.0f, 0},
+                                        {0, 0, 0, 0, 1}}};
+        Gdiplus::ImageAttributes Attributes;
+        Attributes.SetColorMatrix(&Matrix);
+        // Mirrored tiles keep the edges from fading into the border when scaling.
+        if (Tile)
+            Attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY, Gdiplus::Color(0xFF000000));
+        Graphics.DrawImage(Source.get(), ToGdi(Rect), 0, 0, Width, Height, Gdiplus::UnitPixel,
+                           &Attributes);
+    } else {
+        Graphics.DrawImage(Source.get(), ToGdi(Rect));
+    }
+}
+
+void GaussianBlur(HBITMAP Bitmap, double Radius) {
+    const TDibInfo Info = InspectBitmap(Bitmap);
+    if (!Info.IsDib || Info.BitsPerPixel != 24)
+        throw EGaussianBlur("GaussianBlur only works for 24-bit bitmaps");
+    GdiFlush();
+    GaussianBlurPixels(static_cast<std::uint8_t*>(Info.Section.dsBm.bmBits),
+                       Info.Section.dsBm.bmWidth, std::abs(Info.Section.dsBm.bmHeight),
+                       Info.Section.dsBm.bmWidthBytes, Radius);
+}
+
+void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale) {
+    const TDibInfo Info = InspectBitmap(Bitmap);
+    const int Width = Info.Section.dsBm.bmWidth;
+    const int Height = std::abs(Info.Section.dsBm.bmHeight);
+    if (Width <= 0 || Height <= 0)
+        return;
+    const int F = std::max(Downscale, 1);
+    const int SmallWidth = std::max(Width / F, 4);
+    const int SmallHeight = std::max(Height / F, 4);
+    HBITMAP Small = CreateDib24(SmallWidth, SmallHeight);
+    if (!Small)
+        return;
+    HDC SourceDC = CreateCompatibleDC(nullptr);
+    HDC SmallDC = CreateCompatibleDC(nullptr);
+    HGDIOBJ OldSource = SelectObject(SourceDC, Bitmap);
+    HGDIOBJ OldSmall = SelectObject(SmallDC, Small);
+    try {
+        if (HighQualityScale) {
+            SelectObject(SourceDC, OldSource);
+            DrawHighQuality(SmallDC, {0, 0, SmallWidth, SmallHeight}, Bitmap, 255, true, true);
+            SelectObject(SourceDC, Bitmap);
+        } else {
+            SetStretchBltMode(SmallDC, HALFTONE);
+            StretchBlt(SmallDC, 0, 0, SmallWidth, SmallHeight, SourceDC, 0, 0, Width, Height,
+                       SRCCOPY);
+        }
+        SelectObject(SmallDC, OldSmall);
+        GaussianBlur(Small, Radius);
+        DrawHighQuality(SourceDC, {0, 0, Width, Height}, Small, 255, true, true);
+    } catch (...) {
+        SelectObject(SourceDC, OldSource);
+        DeleteDC(SourceDC);
+        DeleteDC(SmallDC);
+        DeleteObject(Small);
+        throw;
+    }
+    SelectObject(SourceDC, OldSource);
+    DeleteDC(SourceDC);
+    DeleteDC(SmallDC);
+    DeleteObject(Small);
+}
+
+} // namespace quill

@@ -1,0 +1,78 @@
+#pragma once
+// Drawing helpers on a device context: text laid out in a rectangle, anti-aliased shapes
+// blended through a transparent 32-bit bitmap, constant-alpha copies, scaled picture drawing
+// and blurs.
+
+#include <windows.h>
+
+#include "toolkit/colors.h"
+#include "toolkit/graphics_math.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Gdiplus {
+class Brush;
+class Pen;
+class SolidBrush;
+} // namespace Gdiplus
+
+namespace quill {
+
+// Text, in the device context's current font.
+void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin = 0);
+// An empty text gives the rectangle shrunk by Margin.
+TRect MeasureTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags,
+                      int Margin = 0);
+std::vector<std::wstring> WrapTextLines(HDC DC, const std::wstring& Text, const TRect& Rect);
+int TextLineHeight(HDC DC, const std::wstring& Line);
+// The font height (negative: character pixels) at which Text fits Width x Height in the
+// device context's current font face; the selected font itself is left as it was.
+int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height);
+
+// GDI+ brushes and pens of ARGB colors; the caller owns them.
+std::unique_ptr<Gdiplus::SolidBrush> NewARGBBrush(TARGB Color);
+std::unique_ptr<Gdiplus::Pen> NewARGBPen(TARGB Color, float Width = 1);
+
+struct TLine {
+    TPoint Start;
+    TPoint End;
+};
+
+// Shapes, anti-aliased and blended onto what is already there; Brush and Pen may be null.
+void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha);
+void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen);
+void GDIEllipse(HDC DC, const TRect& Rect, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen);
+void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen);
+
+// A fully transparent, premultiplied 32-bit top-down DIB section (negative sizes count as 0);
+// Bits receives its pixels. The caller owns the bitmap.
+HBITMAP PrepareTransparentBitmap(int Width, int Height, void** Bits = nullptr);
+
+void CopyRectWithOpacity(HDC Dest, const TRect& DestRect, HDC Source, const TRect& SourceRect,
+                         std::uint8_t Opacity);
+// Drawn from the device context's origin with Rect's size, with its current brush.
+void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thickness,
+                     int Roundness);
+
+// A 24- or 32-bit (premultiplied) DIB section scaled into Rect. 24- and 32-bit bitmaps that
+// are no DIB sections raise EAssertionFailed.
+class EAssertionFailed : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity = 255,
+                     bool HighQuality = false, bool Tile = false);
+
+// Blurs a 24-bit DIB section in place; other bitmaps raise EGaussianBlur.
+class EGaussianBlur : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+void GaussianBlur(HBITMAP Bitmap, double Radius);
+// Blurs a reduced copy and scales it back over the whole bitmap.
+void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale);
+
+} // namespace quill

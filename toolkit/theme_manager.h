@@ -1,0 +1,152 @@
+#pragma once
+// The process's theme manager: the light or dark theme in force, the accent color, the
+// fonts and palettes every control copies, and the watch on the system's settings. Also the
+// readers of a few system settings and the toolkit's handler of unhandled errors.
+
+#include <windows.h>
+
+#include "toolkit/colors.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class TComponent;
+}
+
+namespace quill {
+
+enum class FXDarkSetting { Auto, ForceDark, ForceLight };
+enum class FXThemeType { Redraw, Colorization, AppTheme };
+using FXThemeChange = std::function<void(platform::TComponent* Sender, FXThemeType ThemeChange,
+                                         bool DarkTheme, TColor Accent)>;
+
+// A button of the error dialog: its caption, its glyph in the icon font (0: none) and
+// whether it is the highlighted one.
+struct FXErrorDialogButton {
+    std::wstring Caption;
+    wchar_t Glyph = 0;
+    bool Highlighted = false;
+};
+
+class FXThemeManager {
+public:
+    FXThemeManager();
+    FXThemeManager(const FXThemeManager&) = delete;
+    FXThemeManager& operator=(const FXThemeManager&) = delete;
+    virtual ~FXThemeManager();
+
+    // Palettes every control copies.
+    std::unique_ptr<FXCompleteColorSets> SystemColorSet;
+    std::unique_ptr<FXCompleteColorSet> SystemColor;
+    std::unique_ptr<FXSingleColorStateSets> SystemGrayControl;
+    std::unique_ptr<FXSingleColorStateSet> SystemAccentInteractStates;
+    std::unique_ptr<FXCompleteColorSets> FSystemToolTip;
+    std::chrono::steady_clock::time_point LastUpdate;
+
+    bool GetDarkTheme() const { return FDarkTheme; }
+    void SetDarkTheme(bool Value);
+    FXDarkSetting GetDarkThemeMode() const { return FDarkThemeMode; }
+    void SetDarkThemeMode(FXDarkSetting Value);
+    bool GetHandleApplicationExceptions() const { return FHandleApplicationExceptions; }
+    void SetHandleApplicationExceptions(bool Value) { FHandleApplicationExceptions = Value; }
+    bool GetExceptionDisplayHalt() const { return FExceptionDisplayHalt; }
+    void SetExceptionDisplayHalt(bool Value) { FExceptionDisplayHalt = Value; }
+    const std::wstring& GetFormFont() const { return FFormFont; }
+    void SetFormFont(const std::wstring& Value) { FFormFont = Value; }
+    int GetFormFontHeight() const { return FFormFontHeight; }
+    void SetFormFontHeight(int Value) { FFormFontHeight = Value; }
+    int GetLargeFontHeight() const { return FLargeFontHeight; }
+    void SetLargeFontHeight(int Value) { FLargeFontHeight = Value; }
+    const std::wstring& GetIconFont() const { return FIconFont; }
+    void SetIconFont(const std::wstring& Value) { FIconFont = Value; }
+    TColor GetAccentColor() const { return FAccentColor; }
+    void SetAccentColor(TColor Value);
+    bool GetAutoAccentColor() const { return FAutoAccentColor; }
+    void SetAutoAccentColor(bool Value);
+    bool GetDesigning() const { return FDesigning; }
+    bool GetLegacyFontColor() const { return FLegacyFontColor; }
+
+    void LoadColorSet(FXColorSet& ColorSet) const { ColorSet.Assign(*SystemColor); }
+    void LoadColorSet(FXCompleteColorSet& ColorSet) const { ColorSet.Assign(*SystemColor); }
+    void LoadColorSet(FXColorSets& ColorSet) const { ColorSet.Assign(*SystemColorSet); }
+    void LoadColorSet(FXCompleteColorSets& ColorSet) const { ColorSet.Assign(*SystemColorSet); }
+    TColor GetThemePrimaryColor() const { return FDarkTheme ? 0 : 0xFFFFFF; }
+
+    void LoadFontSettings();
+    void UpdateThemeInformation();
+    void UpdateColors();
+    void UpdateSettings();
+    void NotifyUpdate();
+    // UpdateSettings, at most once per whole second (accent messages reach every form).
+    void MeasuredUpdateSettings();
+
+    // The error dialog for an error that escaped an event handler.
+    void ShowException(const std::wstring& Message);
+    void ShowException(const std::exception& E);
+    // The application's handler of unhandled errors: the dialog above when
+    // HandleApplicationExceptions, else the platform's error box.
+    void HandleException(std::exception_ptr Error);
+
+    // How the error dialog is shown; the defaults are the platform's own boxes. The dialog
+    // returns the index of the clicked button and may throw when it cannot be shown.
+    std::function<int(const std::wstring& Title, const std::wstring& Text,
+                      const std::vector<FXErrorDialogButton>& Buttons)>
+        ErrorDialog;
+    std::function<bool(const std::wstring& Title, const std::wstring& Text)> ConfirmDialog;
+    std::function<void(const std::wstring& Text)> ErrorBox;
+
+    // The forms told about a change, in the application's order; set by the form layer.
+    std::function<std::vector<IFXComponent*>()> Forms;
+
+private:
+    static void CALLBACK MonitorTick(HWND, UINT, UINT_PTR TimerId, DWORD);
+
+    UINT_PTR FRegistryMonitor = 0;
+    bool FDarkTheme = false;
+    FXDarkSetting FDarkThemeMode = FXDarkSetting::Auto;
+    std::wstring FFormFont;
+    std::wstring FIconFont;
+    int FFormFontHeight = 0;
+    int FLargeFontHeight = 0;
+    TColor FAccentColor = DEFAULT_ACCENT_COLOR;
+    bool FAutoAccentColor = true;
+    bool FLegacyFontColor = false;
+    bool FHandleApplicationExceptions = true;
+    bool FExceptionDisplayHalt = true;
+    bool FDesigning = false;
+};
+
+// The one theme manager of the process, alive from start-up to exit.
+extern FXThemeManager* ThemeManager;
+
+// System settings.
+bool GetAppsUseDarkTheme();
+TColor GetSystemAccentColor(bool Lighten);
+int GetWheelScrollLines();
+int GetWheelScrollAmount(int Delta, int PageSize);
+float GetWindowsVersion();
+std::uint32_t GetWindowsBuild();
+bool IsDesignerStyle();
+std::int64_t GetFileSizeOf(const std::wstring& FileName);
+
+// Screen captures into new 32-bit device-independent bitmaps owned by the caller (null when
+// there is nothing to capture). Index: -2 the desktop, -1 the primary monitor, else monitor Index.
+HBITMAP CaptureMonitor(int Index);
+HBITMAP CaptureWindow(const std::wstring& Title);
+
+// Lets system-drawn parts of the process follow the dark theme where the system supports it;
+// does nothing where uxtheme lacks the needed exports.
+void AllowProcessDarkMode();
+
+// The one place the toolkit reads the system's settings from (HKEY_CURRENT_USER, read-only).
+std::optional<std::uint32_t> ReadUserDWord(const wchar_t* Key, const wchar_t* Name);
+std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Name);
+
+} // namespace quill
