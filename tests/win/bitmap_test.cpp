@@ -55,7 +55,8 @@ TEST(Bitmap, DibSectionsStoreRowsBottomUpWithRowsPaddedToFourBytes) {
 
 TEST(Bitmap, SizeChangesKeepTheTopLeftPixelsAndTheSameSizeAllocatesNothing) {
     TBitmap bitmap(4, 4, TPixelFormat::pf32bit);
-    TCanvas& canvas = bitmap.GetCanvas(); // a DC holding the bitmap while it is remade
+    TCanvas& canvas = bitmap.GetCanvas();
+    canvas.GetHandle(); // a DC holding the bitmap while it is remade
     PutBGRA(bitmap, 1, 1, 10, 20, 30, 40);
     PutBGRA(bitmap, 3, 3, 1, 2, 3, 4);
 

@@ -83,6 +83,10 @@ TEST(PngPicture, DrawsWithItsAlphaAndWithConstantOpacity) {
     faded.GetCanvas().Draw(0, 0, png, 128);
     ExpectColor(faded.GetCanvas().GetPixel(2, 0), 127, 127, 255);
     ExpectColor(faded.GetCanvas().GetPixel(0, 0), 255, 191, 191);
+
+    png.LoadFromBuffer(OpaqueRGB()); // a new image is drawn, not the previous one
+    c.Draw(0, 0, png);
+    ExpectColor(c.GetPixel(1, 0), 200, 150, 100, 0);
 }
 
 TEST(PngPicture, LoadsFromAFileAndFromAnRcdataResource) {
