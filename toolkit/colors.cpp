@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <map>
+#include <memory>
 
 namespace quill {
 
@@ -117,11 +119,48 @@ FXTitleBarColors GetTitleBarColors(TColor B, TColor F) {
 
 // FXPersistentColor
 
+void FXPersistentColor::Assign(const platform::TPersistent* Source) {
+    if (const auto* Colors = dynamic_cast<const FXPersistentColor*>(Source))
+        Assign(*Colors);
+    else
+        platform::TPersistent::Assign(Source);
+}
+
+const platform::TPropertyTable& FXPersistentColor::Properties() const {
+    // One table per class, made on first use from its list.
+    static std::map<const TColorProperty*, std::unique_ptr<platform::TPropertyTable>> Tables;
+    const auto List = ColorProperties();
+    auto& Table = Tables[List.data()];
+    if (!Table) {
+        std::vector<platform::TPropInfo> Infos;
+        for (const TColorProperty& P : List) {
+            platform::TPropInfo Info;
+            Info.Name = std::wstring(P.Name);
+            Info.Kind = P.IsBoolean ? platform::TPropKind::Boolean : platform::TPropKind::Integer;
+            Info.Get = [Get = P.Get, Boolean = P.IsBoolean](const platform::TPersistent& Object) {
+                const TColor Value = Get(dynamic_cast<const FXPersistentColor&>(Object));
+                return Boolean ? platform::TPropValue(Value != 0)
+                               : platform::TPropValue(static_cast<long long>(Value));
+            };
+            Info.Set = [Set = P.Set, Boolean = P.IsBoolean](platform::TPersistent& Object,
+                                                            const platform::TPropValue& Value) {
+                Set(dynamic_cast<FXPersistentColor&>(Object),
+                    Boolean ? TColor(platform::detail::FromPropValue<bool>(Value) ? 1 : 0)
+                            : platform::detail::FromPropValue<TColor>(Value));
+            };
+            Infos.push_back(std::move(Info));
+        }
+        Table = std::make_unique<platform::TPropertyTable>(
+            &platform::TPersistent::ClassProperties(), std::move(Infos));
+    }
+    return *Table;
+}
+
 void FXPersistentColor::Assign(const FXPersistentColor& Source) {
     if (&Source == this)
         return;
-    const auto Mine = Properties();
-    for (const TColorProperty& From : Source.Properties()) {
+    const auto Mine = ColorProperties();
+    for (const TColorProperty& From : Source.ColorProperties()) {
         const auto To = std::find_if(Mine.begin(), Mine.end(), [&](const TColorProperty& P) {
             return SameName(P.Name, From.Name);
         });
@@ -138,8 +177,12 @@ void FXPersistentColor::SetEnabledValue(bool Value) {
 }
 
 void FXPersistentColor::NotifyOwner() {
-    if (Owner != nullptr)
-        Owner->UpdateTheme(true);
+    if (Owner == nullptr)
+        return;
+    if (const auto* Component = dynamic_cast<const platform::TComponent*>(Owner);
+        Component && Component->IsLoading())
+        return;
+    Owner->UpdateTheme(true);
 }
 
 void FXPersistentColor::StoreAndNotify(TColor& Field, TColor Value) {
@@ -174,7 +217,7 @@ TColor FXColorSets::GetRoleColor(int Role, bool DarkTheme) const {
     }
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXColorSets::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXColorSets::ColorProperties() const {
     using C = FXColorSets;
     static constexpr TColorProperty List[] = {
         EnabledProp<C>(),
@@ -202,7 +245,7 @@ TColor FXCompleteColorSets::GetRoleColor(int Role, bool DarkTheme) const {
     return FXColorSets::GetRoleColor(Role, DarkTheme);
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXCompleteColorSets::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXCompleteColorSets::ColorProperties() const {
     using C = FXCompleteColorSets;
     static constexpr TColorProperty List[] = {
         EnabledProp<FXColorSets>(),
@@ -258,7 +301,7 @@ TColor FXColorSet::GetRoleColor(int Role) const {
     }
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXColorSet::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXColorSet::ColorProperties() const {
     using C = FXColorSet;
     static constexpr TColorProperty List[] = {
         ColorProp<C, &C::GetAccent, &C::SetAccent>(L"Accent"),
@@ -285,7 +328,7 @@ TColor FXCompleteColorSet::GetRoleColor(int Role) const {
     return Role == 3 ? FBackGroundInterior : FXColorSet::GetRoleColor(Role);
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXCompleteColorSet::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXCompleteColorSet::ColorProperties() const {
     using C = FXCompleteColorSet;
     static constexpr TColorProperty List[] = {
         ColorProp<FXColorSet, &FXColorSet::GetAccent, &FXColorSet::SetAccent>(L"Accent"),
@@ -323,7 +366,7 @@ TColor FXSingleColorStateSets::GetColor(bool DarkTheme, FXControlState State) co
     }
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXSingleColorStateSets::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXSingleColorStateSets::ColorProperties() const {
     using C = FXSingleColorStateSets;
     static constexpr TColorProperty List[] = {
         EnabledProp<C>(),
@@ -376,7 +419,7 @@ TColor FXSingleColorStateSet::GetColor(FXControlState AState) const {
     }
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXSingleColorStateSet::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXSingleColorStateSet::ColorProperties() const {
     using C = FXSingleColorStateSet;
     static constexpr TColorProperty List[] = {
         EnabledProp<C>(),
@@ -403,7 +446,7 @@ TColor FXColorStateSets::GetColor(bool DarkTheme, bool Foreground, FXControlStat
     return FStates[(DarkTheme ? 6 : 0) + (Foreground ? 3 : 0) + StateIndex(State)];
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXColorStateSets::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXColorStateSets::ColorProperties() const {
     using C = FXColorStateSets;
     static constexpr TColorProperty List[] = {
         EnabledProp<C>(),
@@ -440,7 +483,7 @@ TColor FXColorStateSet::GetColor(bool Foreground, FXControlState State) const {
     return FStates[(Foreground ? 3 : 0) + StateIndex(State)];
 }
 
-std::span<const FXPersistentColor::TColorProperty> FXColorStateSet::Properties() const {
+std::span<const FXPersistentColor::TColorProperty> FXColorStateSet::ColorProperties() const {
     using C = FXColorStateSet;
     static constexpr TColorProperty List[] = {
         EnabledProp<C>(),

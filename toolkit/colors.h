@@ -2,6 +2,7 @@
 // Color encodings, color arithmetic and the color-set classes that controls embed.
 // OS-free: system colors are resolved through a resolver the Windows side installs.
 
+#include "platform/component.h"
 #include "toolkit/types.h"
 
 #include <span>
@@ -79,8 +80,9 @@ struct FXTitleBarColors {
 FXTitleBarColors GetTitleBarColors(TColor Background, TColor Foreground);
 
 // The base of every color set. Owner is the component that embeds the set (not owned);
-// sets created with an owner tell it to re-theme when a notifying property changes.
-class FXPersistentColor {
+// sets created with an owner tell it to re-theme when a notifying property changes, unless
+// it is being read from a form stream.
+class FXPersistentColor : public platform::TPersistent {
 public:
     struct TColorProperty {
         std::wstring_view Name;
@@ -92,15 +94,15 @@ public:
     IFXComponent* Owner = nullptr;
 
     explicit FXPersistentColor(IFXComponent* AOwner = nullptr) : Owner(AOwner) {}
-    FXPersistentColor(const FXPersistentColor&) = delete;
-    FXPersistentColor& operator=(const FXPersistentColor&) = delete;
-    virtual ~FXPersistentColor() = default;
 
     // Copies every published property of Source whose name this class also publishes,
-    // through the setters, so owners are notified.
+    // through the setters, so owners are notified; other sources are refused.
     virtual void Assign(const FXPersistentColor& Source);
+    void Assign(const platform::TPersistent* Source) override;
     // The published properties, in declaration order.
-    virtual std::span<const TColorProperty> Properties() const = 0;
+    virtual std::span<const TColorProperty> ColorProperties() const = 0;
+    // The same, for name-based access ("CustomColors.Accent").
+    const platform::TPropertyTable& Properties() const override;
 
 protected:
     bool FEnable = false;
@@ -135,7 +137,7 @@ public:
     virtual TColor GetRoleColor(int Role, bool DarkTheme) const;
     TColor GetRoleColor(int Role) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;
@@ -160,7 +162,7 @@ public:
     TColor GetRoleColor(int Role, bool DarkTheme) const override;
     using FXColorSets::GetRoleColor;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FLightBackGroundInterior = 0;
@@ -186,7 +188,7 @@ public:
     void UpdateSource() {}
     virtual TColor GetRoleColor(int Role) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;
@@ -206,7 +208,7 @@ public:
     using FXColorSet::LoadFrom;
     TColor GetRoleColor(int Role) const override;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FBackGroundInterior = 0;
@@ -237,7 +239,7 @@ public:
 
     TColor GetColor(bool DarkTheme, FXControlState State) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;
@@ -272,7 +274,7 @@ public:
     void CopyFrom(const FXSingleColorStateSet& FromSet);
     TColor GetColor(FXControlState AState) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;
@@ -298,7 +300,7 @@ public:
 
     TColor GetColor(bool DarkTheme, bool Foreground, FXControlState State) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;
@@ -322,7 +324,7 @@ public:
     void LoadFrom(const FXColorStateSets& AFrom, bool DarkColor);
     TColor GetColor(bool Foreground, FXControlState State) const;
 
-    std::span<const TColorProperty> Properties() const override;
+    std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
     TColor FAccent = 0;

@@ -2,6 +2,7 @@
 
 #include "toolkit/theme_manager.h"
 
+#include "platform/application.h"
 #include "syslib/process_boundary.h"
 
 #include <commctrl.h>
@@ -472,10 +473,16 @@ void FXThemeManager::UpdateSettings() {
 }
 
 void FXThemeManager::NotifyUpdate() {
-    if (!Forms)
+    if (Forms) {
+        for (IFXComponent* Form : Forms())
+            if (Form)
+                Form->UpdateTheme(true);
         return;
-    for (IFXComponent* Form : Forms())
-        if (Form)
+    }
+    // The application owns its forms in the order they were created.
+    platform::TApplication& App = platform::Application();
+    for (int Index = 0; Index < App.ComponentCount(); ++Index)
+        if (auto* Form = dynamic_cast<IFXComponent*>(App.Components(Index)))
             Form->UpdateTheme(true);
 }
 
@@ -528,10 +535,19 @@ struct TThemeManagerHolder {
     TThemeManagerHolder() {
         Instance = std::make_unique<FXThemeManager>();
         ThemeManager = Instance.get();
-        if (!IsDesignerStyle())
+        if (!Instance->GetDesigning()) {
             AllowProcessDarkMode();
+            platform::Application().OnException = [](std::exception_ptr Error) {
+                if (ThemeManager)
+                    ThemeManager->HandleException(Error);
+            };
+        }
     }
-    ~TThemeManagerHolder() { ThemeManager = nullptr; }
+    ~TThemeManagerHolder() {
+        if (!Instance->GetDesigning())
+            platform::Application().OnException = nullptr;
+        ThemeManager = nullptr;
+    }
 };
 
 } // namespace

@@ -102,7 +102,7 @@ public:
     std::function<bool(const std::wstring& Title, const std::wstring& Text)> ConfirmDialog;
     std::function<void(const std::wstring& Text)> ErrorBox;
 
-    // The forms told about a change, in the application's order; set by the form layer.
+    // The forms told about a change; unset, the application's forms in their order.
     std::function<std::vector<IFXComponent*>()> Forms;
 
 private:

@@ -174,3 +174,38 @@ TEST(Colors, TitleBarColorsFollowBrightness) {
     EXPECT_EQ(Light.ButtonPressedBackgroundColor, 0xD5D5D5u);
     EXPECT_EQ(Light.InactiveForegroundColor, 0x393938u);
 }
+
+namespace {
+
+struct ThemedComponent : platform::TComponent, IFXComponent {
+    ThemedComponent() : platform::TComponent(nullptr) {}
+    int Updates = 0;
+    void UpdateTheme(bool) override { ++Updates; }
+};
+
+} // namespace
+
+TEST(ColorSets, QuietWhileTheOwnerIsLoadingAndReachableByName) {
+    ThemedComponent Owner;
+    FXCompleteColorSets Custom(&Owner);
+    Owner.BeginLoading();
+    Custom.SetAccent(0x123456);
+    Custom.SetEnabled(true);
+    EXPECT_EQ(Owner.Updates, 0) << "a form being read is not repainted";
+    Owner.EndLoading();
+    Custom.SetAccent(0x654321);
+    EXPECT_EQ(Owner.Updates, 1);
+
+    ASSERT_TRUE(platform::SetPropValue(Custom, L"darkbackgroundinterior", 0x0A0B0CLL));
+    EXPECT_EQ(Custom.GetDarkBackGroundInterior(), 0x0A0B0Cu);
+    EXPECT_EQ(std::get<long long>(*platform::GetPropValue(Custom, L"Accent")), 0x654321);
+    EXPECT_EQ(std::get<bool>(*platform::GetPropValue(Custom, L"Enabled")), true);
+    EXPECT_FALSE(platform::GetPropValue(FXColorSet(), L"Enabled").has_value())
+        << "single sets have no Enabled";
+
+    FXColorSets Target;
+    Target.Assign(static_cast<const platform::TPersistent*>(&Custom));
+    EXPECT_EQ(Target.GetAccent(), 0x654321u);
+    EXPECT_THROW(Target.Assign(static_cast<const platform::TPersistent*>(&Owner)),
+                 platform::EConvertError);
+}

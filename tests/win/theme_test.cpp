@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "platform/application.h"
+#include "platform/forms.h"
 #include "tests/win/test_boundary.h"
 #include "toolkit/theme_manager.h"
 
@@ -62,7 +64,9 @@ std::optional<std::chrono::milliseconds> PumpUntil(F Done, std::chrono::millisec
     return std::nullopt;
 }
 
-struct CountingForm : IFXComponent {
+// A form of the application that counts the re-themes it is asked for.
+struct CountingForm : platform::TForm, IFXComponent {
+    explicit CountingForm(platform::TComponent* AOwner) : platform::TForm(AOwner) {}
     int Updates = 0;
     void UpdateTheme(bool UpdateChildren) override { Updates += UpdateChildren ? 1 : 100; }
 };
@@ -73,10 +77,11 @@ protected:
         WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
         ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
         ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
-        ThemeManager->Forms = [this] { return std::vector<IFXComponent*>{&Form}; };
+        Form = platform::Create<CountingForm>(&platform::Application());
+        Form->Updates = 0;
     }
     void TearDown() override {
-        ThemeManager->Forms = nullptr;
+        platform::Application().FreeComponent(Form);
         ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
         ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
         ThemeManager->SetAutoAccentColor(true);
@@ -84,7 +89,7 @@ protected:
         DeleteValue(DWM, L"AccentColor");
         DeleteValue(DESKTOP, L"WheelScrollLines");
     }
-    CountingForm Form;
+    CountingForm* Form = nullptr;
 };
 
 } // namespace
@@ -96,7 +101,7 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
         PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000));
     ASSERT_TRUE(Took.has_value()) << "the switch went unnoticed";
     EXPECT_LE(Took->count(), 200);
-    EXPECT_EQ(Form.Updates, 1) << "every form is told once, with its children";
+    EXPECT_EQ(Form->Updates, 1) << "every form is told once, with its children";
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0x202020u);
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGroundInterior(), 0x2B2B2Bu);
     EXPECT_EQ(ThemeManager->GetThemePrimaryColor(), 0u);
@@ -152,13 +157,13 @@ TEST_F(ThemeManagerTest, AccentFromTheSystemAndByHand) {
 
 TEST_F(ThemeManagerTest, MeasuredUpdatesAtMostOncePerSecond) {
     ThemeManager->UpdateSettings();
-    Form.Updates = 0;
+    Form->Updates = 0;
     ThemeManager->MeasuredUpdateSettings();
-    EXPECT_EQ(Form.Updates, 0);
+    EXPECT_EQ(Form->Updates, 0);
     Sleep(1010);
     ThemeManager->MeasuredUpdateSettings();
     ThemeManager->MeasuredUpdateSettings();
-    EXPECT_EQ(Form.Updates, 1);
+    EXPECT_EQ(Form->Updates, 1);
 }
 
 TEST_F(ThemeManagerTest, DefaultsAfterStart) {
@@ -314,6 +319,7 @@ TEST_F(ErrorDialogFixture, FailingDialogFallsBackToTheErrorBox) {
     EXPECT_EQ(Box, L"Plain");
     EXPECT_TRUE(Shown.empty());
     ThemeManager->SetHandleApplicationExceptions(true);
-    ThemeManager->HandleException(std::make_exception_ptr(std::runtime_error("Dialog")));
+    // The application hands escaped errors to the theme manager.
+    platform::Application().HandleException(std::make_exception_ptr(std::runtime_error("Dialog")));
     EXPECT_EQ(Text, L"Dialog");
 }
