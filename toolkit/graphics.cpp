@@ -2,6 +2,11 @@
 
 #include "toolkit/graphics.h"
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/png_picture.h"
+#include "platform/timer.h"
+
 #include <algorithm>
 #include <objidl.h>
 
@@ -431,6 +436,186 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
     DeleteDC(SourceDC);
     DeleteDC(SmallDC);
     DeleteObject(Small);
+}
+
+// On a platform canvas
+
+namespace {
+
+platform::TRect ToPlatform(const TRect& R) {
+    return {R.Left, R.Top, R.Right, R.Bottom};
+}
+
+// Runs a drawing on the canvas's device context between its change notifications.
+template <typename F>
+void OnCanvas(platform::TCanvas& Canvas, F&& Draw) {
+    Canvas.Changing();
+    Draw(Canvas.GetHandle());
+    Canvas.Changed();
+}
+
+} // namespace
+
+void DrawTextRect(platform::TCanvas& Canvas, TRect Rect, const std::wstring& Text,
+                  FXTextFlags Flags, int Margin) {
+    OnCanvas(Canvas, [&](HDC DC) { DrawTextRect(DC, Rect, Text, Flags, Margin); });
+}
+
+TRect MeasureTextRect(platform::TCanvas& Canvas, TRect Rect, const std::wstring& Text,
+                      FXTextFlags Flags, int Margin) {
+    return MeasureTextRect(Canvas.GetHandle(), Rect, Text, Flags, Margin);
+}
+
+std::vector<std::wstring> WrapTextLines(platform::TCanvas& Canvas, const std::wstring& Text,
+                                        const TRect& Rect) {
+    return WrapTextLines(Canvas.GetHandle(), Text, Rect);
+}
+
+int TextLineHeight(platform::TCanvas& Canvas, const std::wstring& Line) {
+    return TextLineHeight(Canvas.GetHandle(), Line);
+}
+
+int FontHeightToFit(platform::TCanvas& Canvas, const std::wstring& Text, int Width, int Height) {
+    if (Text.empty())
+        return 0;
+    const int Result = FindFontHeightToFit(
+        [&](int FontHeight) {
+            Canvas.GetFont().SetHeight(FontHeight);
+            const platform::TSize Size = Canvas.TextExtent(Text);
+            return TTextExtent{Size.cx, Size.cy};
+        },
+        Width, Height);
+    Canvas.GetFont().SetHeight(Result);
+    return Result;
+}
+
+void GDIFillRect(platform::TCanvas& Canvas, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
+    OnCanvas(Canvas, [&](HDC DC) { GDIFillRect(DC, Rect, Color, Alpha); });
+}
+
+void GDIRoundRect(platform::TCanvas& Canvas, const RoundedRect& Shape, Gdiplus::Brush* Brush,
+                  Gdiplus::Pen* Pen) {
+    OnCanvas(Canvas, [&](HDC DC) { GDIRoundRect(DC, Shape, Brush, Pen); });
+}
+
+void GDIEllipse(platform::TCanvas& Canvas, const TRect& Rect, Gdiplus::Brush* Brush,
+                Gdiplus::Pen* Pen) {
+    OnCanvas(Canvas, [&](HDC DC) { GDIEllipse(DC, Rect, Brush, Pen); });
+}
+
+void GDILine(platform::TCanvas& Canvas, const TLine& Line, Gdiplus::Pen* Pen) {
+    OnCanvas(Canvas, [&](HDC DC) { GDILine(DC, Line, Pen); });
+}
+
+void CopyRectWithOpacity(platform::TCanvas& Canvas, const TRect& Dest, platform::TCanvas& Source,
+                         const TRect& SourceRect, std::uint8_t Opacity) {
+    OnCanvas(Canvas, [&](HDC DC) {
+        CopyRectWithOpacity(DC, Dest, Source.GetHandle(), SourceRect, Opacity);
+    });
+}
+
+void DrawFrameBorder(platform::TCanvas& Canvas, const TRect& Rect, TColor Color,
+                     std::uint8_t Thickness, int Roundness) {
+    OnCanvas(Canvas, [&](HDC DC) { DrawFrameBorder(DC, Rect, Color, Thickness, Roundness); });
+}
+
+void DrawHighQuality(platform::TCanvas& Canvas, const TRect& Rect, platform::TBitmap& Bitmap,
+                     std::uint8_t Opacity, bool HighQuality, bool Tile) {
+    if (Bitmap.GetEmpty())
+        return;
+    GdiFlush();
+    OnCanvas(Canvas, [&](HDC DC) {
+        DrawHighQuality(DC, Rect, Bitmap.GetHandle(), Opacity, HighQuality, Tile);
+    });
+}
+
+void GaussianBlur(platform::TBitmap& Bitmap, double Radius) {
+    if (Bitmap.GetPixelFormat() != platform::TPixelFormat::pf24bit || !Bitmap.GetHandle())
+        throw EGaussianBlur("GaussianBlur only works for 24-bit bitmaps");
+    GaussianBlur(Bitmap.GetHandle(), Radius);
+}
+
+void FastBlur(platform::TBitmap& Bitmap, double Radius, int Downscale, bool HighQualityScale) {
+    if (Bitmap.GetEmpty())
+        return;
+    GdiFlush();
+    FastBlur(Bitmap.GetHandle(), Radius, Downscale, HighQualityScale);
+}
+
+void PngToBitmap32(platform::TBitmap& Bitmap, const platform::TPngImage& Png, bool Premultiply) {
+    if (Png.GetEmpty()) {
+        Bitmap.SetSize(0, 0);
+        return;
+    }
+    if (Png.GetTransparencyMode() != platform::TPngTransparencyMode::ptmPartial ||
+        Png.GetHeader().BitDepth != 8) {
+        Png.AssignTo(Bitmap);
+        return;
+    }
+    const int Width = Png.GetWidth();
+    const int Height = Png.GetHeight();
+    Bitmap.SetSize(0, 0);
+    Bitmap.SetPixelFormat(platform::TPixelFormat::pf32bit);
+    Bitmap.SetSize(Width, Height);
+    for (int Y = 0; Y < Height; ++Y) {
+        std::uint8_t* Row = Bitmap.ScanLine(Y);
+        for (int X = 0; X < Width; ++X) {
+            const platform::TPngRGBA& P = Png.Pixel(X, Y);
+            auto Channel = [&](std::uint8_t C) {
+                return Premultiply ? static_cast<std::uint8_t>(C * P.A / 255) : C;
+            };
+            Row[X * 4 + 0] = Channel(P.B);
+            Row[X * 4 + 1] = Channel(P.G);
+            Row[X * 4 + 2] = Channel(P.R);
+            Row[X * 4 + 3] = P.A;
+        }
+    }
+    Bitmap.SetAlphaFormat(Premultiply ? platform::TAlphaFormat::afPremultiplied
+                                      : platform::TAlphaFormat::afDefined);
+}
+
+void DrawGraphic(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphic* Graphic,
+                 std::uint8_t Opacity) {
+    if (!Graphic)
+        return;
+    Canvas.Changing();
+    if (Opacity == 255) {
+        Canvas.StretchDraw(ToPlatform(Rect), *Graphic);
+    } else if (auto* Bitmap = dynamic_cast<platform::TBitmap*>(Graphic)) {
+        Bitmap->DrawTransparent(Canvas, ToPlatform(Rect), Opacity);
+    } else {
+        platform::TBitmap Temporary;
+        if (auto* Png = dynamic_cast<platform::TPngImage*>(Graphic)) {
+            PngToBitmap32(Temporary, *Png, true);
+        } else {
+            // Any other graphic paints itself onto a transparent bitmap of its size.
+            Temporary.SetPixelFormat(platform::TPixelFormat::pf32bit);
+            Temporary.SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+            Temporary.SetAlphaFormat(platform::TAlphaFormat::afPremultiplied);
+            Temporary.GetCanvas().StretchDraw({0, 0, Graphic->GetWidth(), Graphic->GetHeight()},
+                                              *Graphic);
+        }
+        Temporary.DrawTransparent(Canvas, ToPlatform(Rect), Opacity);
+    }
+    Canvas.Changed();
+}
+
+std::vector<TRect> GetDrawModeRects(const TRect& Rect, platform::TGraphic* Graphic, TDrawMode Mode,
+                                    int Inset) {
+    if (!Graphic || Graphic->GetEmpty())
+        return {};
+    return GetDrawModeRects(Rect, Graphic->GetWidth(), Graphic->GetHeight(), Mode, Inset);
+}
+
+void DrawGraphicInMode(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphic* Graphic,
+                       TDrawMode Mode, int Inset) {
+    for (const TRect& Place : GetDrawModeRects(Rect, Graphic, Mode, Inset))
+        DrawGraphic(Canvas, Place, Graphic, 255);
+}
+
+void RestartTimer(platform::TTimer& Timer) {
+    Timer.SetEnabled(false);
+    Timer.SetEnabled(true);
 }
 
 } // namespace quill

@@ -19,6 +19,14 @@ class Pen;
 class SolidBrush;
 } // namespace Gdiplus
 
+namespace platform {
+class TBitmap;
+class TCanvas;
+class TGraphic;
+class TPngImage;
+class TTimer;
+} // namespace platform
+
 namespace quill {
 
 // Text, in the device context's current font.
@@ -74,5 +82,44 @@ public:
 void GaussianBlur(HBITMAP Bitmap, double Radius);
 // Blurs a reduced copy and scales it back over the whole bitmap.
 void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale);
+
+// The same helpers on a platform canvas (its font, brush and pen); drawing ones fire the
+// canvas's change notifications.
+void DrawTextRect(platform::TCanvas& Canvas, TRect Rect, const std::wstring& Text,
+                  FXTextFlags Flags, int Margin = 0);
+TRect MeasureTextRect(platform::TCanvas& Canvas, TRect Rect, const std::wstring& Text,
+                      FXTextFlags Flags, int Margin = 0);
+std::vector<std::wstring> WrapTextLines(platform::TCanvas& Canvas, const std::wstring& Text,
+                                        const TRect& Rect);
+int TextLineHeight(platform::TCanvas& Canvas, const std::wstring& Line);
+// The canvas font keeps the height found.
+int FontHeightToFit(platform::TCanvas& Canvas, const std::wstring& Text, int Width, int Height);
+void GDIFillRect(platform::TCanvas& Canvas, const TRect& Rect, TColor Color, std::uint8_t Alpha);
+void GDIRoundRect(platform::TCanvas& Canvas, const RoundedRect& Shape, Gdiplus::Brush* Brush,
+                  Gdiplus::Pen* Pen);
+void GDIEllipse(platform::TCanvas& Canvas, const TRect& Rect, Gdiplus::Brush* Brush,
+                Gdiplus::Pen* Pen);
+void GDILine(platform::TCanvas& Canvas, const TLine& Line, Gdiplus::Pen* Pen);
+void CopyRectWithOpacity(platform::TCanvas& Canvas, const TRect& Dest, platform::TCanvas& Source,
+                         const TRect& SourceRect, std::uint8_t Opacity);
+void DrawFrameBorder(platform::TCanvas& Canvas, const TRect& Rect, TColor Color,
+                     std::uint8_t Thickness, int Roundness);
+void DrawHighQuality(platform::TCanvas& Canvas, const TRect& Rect, platform::TBitmap& Bitmap,
+                     std::uint8_t Opacity = 255, bool HighQuality = false, bool Tile = false);
+void GaussianBlur(platform::TBitmap& Bitmap, double Radius);
+void FastBlur(platform::TBitmap& Bitmap, double Radius, int Downscale, bool HighQualityScale);
+
+// Pictures: a graphic stretched into Rect at an opacity, and a PNG as a 32-bit bitmap.
+void DrawGraphic(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphic* Graphic,
+                 std::uint8_t Opacity = 255);
+void PngToBitmap32(platform::TBitmap& Bitmap, const platform::TPngImage& Png,
+                   bool Premultiply = true);
+std::vector<TRect> GetDrawModeRects(const TRect& Rect, platform::TGraphic* Graphic, TDrawMode Mode,
+                                    int Inset);
+void DrawGraphicInMode(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphic* Graphic,
+                       TDrawMode Mode, int Inset);
+
+// Disables and enables the timer, so that its interval starts over.
+void RestartTimer(platform::TTimer& Timer);
 
 } // namespace quill

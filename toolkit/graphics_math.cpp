@@ -287,4 +287,24 @@ void GaussianBlurPixels(std::uint8_t* Pixels, int Width, int Height, std::ptrdif
         Convolve(Pixels + X * 3, Height, Stride);
 }
 
+std::wstring BooleanToString(bool Value) {
+    return Value ? L"true" : L"false";
+}
+
+std::vector<std::wstring> SplitString(const std::wstring& Text, const std::wstring& Separator) {
+    std::vector<std::wstring> Parts;
+    if (Text.empty())
+        return Parts;
+    std::wstring Rest = Text;
+    // An empty separator occurs nowhere.
+    for (std::size_t Pos;
+         !Separator.empty() && (Pos = Rest.find(Separator)) != std::wstring::npos;) {
+        Parts.push_back(Rest.substr(0, Pos));
+        // Only the first character of the separator goes with the part before it.
+        Rest.erase(0, Pos + 1);
+    }
+    Parts.push_back(Rest);
+    return Parts;
+}
+
 } // namespace quill

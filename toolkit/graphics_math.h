@@ -75,4 +75,9 @@ std::vector<double> GaussianKernel(double Radius);
 void GaussianBlurPixels(std::uint8_t* Pixels, int Width, int Height, std::ptrdiff_t Stride,
                         double Radius);
 
+// "true" or "false".
+std::wstring BooleanToString(bool Value);
+// The parts of Text between occurrences of Separator; an empty Text gives no parts.
+std::vector<std::wstring> SplitString(const std::wstring& Text, const std::wstring& Separator);
+
 } // namespace quill

@@ -64,3 +64,14 @@ TEST(TextLayout, FontHeightSearch) {
     auto Huge = [](int) { return TTextExtent{500, 500}; };
     EXPECT_EQ(FindFontHeightToFit(Huge, 10, 10), 1);
 }
+
+TEST(StringHelpers, SplitAndBooleans) {
+    EXPECT_EQ(SplitString(L"", L"\r"), (Lines{}));
+    EXPECT_EQ(SplitString(L"a\rb\r\rc", L"\r"), (Lines{L"a", L"b", L"", L"c"}));
+    EXPECT_EQ(SplitString(L"a\r", L"\r"), (Lines{L"a", L""}));
+    // A longer separator loses only its first character, as the text is cut at p characters.
+    EXPECT_EQ(SplitString(L"a--b", L"--"), (Lines{L"a", L"-b"}));
+    EXPECT_EQ(SplitString(L"abc", L""), (Lines{L"abc"}));
+    EXPECT_EQ(BooleanToString(true), L"true");
+    EXPECT_EQ(BooleanToString(false), L"false");
+}

@@ -1,11 +1,18 @@
 #include <windows.h>
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/png_picture.h"
 #include "toolkit/graphics.h"
 
 #include <objidl.h>
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <vector>
 
 using namespace quill;
 
@@ -274,4 +281,95 @@ TEST(GraphicsText, AmpersandsAndAutoWrap) {
     DeleteObject(Larger);
     DeleteObject(Fitted);
     DeleteObject(Font);
+}
+
+namespace {
+
+// A PNG of 8-bit RGBA pixels (straight alpha), rows unfiltered.
+std::vector<std::uint8_t> MakePng(int W, int H,
+                                  const std::vector<std::array<std::uint8_t, 4>>& Pixels) {
+    std::vector<std::uint8_t> Out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto Be32 = [](std::vector<std::uint8_t>& V, std::uint32_t X) {
+        for (int S = 24; S >= 0; S -= 8)
+            V.push_back(static_cast<std::uint8_t>(X >> S));
+    };
+    auto Chunk = [&](const char* Type, const std::vector<std::uint8_t>& Data) {
+        Be32(Out, static_cast<std::uint32_t>(Data.size()));
+        std::vector<std::uint8_t> Body(Type, Type + 4);
+        Body.insert(Body.end(), Data.begin(), Data.end());
+        Out.insert(Out.end(), Body.begin(), Body.end());
+        Be32(Out,
+             static_cast<std::uint32_t>(crc32(0, Body.data(), static_cast<uInt>(Body.size()))));
+    };
+    std::vector<std::uint8_t> Header;
+    Be32(Header, W);
+    Be32(Header, H);
+    Header.insert(Header.end(), {8, 6, 0, 0, 0});
+    Chunk("IHDR", Header);
+    std::vector<std::uint8_t> Raw;
+    for (int Y = 0; Y < H; ++Y) {
+        Raw.push_back(0);
+        for (int X = 0; X < W; ++X)
+            Raw.insert(Raw.end(), Pixels[Y * W + X].begin(), Pixels[Y * W + X].end());
+    }
+    uLongf Size = compressBound(static_cast<uLong>(Raw.size()));
+    std::vector<std::uint8_t> Packed(Size);
+    compress(Packed.data(), &Size, Raw.data(), static_cast<uLong>(Raw.size()));
+    Packed.resize(Size);
+    Chunk("IDAT", Packed);
+    Chunk("IEND", {});
+    return Out;
+}
+
+} // namespace
+
+TEST(GraphicsPictures, PngToBitmap32AndDrawGraphic) {
+    platform::TPngImage Png;
+    Png.LoadFromBuffer(MakePng(2, 1, {{255, 0, 0, 128}, {0, 255, 0, 255}}));
+    platform::TBitmap Bitmap;
+    PngToBitmap32(Bitmap, Png, true);
+    ASSERT_EQ(Bitmap.GetPixelFormat(), platform::TPixelFormat::pf32bit);
+    EXPECT_EQ(Bitmap.GetAlphaFormat(), platform::TAlphaFormat::afPremultiplied);
+    const std::uint8_t* Row = Bitmap.ScanLine(0);
+    EXPECT_EQ((std::array<int, 4>{Row[0], Row[1], Row[2], Row[3]}),
+              (std::array<int, 4>{0, 0, 128, 128}));
+    EXPECT_EQ((std::array<int, 4>{Row[4], Row[5], Row[6], Row[7]}),
+              (std::array<int, 4>{0, 255, 0, 255}));
+    PngToBitmap32(Bitmap, Png, false);
+    EXPECT_EQ(Bitmap.ScanLine(0)[2], 255) << "straight alpha keeps the color";
+    EXPECT_EQ(Bitmap.GetAlphaFormat(), platform::TAlphaFormat::afDefined);
+
+    platform::TPngImage Empty;
+    PngToBitmap32(Bitmap, Empty, true);
+    EXPECT_EQ(Bitmap.GetWidth(), 0);
+
+    // The half-transparent red pixel, at half opacity, over white.
+    Canvas C(20, 10);
+    C.Fill(0xFFFFFF);
+    platform::TCanvas Target(C.DC);
+    int Changes = 0;
+    Target.OnChange = [&] { ++Changes; };
+    DrawGraphic(Target, {0, 0, 20, 10}, &Png, 128);
+    const RGB3 Left = C.At(2, 5);
+    EXPECT_NEAR(Left[0], 255, 2);
+    EXPECT_NEAR(Left[1], 255 - 64, 4);
+    EXPECT_NEAR(C.At(17, 5)[1], 255, 2);
+    EXPECT_NEAR(C.At(17, 5)[0], 127, 4);
+    EXPECT_GE(Changes, 1);
+    DrawGraphic(Target, {0, 0, 20, 10}, nullptr, 128);
+
+    const auto Tiles = GetDrawModeRects({0, 0, 5, 1}, &Png, TDrawMode::Tile, 0);
+    EXPECT_EQ(Tiles.size(), 3u);
+}
+
+TEST(GraphicsCanvas, FontKeepsTheFittedHeight) {
+    Canvas C(10, 10);
+    platform::TCanvas Target(C.DC);
+    Target.GetFont().SetName(L"Tahoma");
+    const int Height = FontHeightToFit(Target, L"Fit me", 100, 30);
+    EXPECT_EQ(Target.GetFont().GetHeight(), Height);
+    const platform::TSize Size = Target.TextExtent(L"Fit me");
+    EXPECT_LE(Size.cx, 100);
+    EXPECT_LE(Size.cy, 30);
+    EXPECT_LT(Height, -10) << "grown beyond the starting size";
 }
