@@ -101,6 +101,7 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
         PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000));
     ASSERT_TRUE(Took.has_value()) << "the switch went unnoticed";
     EXPECT_LE(Took->count(), 200);
+    RecordProperty("NoticedAfterMs", static_cast<int>(Took->count()));
     EXPECT_EQ(Form->Updates, 1) << "every form is told once, with its children";
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0x202020u);
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGroundInterior(), 0x2B2B2Bu);
