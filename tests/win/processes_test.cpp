@@ -1,0 +1,152 @@
+#include "syslib/processes.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using tesk::TProcess;
+
+// A command interpreter that waits for input on a pipe this test holds open,
+// so it runs until it is killed.
+class WaitingChild {
+public:
+    WaitingChild() {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        CreatePipe(&FRead, &FWrite, &inherit, 0);
+        SetHandleInformation(FWrite, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = FRead;
+        std::wstring command = L"cmd.exe /q /k";
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &startup, &FInfo);
+    }
+    ~WaitingChild() {
+        if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(FInfo.hProcess, 1);
+        CloseHandle(FInfo.hProcess);
+        CloseHandle(FInfo.hThread);
+        CloseHandle(FRead);
+        CloseHandle(FWrite);
+    }
+    int Pid() const { return static_cast<int>(FInfo.dwProcessId); }
+    bool EndsWithin(DWORD milliseconds) const {
+        return WaitForSingleObject(FInfo.hProcess, milliseconds) == WAIT_OBJECT_0;
+    }
+
+private:
+    HANDLE FRead = nullptr;
+    HANDLE FWrite = nullptr;
+    PROCESS_INFORMATION FInfo{};
+};
+
+const TProcess* Find(const std::vector<TProcess>& list, int pid) {
+    auto found =
+        std::find_if(list.begin(), list.end(), [&](const TProcess& p) { return p.PID == pid; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+TEST(Processes, ListDescribesEveryRunningCopyAndKillEndsOne) {
+    WaitingChild first;
+    WaitingChild second;
+    ASSERT_NE(first.Pid(), 0);
+    ASSERT_NE(second.Pid(), 0);
+
+    const std::vector<TProcess> list = tesk::GetProcessList();
+    const TProcess* self = Find(list, static_cast<int>(GetCurrentProcessId()));
+    ASSERT_NE(self, nullptr);
+    wchar_t ownPath[MAX_PATH];
+    GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
+    EXPECT_TRUE(std::filesystem::equivalent(self->FileName, ownPath));
+    EXPECT_EQ(self->Module, std::filesystem::path(ownPath).filename().wstring());
+    EXPECT_GE(self->Threads, 1);
+
+    const TProcess* a = Find(list, first.Pid());
+    const TProcess* b = Find(list, second.Pid());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->Module, b->Module);
+    EXPECT_EQ(a->ParentPID, static_cast<int>(GetCurrentProcessId()));
+    EXPECT_EQ(_wcsicmp(std::filesystem::path(a->FileName).filename().c_str(), L"cmd.exe"), 0)
+        << a->FileName;
+
+    a->KillProcess();
+    EXPECT_TRUE(first.EndsWithin(15000));
+    EXPECT_FALSE(second.EndsWithin(0)) << "only the named PID ends";
+    const std::vector<TProcess> after = tesk::GetProcessList();
+    EXPECT_EQ(Find(after, first.Pid()), nullptr);
+    EXPECT_NE(Find(after, second.Pid()), nullptr);
+}
+
+TEST(Processes, TaskKillGetsThePidInQuotesAndForceOnlyToKill) {
+    EXPECT_EQ(tesk::TaskKillParameters(4711, false), L"/PID \"4711\"");
+    EXPECT_EQ(tesk::TaskKillParameters(4711, true), L"/PID \"4711\" /F");
+    EXPECT_EQ(tesk::TaskKillParameters(0, true), L"/PID \"0\" /F");
+}
+
+TEST(Processes, IconsComeOnlyFromExistingFiles) {
+    wchar_t ownPath[MAX_PATH];
+    GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
+
+    TProcess missing;
+    missing.FileName = L"C:\\nowhere\\absent.exe";
+    EXPECT_EQ(missing.GetIcon(), nullptr);
+
+    TProcess shell;
+    shell.FileName = L"C:\\windows\\system32\\shell32.dll";
+    std::unique_ptr<tesk::TIcon> icon = shell.GetIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->Empty());
+    EXPECT_TRUE(icon->Transparent);
+
+    tesk::TIcon target;
+    EXPECT_FALSE(tesk::ExtractIconFromLocation(L"C:\\nowhere\\absent.exe,1", target));
+    EXPECT_TRUE(target.Empty()) << "a missing file leaves the icon alone";
+    const std::wstring shell32 = L"C:\\windows\\system32\\shell32.dll";
+    EXPECT_TRUE(tesk::ExtractIconFromLocation(shell32 + L",-4", target)) << "negative means 0";
+    EXPECT_FALSE(target.Empty());
+    // An existing file counts even when it holds no icon of its own.
+    EXPECT_TRUE(tesk::ExtractIconFromLocation(std::wstring(ownPath), target));
+}
+
+TEST(Processes, SavedIconFileLoadsBackWithItsSize) {
+    tesk::TIcon icon;
+    ASSERT_TRUE(tesk::ExtractIconFromLocation(L"C:\\windows\\system32\\shell32.dll,3", icon));
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon.Handle(), &info));
+    BITMAP shape{};
+    GetObjectW(info.hbmMask, sizeof(shape), &shape);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    const int height = info.hbmColor ? shape.bmHeight : shape.bmHeight / 2;
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / L"saved-icon.ico";
+    icon.SaveToFile(file.wstring());
+    HICON loaded = static_cast<HICON>(
+        LoadImageW(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    ASSERT_NE(loaded, nullptr);
+    ICONINFO back{};
+    ASSERT_TRUE(GetIconInfo(loaded, &back));
+    BITMAP backShape{};
+    GetObjectW(back.hbmColor ? back.hbmColor : back.hbmMask, sizeof(backShape), &backShape);
+    EXPECT_EQ(backShape.bmWidth, shape.bmWidth);
+    EXPECT_EQ(backShape.bmHeight, height);
+    DeleteObject(back.hbmMask);
+    if (back.hbmColor)
+        DeleteObject(back.hbmColor);
+    DestroyIcon(loaded);
+    std::filesystem::remove(file);
+
+    tesk::TIcon empty;
+    EXPECT_THROW(empty.SaveToFile(file.wstring()), std::runtime_error);
+}
+
+} // namespace
