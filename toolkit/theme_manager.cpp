@@ -3,9 +3,12 @@
 #include "toolkit/theme_manager.h"
 
 #include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "syslib/process_boundary.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <map>
@@ -262,33 +265,27 @@ std::int64_t GetFileSizeOf(const std::wstring& FileName) {
     return (static_cast<std::int64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
 }
 
+void ShellOpen(const std::wstring& FileName, const std::wstring& Parameters) {
+    ShellExecuteW(nullptr, L"open", FileName.c_str(),
+                  Parameters.empty() ? nullptr : Parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
 namespace {
 
-HBITMAP CaptureScreenRect(HDC Source, int X, int Y, int Width, int Height) {
+void CopyScreenPart(platform::TBitmap& Bitmap, HDC Source, int X, int Y, int Width, int Height) {
+    Bitmap.SetPixelFormat(platform::TPixelFormat::pf32bit);
+    Bitmap.SetSize(std::max(Width, 0), std::max(Height, 0));
     if (Width <= 0 || Height <= 0)
-        return nullptr;
-    BITMAPINFO Info{};
-    Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
-    Info.bmiHeader.biWidth = Width;
-    Info.bmiHeader.biHeight = Height;
-    Info.bmiHeader.biPlanes = 1;
-    Info.bmiHeader.biBitCount = 32;
-    Info.bmiHeader.biCompression = BI_RGB;
-    void* Bits = nullptr;
-    HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-    if (!Bitmap)
-        return nullptr;
-    HDC Memory = CreateCompatibleDC(Source);
-    HGDIOBJ Old = SelectObject(Memory, Bitmap);
-    BitBlt(Memory, 0, 0, Width, Height, Source, X, Y, SRCCOPY | CAPTUREBLT);
-    SelectObject(Memory, Old);
-    DeleteDC(Memory);
-    return Bitmap;
+        return;
+    platform::TCanvas& Canvas = Bitmap.GetCanvas();
+    Canvas.Changing();
+    BitBlt(Canvas.GetHandle(), 0, 0, Width, Height, Source, X, Y, SRCCOPY | CAPTUREBLT);
+    Canvas.Changed();
 }
 
 } // namespace
 
-HBITMAP CaptureMonitor(int Index) {
+void CaptureMonitor(platform::TBitmap& Bitmap, int Index) {
     RECT Area{};
     if (Index == -2) {
         Area = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
@@ -300,39 +297,33 @@ HBITMAP CaptureMonitor(int Index) {
         struct TSearch {
             int Wanted, Seen = 0;
             RECT Found{};
-            bool Hit = false;
         } Search{Index};
         EnumDisplayMonitors(
             nullptr, nullptr,
             [](HMONITOR, HDC, LPRECT Rect, LPARAM Param) -> BOOL {
                 auto* S = reinterpret_cast<TSearch*>(Param);
-                if (S->Seen++ == S->Wanted) {
-                    S->Found = *Rect;
-                    S->Hit = true;
-                    return FALSE;
-                }
-                return TRUE;
+                if (S->Seen++ != S->Wanted)
+                    return TRUE;
+                S->Found = *Rect;
+                return FALSE;
             },
             reinterpret_cast<LPARAM>(&Search));
-        if (!Search.Hit)
-            return nullptr;
         Area = Search.Found;
     }
     HDC Screen = GetDC(nullptr);
-    HBITMAP Result = CaptureScreenRect(Screen, Area.left, Area.top, Area.right - Area.left,
-                                       Area.bottom - Area.top);
+    CopyScreenPart(Bitmap, Screen, Area.left, Area.top, Area.right - Area.left,
+                   Area.bottom - Area.top);
     ReleaseDC(nullptr, Screen);
-    return Result;
 }
 
-HBITMAP CaptureWindow(const std::wstring& Title) {
+std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title) {
     HWND Window = FindWindowW(nullptr, Title.c_str());
     RECT Bounds;
     if (!Window || !GetWindowRect(Window, &Bounds))
         return nullptr;
+    auto Result = std::make_unique<platform::TBitmap>();
     HDC Source = GetWindowDC(Window);
-    HBITMAP Result =
-        CaptureScreenRect(Source, 0, 0, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
+    CopyScreenPart(*Result, Source, 0, 0, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
     ReleaseDC(Window, Source);
     return Result;
 }

@@ -17,8 +17,9 @@
 #include <vector>
 
 namespace platform {
+class TBitmap;
 class TComponent;
-}
+} // namespace platform
 
 namespace quill {
 
@@ -136,10 +137,13 @@ std::uint32_t GetWindowsBuild();
 bool IsDesignerStyle();
 std::int64_t GetFileSizeOf(const std::wstring& FileName);
 
-// Screen captures into new 32-bit device-independent bitmaps owned by the caller (null when
-// there is nothing to capture). Index: -2 the desktop, -1 the primary monitor, else monitor Index.
-HBITMAP CaptureMonitor(int Index);
-HBITMAP CaptureWindow(const std::wstring& Title);
+void ShellOpen(const std::wstring& FileName, const std::wstring& Parameters = L"");
+
+// Sizes Bitmap to the desktop (Index -2), the primary monitor (-1) or monitor Index and copies
+// that part of the screen into it; an unknown monitor leaves it empty.
+void CaptureMonitor(platform::TBitmap& Bitmap, int Index);
+// A copy of the image of the top-level window titled Title; null when there is none.
+std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title);
 
 // Lets system-drawn parts of the process follow the dark theme where the system supports it;
 // does nothing where uxtheme lacks the needed exports.

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/forms.h"
 #include "tests/win/test_boundary.h"
 #include "toolkit/theme_manager.h"
@@ -210,23 +212,31 @@ TEST(SystemSettings, VersionAndFileSize) {
 }
 
 TEST(SystemSettings, CapturesOfTheScreenAndAWindow) {
-    HBITMAP Desktop = CaptureMonitor(-1);
-    ASSERT_NE(Desktop, nullptr);
-    BITMAP Info{};
-    GetObjectW(Desktop, sizeof(Info), &Info);
-    EXPECT_EQ(Info.bmWidth, GetSystemMetrics(SM_CXSCREEN));
-    DeleteObject(Desktop);
-    EXPECT_EQ(CaptureMonitor(99), nullptr);
+    platform::TBitmap Screen;
+    CaptureMonitor(Screen, -1);
+    EXPECT_EQ(Screen.GetWidth(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(Screen.GetHeight(), GetSystemMetrics(SM_CYSCREEN));
+    CaptureMonitor(Screen, 99);
+    EXPECT_TRUE(Screen.GetEmpty()) << "no such monitor";
 
-    HWND Window = CreateWindowExW(0, L"STATIC", L"Theme capture target", WS_POPUP | WS_VISIBLE, 10,
-                                  10, 120, 70, nullptr, nullptr, nullptr, nullptr);
+    // A red window: its capture holds its size and its color.
+    HWND Window =
+        CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"Theme capture target", WS_POPUP | WS_VISIBLE,
+                        10, 10, 120, 70, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(Window, nullptr);
-    HBITMAP Shot = CaptureWindow(L"Theme capture target");
+    UpdateWindow(Window);
+    HDC DC = GetWindowDC(Window);
+    RECT All{0, 0, 120, 70};
+    HBRUSH Red = CreateSolidBrush(0x0000FF);
+    FillRect(DC, &All, Red);
+    DeleteObject(Red);
+    ReleaseDC(Window, DC);
+    GdiFlush();
+    auto Shot = CaptureWindow(L"Theme capture target");
     ASSERT_NE(Shot, nullptr);
-    GetObjectW(Shot, sizeof(Info), &Info);
-    EXPECT_EQ(Info.bmWidth, 120);
-    EXPECT_EQ(Info.bmHeight, 70);
-    DeleteObject(Shot);
+    EXPECT_EQ(Shot->GetWidth(), 120);
+    EXPECT_EQ(Shot->GetHeight(), 70);
+    EXPECT_EQ(Shot->GetCanvas().GetPixel(60, 35), 0x0000FFu);
     DestroyWindow(Window);
     EXPECT_EQ(CaptureWindow(L"No window has this title 7f3a"), nullptr);
 }
