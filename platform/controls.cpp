@@ -498,6 +498,12 @@ void TWinControl::RemoveControl(TControl* AControl) {
         Realign();
 }
 
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    if (FParent && FParent->HandleAllocated() && !FHandle)
+        HandleNeeded();
+}
+
 void TWinControl::Invalidate() {
     if (FHandle)
         InvalidateRect(FHandle, nullptr, FALSE);
@@ -547,8 +553,9 @@ void TWinControl::CreateWnd() {
                         p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), this);
     if (!wnd)
         throw EConvertError("Cannot create a window");
+    // Children still being loaded get their windows when the loading bracket closes.
     for (TControl* c : std::vector<TControl*>(FControls))
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated())
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated() && !w->IsLoading())
             w->CreateWnd();
 }
 

@@ -320,6 +320,8 @@ protected:
     // Aligns children inside Rect (client coordinates); subclasses may shrink it first.
     virtual void AlignControls(TRect& Rect);
     void DefaultHandler(TMessage& Message) override;
+    // Windows of children built during a loading bracket are made once it closes.
+    void Loaded() override;
     virtual void DoEnter() {}
     virtual void DoExit() {}
     virtual void KeyDown(WORD& Key, TShiftState Shift);

@@ -161,6 +161,12 @@ void TForm::Close() {
     }
 }
 
+void TForm::SetModalResult(TModalResult Value) {
+    FModalResult = Value;
+    if (FModal && FHandle)
+        PostMessageW(FHandle, WM_NULL, 0, 0);
+}
+
 void TForm::Release() {
     if (FReleasing)
         return;

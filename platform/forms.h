@@ -35,7 +35,8 @@ public:
     // until ModalResult is set (and the close query agrees) or the form closes.
     TModalResult ShowModal();
     TModalResult GetModalResult() const { return FModalResult; }
-    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // While modal, also wakes the modal loop (a sent message alone does not).
+    void SetModalResult(TModalResult Value);
     bool IsModal() const { return FModal; }
 
     // Asks OnCloseQuery, then OnClose decides: hide (default), free later, or minimise.

@@ -1,0 +1,309 @@
+#include <windows.h>
+
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "toolkit/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quill;
+using platform::Create;
+using platform::TComponent;
+using platform::TForm;
+
+namespace {
+
+constexpr TColor Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+
+// Fills its own rectangle Square with Fill (when set) over its background picture.
+template <class Base>
+class TProbe : public Base {
+public:
+    using Base::Base;
+    TColor Fill = clNone;
+    TRect Square;
+    TColor RightHalf = clNone; // paints the right half in this color
+    int Paints = 0;
+    int ColorUpdates = 0;
+    std::vector<UINT> Toolkit;
+
+    TColor Pixel(int X, int Y) {
+        return GetPixel(this->FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
+    }
+    bool HasEnteredTab() const { return this->FHasEnteredTab; }
+    void WndProc(platform::TMessage& m) override {
+        if (m.Msg >= 1536 && m.Msg <= 2036)
+            Toolkit.push_back(m.Msg);
+        Base::WndProc(m);
+    }
+
+protected:
+    void UpdateColors() override { ++ColorUpdates; }
+    void PaintBuffer() override {
+        ++Paints;
+        this->PaintBackground(false);
+        HDC dc = this->Buffer().GetHandle();
+        auto fill = [&](TRect r, TColor c) {
+            RECT w{r.Left, r.Top, r.Right, r.Bottom};
+            SetDCBrushColor(dc, c);
+            FillRect(dc, &w, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        };
+        if (Fill != clNone)
+            fill(Square, Fill);
+        if (RightHalf != clNone)
+            fill({this->GetWidth() / 2, 0, this->GetWidth(), this->GetHeight()}, RightHalf);
+        Base::PaintBuffer();
+    }
+};
+
+using TControlProbe = TProbe<FXWindowsControl>;
+using TContainerProbe = TProbe<FXContainerWindowsControl>;
+
+// A form that answers as a toolkit control does.
+class TToolkitForm : public TForm, public IFXControl {
+public:
+    using TForm::TForm;
+    bool IsContainer() override { return true; }
+    TColor Background() override { return 0x345678; }
+    void Redraw() override {}
+};
+
+bool Near(TColor a, TColor b, int tolerance = 2) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+struct TScene {
+    TComponent Owner{nullptr};
+    TForm* Form = Create<TForm>(&Owner);
+    TContainerProbe* Panel = Create<TContainerProbe>(&Owner);
+    TScene() {
+        Form->SetClientSize(300, 200);
+        Panel->SetParent(Form);
+        Panel->SetBounds(0, 0, 200, 100);
+        Panel->SetColor(White);
+    }
+    template <class T = TControlProbe>
+    T* Add(platform::TRect bounds, platform::TWinControl* parent = nullptr) {
+        T* c = Create<T>(&Owner);
+        c->SetParent(parent ? parent : Panel);
+        c->SetBoundsRect(bounds);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(ControlsBackground, TransparentShowsTheParentsLastFrameOpaqueShowsItsColor) {
+    TScene s;
+    s.Panel->SetColor(Blue);
+    s.Panel->RightHalf = Green;
+    auto* glass = s.Add(platform::TRect::Bounds(80, 10, 40, 20));
+    auto* solid = s.Add(platform::TRect::Bounds(10, 50, 20, 20));
+    solid->SetTransparent(false);
+    solid->SetColor(Red);
+    s.Form->HandleNeeded();
+    EXPECT_EQ(glass->Pixel(0, 5), Blue);
+    EXPECT_EQ(glass->Pixel(39, 5), Green); // parent's x 119 lies in its right half
+    EXPECT_EQ(solid->Pixel(3, 3), Red);
+
+    // A new frame of the parent reaches the transparent child, not the opaque one.
+    s.Panel->RightHalf = Red;
+    s.Panel->Redraw();
+    EXPECT_EQ(glass->Pixel(39, 5), Red);
+    EXPECT_EQ(glass->Pixel(0, 5), Blue);
+}
+
+TEST(ControlsBackground, ParentThatIsNoToolkitControlButAnswersLikeOneGivesItsBackground) {
+    TComponent owner(nullptr);
+    auto* form = Create<TToolkitForm>(&owner);
+    auto* c = Create<TControlProbe>(&owner);
+    c->SetParent(form);
+    c->SetBounds(5, 5, 30, 30);
+    form->HandleNeeded();
+    EXPECT_EQ(c->Pixel(10, 10), 0x345678u);
+}
+
+TEST(ControlsBackground, HigherSiblingShowsTheLowerOneNeverTheReverse) {
+    TScene s;
+    auto* lower = s.Add(platform::TRect::Bounds(10, 10, 40, 40));
+    auto* higher = s.Add(platform::TRect::Bounds(30, 30, 40, 40));
+    lower->Fill = Red;
+    lower->Square = {0, 0, 40, 40};
+    higher->Fill = Blue;
+    higher->Square = {30, 30, 40, 40}; // only its own bottom-right corner
+    s.Form->HandleNeeded();
+    EXPECT_EQ(higher->Pixel(5, 5), Red);     // parent (35, 35): the lower sibling
+    EXPECT_EQ(higher->Pixel(25, 25), White); // outside the overlap: the parent
+    lower->Fill = clNone;
+    lower->Redraw();                        // also refreshes the transparent control above it
+    EXPECT_EQ(lower->Pixel(25, 25), White); // never the higher sibling's blue
+    EXPECT_EQ(higher->Pixel(5, 5), White);
+
+    // Moving the lower one repaints the higher one at the old and the new place.
+    lower->Fill = Red;
+    lower->Redraw();
+    EXPECT_EQ(higher->Pixel(5, 5), Red);
+    lower->SetBounds(50, 50, 40, 40);
+    EXPECT_EQ(higher->Pixel(5, 5), White);
+    EXPECT_EQ(higher->Pixel(25, 25), Red);
+}
+
+TEST(ControlsOpacity, HalfInsideATransparentHalfParentPaintsWithAlpha64) {
+    TScene s;
+    auto* parent = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 100, 100));
+    parent->SetTransparent(true);
+    parent->SetOpacity(50);
+    auto* child = s.Add(platform::TRect::Bounds(10, 10, 20, 20), parent);
+    child->SetTransparent(false);
+    child->SetColor(Red);
+    child->SetOpacity(50);
+    s.Form->HandleNeeded();
+    EXPECT_FLOAT_EQ(child->EffectiveOpacity(), 25.0f);
+
+    platform::TBitmap target(20, 20, platform::TPixelFormat::pf32bit);
+    HDC dc = target.GetCanvas().GetHandle();
+    auto drawOnWhite = [&] {
+        RECT all{0, 0, 20, 20};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        child->DrawTo(dc, {0, 0, 20, 20});
+        return GetPixel(dc, 10, 10) & 0xFFFFFF;
+    };
+    // Red at alpha 64 over white: green and blue keep 255 * 191 / 255.
+    EXPECT_TRUE(Near(drawOnWhite(), 0xBFBFFF)) << std::hex << drawOnWhite();
+    child->SetInvisible(true);
+    EXPECT_EQ(child->GetOpacity(), 0.0f);
+    EXPECT_EQ(drawOnWhite(), White);
+    child->SetOpacity(101); // out of range: ignored
+    EXPECT_EQ(child->GetOpacity(), 0.0f);
+}
+
+TEST(ControlsRedraw, UnchangedBoundsAndLoadingDrawNothingAndBuffersFollowOnlySizeChanges) {
+    TScene s;
+    TControlProbe* c = nullptr;
+    {
+        platform::TLoadingScope loading(s.Owner);
+        c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+        s.Form->HandleNeeded();
+        c->SetOpacity(40);
+        c->SetTransparent(false);
+        c->SetBounds(1, 1, 60, 30);
+        EXPECT_EQ(c->Paints, 0);
+        EXPECT_FALSE(c->HandleAllocated());
+    }
+    EXPECT_TRUE(c->HandleAllocated()); // the first frame comes with the window
+    EXPECT_GE(c->Paints, 1);
+
+    int paints = c->Paints;
+    c->SetBounds(1, 1, 60, 30);
+    c->SetTop(1);
+    c->SetTransparent(false);
+    EXPECT_EQ(c->Paints, paints);
+
+    c->Redraw();
+    c->Redraw(); // both buffers now have the size
+    long allocations = FXWindowsControl::BufferAllocations();
+    for (int i = 0; i < 10; ++i)
+        c->Redraw();
+    c->SetBounds(5, 5, 60, 30); // a move keeps the size
+    EXPECT_EQ(FXWindowsControl::BufferAllocations(), allocations);
+    c->SetBounds(5, 5, 70, 30);
+    EXPECT_GT(FXWindowsControl::BufferAllocations(), allocations);
+}
+
+TEST(ControlsInput, FocusFlagsKeepNavigationKeysForTheControl) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    s.Form->HandleNeeded();
+    struct Case {
+        FXFocusFlags flags;
+        WORD key;
+        bool kept;
+    } cases[] = {
+        {{}, VK_TAB, false},
+        {FXFocusFlag::CatchTab, VK_TAB, true},
+        {FXFocusFlag::CatchTab, VK_LEFT, false},
+        {FXFocusFlag::CatchLeft, VK_LEFT, true},
+        {FXFocusFlag::CatchUp, VK_UP, true},
+        {FXFocusFlag::CatchRight, VK_RIGHT, true},
+        {FXFocusFlag::CatchDown, VK_DOWN, true},
+        {{FXFocusFlag::CatchUp, FXFocusFlag::CatchDown}, VK_RIGHT, false},
+    };
+    for (const Case& k : cases) {
+        c->SetFocusFlags(k.flags);
+        // 1: the form took the key to move the focus; 0: it goes to the control.
+        EXPECT_EQ(c->Perform(platform::CN_KEYDOWN, k.key), k.kept ? 0 : 1) << k.key;
+    }
+}
+
+TEST(ControlsInput, StatesHitTestFocusLineAndToolkitMessages) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    auto* inner = s.Add(platform::TRect::Bounds(0, 0, 10, 10), s.Panel);
+    s.Form->HandleNeeded();
+    HWND w = c->Handle();
+
+    SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(c->GetInteractionState(), FXControlState::Hover);
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(c->GetInteractionState(), FXControlState::Press);
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(c->GetInteractionState(), FXControlState::Hover);
+    EXPECT_EQ(c->PreviousInteractionState(), FXControlState::Press);
+    c->SetEnabled(false);
+    EXPECT_EQ(c->GetInteractionState(), FXControlState::None);
+    c->SetEnabled(true);
+
+    RECT r;
+    GetWindowRect(w, &r);
+    LPARAM inside = MAKELPARAM(r.left + 5, r.top + 5);
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, inside), HTCLIENT);
+    c->SetHitTest(false);
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, inside), HTTRANSPARENT);
+
+    c->SetAutoFocusLine(true);
+    SendMessageW(w, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(c->HasEnteredTab());
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_FALSE(c->HasEnteredTab()); // a mouse press hides the focus line
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+
+    for (UINT msg : {1535u, 1536u, 2036u, 2037u})
+        SendMessageW(s.Panel->Handle(), msg, 0, 0);
+    EXPECT_EQ(inner->Toolkit, (std::vector<UINT>{1536, 2036}));
+    EXPECT_EQ(c->Toolkit, (std::vector<UINT>{1536, 2036}));
+
+    int before = inner->ColorUpdates;
+    s.Panel->UpdateTheme(true);
+    EXPECT_GT(inner->ColorUpdates, before);
+}
+
+TEST(ControlsProperties, PathsReachSideValuesAndGeometryViews) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    EXPECT_TRUE(platform::SetPropValue(*c, L"MarginsFill.Left", 7LL));
+    EXPECT_TRUE(platform::SetPropValue(*c, L"MarginsFill.Around", 2LL));
+    EXPECT_EQ(c->GetMargins()->GetLeft(), 9); // the platform margins follow
+    EXPECT_TRUE(platform::SetPropValue(*c, L"Size.X", 80LL));
+    EXPECT_TRUE(platform::SetPropValue(*c, L"Position.Y", 12LL));
+    EXPECT_EQ(c->BoundsRect(), platform::TRect::Bounds(0, 12, 80, 30));
+    EXPECT_TRUE(platform::SetPropValue(*s.Panel, L"PaddingFill.Vertical", 4LL));
+    EXPECT_EQ(s.Panel->ContentRect(), (TRect{0, 4, 200, 96}));
+
+    FXSideValues a, b;
+    a.SetTop(3);
+    a.SetHorizontal(5);
+    int changes = 0;
+    b.OnChange = [&](platform::TPersistent*) { ++changes; };
+    b.Assign(&a);
+    EXPECT_EQ(b.AbsoluteLeft(), 5);
+    EXPECT_EQ(b.AbsoluteTop(), 3);
+    EXPECT_EQ(changes, 1);
+    b.ScaleChanged(1.5f);
+    EXPECT_EQ(b.GetHorizontal(), 7); // truncated
+    EXPECT_EQ(b.RectangleInflate({0, 0, 100, 100}), (TRect{7, 4, 93, 100}));
+}
