@@ -199,6 +199,7 @@ protected:
 class FXCompleteColorSet : public FXColorSet {
 public:
     FXCompleteColorSet() = default;
+    explicit FXCompleteColorSet(IFXComponent* AOwner) : FXColorSet(AOwner) {}
     FXCompleteColorSet(const FXCompleteColorSets& Colors, bool DarkColor);
 
     TColor GetBackGroundInterior() const { return FBackGroundInterior; }

@@ -108,6 +108,7 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0x202020u);
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGroundInterior(), 0x2B2B2Bu);
     EXPECT_EQ(ThemeManager->GetThemePrimaryColor(), 0u);
+    EXPECT_EQ(FXCompleteColorSets().GetRoleColor(3), 0x2B2B2Bu) << "role colors follow the theme in force";
 
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
     ASSERT_TRUE(
