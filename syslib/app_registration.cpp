@@ -1,0 +1,327 @@
+#include "syslib/app_registration.h"
+
+#include "syslib/icon_location.h"
+#include "syslib/path_expansion.h"
+#include "syslib/paths.h"
+#include "syslib/processes.h"
+#include "syslib/registry.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <propkey.h>
+#include <propvarutil.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace tesk {
+
+namespace {
+
+constexpr wchar_t ClassKeyBase[] = L"\\Software\\Classes\\AppUserModelId\\";
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FileNamePart(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring FolderPart(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring RunningExecutable() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return path;
+}
+
+template <typename T>
+class TComPtr {
+public:
+    ~TComPtr() {
+        if (FPointer)
+            FPointer->Release();
+    }
+    T* operator->() const { return FPointer; }
+    T** operator&() { return &FPointer; }
+    explicit operator bool() const { return FPointer != nullptr; }
+
+private:
+    T* FPointer = nullptr;
+};
+
+[[noreturn]] void RaiseComError(HRESULT result) {
+    throw std::system_error(static_cast<int>(result), std::system_category(),
+                            "The shell link object is not available");
+}
+
+void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) {
+    std::wstring iconFile;
+    int iconIndex = 0;
+    ResolveIconLocation(registration.GetAppIconPath(), iconFile, iconIndex);
+    const std::wstring target = registration.GetAppExecutable();
+
+    TComPtr<IShellLinkW> link;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    if (FAILED(result))
+        RaiseComError(result);
+    link->SetPath(target.c_str());
+    link->SetWorkingDirectory(FolderPart(target).c_str());
+    link->SetArguments(registration.GetAppLaunchArguments().c_str());
+    link->SetDescription(registration.GetAppDescription().c_str());
+    if (!iconFile.empty())
+        link->SetIconLocation(iconFile.c_str(), iconIndex);
+
+    const EAppRegistrationError failed("Failed to register application in start menu.");
+    TComPtr<IPropertyStore> properties;
+    result = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(&properties));
+    if (FAILED(result))
+        RaiseComError(result);
+    PROPVARIANT value;
+    if (FAILED(InitPropVariantFromString(registration.GetAppUserModelID().c_str(), &value)))
+        throw failed;
+    result = properties->SetValue(PKEY_AppUserModel_ID, value);
+    PropVariantClear(&value);
+    if (FAILED(result) || FAILED(properties->Commit()))
+        throw failed;
+
+    TComPtr<IPersistFile> file;
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (FAILED(result))
+        RaiseComError(result);
+    if (FAILED(file->Save(shortcut.c_str(), TRUE)))
+        throw failed;
+}
+
+// The version as the kernel reports it, which no compatibility manifest bends.
+bool AtLeastWindows8() {
+    using TGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto getVersion = reinterpret_cast<TGetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!getVersion || getVersion(&version) != 0)
+        return false;
+    return version.dwMajorVersion > 6 ||
+           (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+}
+
+// Started at program start on Windows 8 and later; the registration itself
+// makes no Windows Runtime calls.
+class TWindowsRuntime {
+public:
+    TWindowsRuntime() {
+        if (!AtLeastWindows8())
+            return;
+        FLibrary = LoadLibraryW(L"combase.dll");
+        if (!FLibrary)
+            return;
+        using TInitialize = HRESULT(WINAPI*)(int);
+        auto initialize = reinterpret_cast<TInitialize>(
+            reinterpret_cast<void*>(GetProcAddress(FLibrary, "RoInitialize")));
+        FUninitialize = reinterpret_cast<TUninitialize>(
+            reinterpret_cast<void*>(GetProcAddress(FLibrary, "RoUninitialize")));
+        const int multithreaded = 1;
+        Started = initialize && FUninitialize && SUCCEEDED(initialize(multithreaded));
+    }
+    ~TWindowsRuntime() {
+        if (Started)
+            FUninitialize();
+    }
+    bool Started = false;
+
+private:
+    using TUninitialize = void(WINAPI*)();
+    HMODULE FLibrary = nullptr;
+    TUninitialize FUninitialize = nullptr;
+};
+
+TWindowsRuntime WindowsRuntime;
+TCurrentAppRegistration CurrentRegistration;
+
+} // namespace
+
+std::unique_ptr<TIcon> TAppRegistration::GetAppIcon() {
+    const std::wstring executable = GetAppExecutable();
+    if (!FileExists(executable))
+        return nullptr;
+    auto icon = std::make_unique<TIcon>();
+    try {
+        if (!ExtractIconFromLocation(executable, *icon) || icon->Empty())
+            return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    return icon;
+}
+
+std::wstring TAppRegistration::GetAppName() {
+    return FAppName.empty() ? FileNamePart(GetAppExecutable()) : FAppName;
+}
+
+std::wstring TAppRegistration::GetAppUserModelID() {
+    return FAppUserModelID;
+}
+
+std::wstring TAppRegistration::GetAppExecutable() {
+    return FAppExecutable;
+}
+
+void TAppRegistration::SetAppName(const std::wstring& value) {
+    FAppName = value;
+}
+
+void TAppRegistration::SetAppUserModelID(const std::wstring& value) {
+    FAppUserModelID = value;
+}
+
+void TAppRegistration::SetAppExecutable(const std::wstring& value) {
+    FAppExecutable = value;
+}
+
+std::wstring TAppRegistration::GetAppIconPath() {
+    if (!FAppIconPath.empty() || !FWantsAppIconPath)
+        return FAppIconPath;
+    std::unique_ptr<TIcon> icon = GetAppIcon();
+    if (!icon)
+        return {};
+    const std::wstring path = IconFilePath();
+    icon->SaveToFile(path);
+    return path;
+}
+
+std::wstring TAppRegistration::RegistryClassKey(bool Global) {
+    const std::wstring id = GetAppUserModelID();
+    if (id.empty())
+        return {};
+    return (Global ? L"HKEY_LOCAL_MACHINE" : L"HKEY_CURRENT_USER") + std::wstring(ClassKeyBase) +
+           id;
+}
+
+std::wstring TAppRegistration::ShortcutPath(bool Global) {
+    const std::wstring name = ReplaceForbiddenChars(GetAppName()) + L".lnk";
+    if (Global)
+        return ReplacePathVariables(
+                   L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\") +
+               name;
+    std::wstring folder = ReplacePathVariables(L"shell:Start Menu");
+    if (folder.empty() || folder.back() != L'\\')
+        folder += L'\\';
+    return folder + L"Programs\\" + name;
+}
+
+std::wstring TAppRegistration::IconFilePath() {
+    std::wstring folder = ReplaceEnvironmentVariables(L"%localappdata%");
+    if (folder.empty() || folder.back() != L'\\')
+        folder += L'\\';
+    folder += L"Microsoft\\Windows\\Notifications\\ActionCenter";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + L"\\" + GetAppUserModelID() + L".ico";
+}
+
+void TAppRegistration::RegisterApp(bool Global) {
+    if (GetAppUserModelID().empty())
+        throw EAppRegistrationError("App User Model ID is empty.");
+    if (FRegOptions.Contains(TRegistrationOption::StartMenu))
+        SaveShortcut(*this, ShortcutPath(Global));
+    if (FRegOptions.Contains(TRegistrationOption::Registry)) {
+        TWinRegistry registry;
+        const std::wstring key = RegistryClassKey(Global);
+        // Parents such as "Software\\Classes" may be missing from a fresh profile.
+        for (size_t slash = key.find(L'\\', key.find(L'\\') + 1); slash != std::wstring::npos;
+             slash = key.find(L'\\', slash + 1))
+            if (!registry.KeyExists(key.substr(0, slash)))
+                registry.CreateKey(key.substr(0, slash));
+        if (!registry.KeyExists(key) && !registry.CreateKey(key))
+            throw EAppRegistrationError("Could not create registry class.");
+        registry.WriteStringValue(key, L"DisplayName", GetAppName());
+        const std::wstring iconPath = FWantsAppIconPath ? GetAppIconPath() : std::wstring();
+        if (!iconPath.empty() && FileExists(iconPath))
+            registry.WriteStringValue(key, L"IconUri", iconPath);
+        else
+            registry.DeleteValue(key, L"IconUri");
+        if (FAppShowInSettings != TWinBoolean::WinDefault)
+            registry.WriteIntValue(key, L"ShowInSettings",
+                                   FAppShowInSettings == TWinBoolean::WinTrue ? 1 : 0);
+    }
+}
+
+void TAppRegistration::UnRegisterApp(bool Global) {
+    if (GetAppUserModelID().empty())
+        throw EAppRegistrationError("App User Model ID is empty.");
+    const std::wstring shortcut = ShortcutPath(Global);
+    if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+        throw EAppRegistrationError("Failed to unregister application in start menu.");
+    TWinRegistry registry;
+    const std::wstring key = RegistryClassKey(Global);
+    if (registry.KeyExists(key) && !registry.DeleteKey(key))
+        throw EAppRegistrationError("Could not delete registry class.");
+    const std::wstring icon = IconFilePath();
+    if (FileExists(icon))
+        DeleteFileW(icon.c_str());
+}
+
+void TAppRegistration::UnRegisterAll() {
+    TWinRegistry registry;
+    for (bool global : {false, true})
+        if (FileExists(ShortcutPath(global)) || registry.KeyExists(RegistryClassKey(global)))
+            UnRegisterApp(global);
+}
+
+bool TAppRegistration::Registered(bool Global) {
+    TWinRegistry registry;
+    return FileExists(ShortcutPath(Global)) && registry.KeyExists(RegistryClassKey(Global));
+}
+
+bool TAppRegistration::RegisteredAny() {
+    return Registered(false) || Registered(true);
+}
+
+std::unique_ptr<TIcon> TCurrentAppRegistration::GetAppIcon() {
+    HICON main = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    HICON copy = main ? CopyIcon(main) : nullptr;
+    if (!copy)
+        return TAppRegistration::GetAppIcon();
+    auto icon = std::make_unique<TIcon>();
+    icon->SetHandle(copy);
+    return icon;
+}
+
+std::wstring TCurrentAppRegistration::GetAppUserModelID() {
+    PWSTR id = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&id)) && id)
+        result = id;
+    CoTaskMemFree(id);
+    return result.empty() ? FileNamePart(RunningExecutable()) : result;
+}
+
+std::wstring TCurrentAppRegistration::GetAppExecutable() {
+    return RunningExecutable();
+}
+
+void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& value) {
+    SetCurrentProcessExplicitAppUserModelID(value.c_str());
+}
+
+TCurrentAppRegistration& CurrentAppRegistration() {
+    return CurrentRegistration;
+}
+
+bool WindowsRuntimeStarted() {
+    return WindowsRuntime.Started;
+}
+
+} // namespace tesk
