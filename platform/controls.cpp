@@ -553,6 +553,9 @@ void TWinControl::CreateWnd() {
                         p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), this);
     if (!wnd)
         throw EConvertError("Cannot create a window");
+    // Later controls lie above earlier ones, as in the control list.
+    if (p.Style & WS_CHILD)
+        SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Children still being loaded get their windows when the loading bracket closes.
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated() && !w->IsLoading())
