@@ -63,6 +63,7 @@ TEST(Form, ToolkitMessagesReachEveryChildAndNoOthers) {
     for (UINT msg : {1535u, 1536u, 1800u, 2036u, 2037u})
         SendMessageW(form->Handle(), msg, 0, 0);
     std::vector<UINT> expected{1536, 1800, 2036};
+    EXPECT_EQ(GetTopWindow(form->Handle()), b->Handle()); // the later control lies above
     EXPECT_EQ(a->Toolkit, expected);
     EXPECT_EQ(b->Toolkit, expected);
 }
