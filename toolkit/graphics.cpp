@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <objidl.h>
 
+#include <functional>
 #include <gdiplus.h>
 #include <mutex>
 
@@ -65,14 +66,46 @@ void DrawLine(HDC DC, const std::wstring& Text, TRect Box, UINT Format) {
     DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, Format);
 }
 
-// Shapes are rendered at this many times the resolution and averaged down, so that their
-// edges are anti-aliased even where the GDI+ renderer does not smooth fills (Wine).
+// Where the renderer does not smooth edges (Wine's GDI+ fills aliased), the parts of a shape
+// that have slanted or fractional edges are rendered again at this many times the resolution
+// and averaged down.
 constexpr int SUPERSAMPLE = 4;
 
+void RenderInto(std::uint32_t* Pixels, const TRect& Area, int Scale,
+                const std::function<void(Gdiplus::Graphics&)>& Render) {
+    Gdiplus::Bitmap Surface(Area.Width() * Scale, Area.Height() * Scale, Area.Width() * Scale * 4,
+                            PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(Pixels));
+    Gdiplus::Graphics Graphics(&Surface);
+    Graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Graphics.ScaleTransform(static_cast<Gdiplus::REAL>(Scale), static_cast<Gdiplus::REAL>(Scale));
+    Graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-Area.Left),
+                                static_cast<Gdiplus::REAL>(-Area.Top));
+    Render(Graphics);
+    Graphics.Flush(Gdiplus::FlushIntentionSync);
+}
+
+// Whether GDI+ itself anti-aliases: a small circle leaves partly covered pixels.
+bool RendererSmooths() {
+    static const bool Smooths = [] {
+        std::vector<std::uint32_t> Pixels(16 * 16, 0);
+        RenderInto(Pixels.data(), {0, 0, 16, 16}, 1, [](Gdiplus::Graphics& G) {
+            Gdiplus::SolidBrush Brush(Gdiplus::Color(0xFFFFFFFF));
+            G.FillEllipse(&Brush, 1, 1, 13, 13);
+        });
+        return std::any_of(Pixels.begin(), Pixels.end(), [](std::uint32_t P) {
+            const std::uint32_t A = P >> 24;
+            return A > 0 && A < 255;
+        });
+    }();
+    return Smooths;
+}
+
 // Render draws with the coordinates of the target into a transparent bitmap of Bounds, which
-// is then blended onto the target with per-pixel alpha.
+// is then blended onto the target with per-pixel alpha. Rough lists the parts (in target
+// coordinates) that need smoothing; the rest has only whole-pixel edges.
 template <typename F>
-void RenderBlended(HDC Target, const TRect& Bounds, F&& Render) {
+void RenderBlended(HDC Target, const TRect& Bounds, const std::vector<TRect>& Rough, F&& Render) {
     if (Bounds.IsEmpty())
         return;
     EnsureGdiplus();
@@ -82,24 +115,31 @@ void RenderBlended(HDC Target, const TRect& Bounds, F&& Render) {
     HBITMAP Bitmap = PrepareTransparentBitmap(Width, Height, &Bits);
     if (!Bitmap)
         return;
-    {
-        std::vector<std::uint32_t> Large(
-            static_cast<std::size_t>(Width) * SUPERSAMPLE * Height * SUPERSAMPLE, 0);
-        Gdiplus::Bitmap Surface(Width * SUPERSAMPLE, Height * SUPERSAMPLE, Width * SUPERSAMPLE * 4,
-                                PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(Large.data()));
-        {
-            Gdiplus::Graphics Graphics(&Surface);
-            Graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-            Graphics.ScaleTransform(static_cast<Gdiplus::REAL>(SUPERSAMPLE),
-                                    static_cast<Gdiplus::REAL>(SUPERSAMPLE));
-            Graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-Bounds.Left),
-                                        static_cast<Gdiplus::REAL>(-Bounds.Top));
-            Render(Graphics);
-            Graphics.Flush(Gdiplus::FlushIntentionSync);
+    auto* Pixels = static_cast<std::uint32_t*>(Bits);
+    const std::function<void(Gdiplus::Graphics&)> Draw = Render;
+    RenderInto(Pixels, Bounds, 1, Draw);
+    if (!RendererSmooths()) {
+        std::vector<std::uint32_t> Large, Small;
+        for (const TRect& Part : Rough) {
+            TRect Area;
+            Area.Left = std::max(Part.Left, Bounds.Left);
+            Area.Top = std::max(Part.Top, Bounds.Top);
+            Area.Right = std::min(Part.Right, Bounds.Right);
+            Area.Bottom = std::min(Part.Bottom, Bounds.Bottom);
+            if (Area.IsEmpty())
+                continue;
+            Large.assign(static_cast<std::size_t>(Area.Width()) * SUPERSAMPLE * Area.Height() *
+                             SUPERSAMPLE,
+                         0);
+            RenderInto(Large.data(), Area, SUPERSAMPLE, Draw);
+            Small.resize(static_cast<std::size_t>(Area.Width()) * Area.Height());
+            DownsamplePixels(Large.data(), Area.Width(), Area.Height(), SUPERSAMPLE, Small.data());
+            for (int Y = 0; Y < Area.Height(); ++Y)
+                std::copy_n(
+                    Small.data() + static_cast<std::ptrdiff_t>(Y) * Area.Width(), Area.Width(),
+                    Pixels + static_cast<std::ptrdiff_t>(Area.Top - Bounds.Top + Y) * Width +
+                        (Area.Left - Bounds.Left));
         }
-        DownsamplePixels(Large.data(), Width, Height, SUPERSAMPLE,
-                         static_cast<std::uint32_t*>(Bits));
     }
     HDC Memory = CreateCompatibleDC(Target);
     HGDIOBJ Old = SelectObject(Memory, Bitmap);
@@ -263,7 +303,7 @@ HBITMAP PrepareTransparentBitmap(int Width, int Height, void** Bits) {
 }
 
 void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
-    RenderBlended(DC, ShapeBitmapBounds(Rect, 0), [&](Gdiplus::Graphics& G) {
+    RenderBlended(DC, ShapeBitmapBounds(Rect, 0), {}, [&](Gdiplus::Graphics& G) {
         Gdiplus::SolidBrush Brush(Gdiplus::Color(ColorToARGB(Color, Alpha)));
         G.FillRectangle(&Brush, ToGdi(Rect));
     });
@@ -271,31 +311,34 @@ void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
 
 void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
     const TRect& R = Shape.Rect;
-    RenderBlended(DC, ShapeBitmapBounds(R, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
-        Gdiplus::GraphicsPath Path;
-        auto Corner = [&Path](int X, int Y, int D, float StartAngle) {
-            // A corner without rounding is its point.
-            if (D <= 0) {
-                Path.AddLine(X, Y, X, Y);
-                return;
-            }
-            Path.AddArc(X, Y, D, D, StartAngle, 90);
-        };
-        auto At = [](int D) { return std::max(D, 0); };
-        Corner(R.Left, R.Top, Shape.RoundTL, 180);
-        Corner(R.Right - At(Shape.RoundTR), R.Top, Shape.RoundTR, 270);
-        Corner(R.Right - At(Shape.RoundBR), R.Bottom - At(Shape.RoundBR), Shape.RoundBR, 0);
-        Corner(R.Left, R.Bottom - At(Shape.RoundBL), Shape.RoundBL, 90);
-        Path.CloseFigure();
-        if (Brush)
-            G.FillPath(Brush, &Path);
-        if (Pen)
-            G.DrawPath(Pen, &Path);
-    });
+    RenderBlended(DC, ShapeBitmapBounds(R, PenWidth(Pen)),
+                  RoundRectRoughParts(Shape, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+                      Gdiplus::GraphicsPath Path;
+                      auto Corner = [&Path](int X, int Y, int D, float StartAngle) {
+                          // A corner without rounding is its point.
+                          if (D <= 0) {
+                              Path.AddLine(X, Y, X, Y);
+                              return;
+                          }
+                          Path.AddArc(X, Y, D, D, StartAngle, 90);
+                      };
+                      auto At = [](int D) { return std::max(D, 0); };
+                      Corner(R.Left, R.Top, Shape.RoundTL, 180);
+                      Corner(R.Right - At(Shape.RoundTR), R.Top, Shape.RoundTR, 270);
+                      Corner(R.Right - At(Shape.RoundBR), R.Bottom - At(Shape.RoundBR),
+                             Shape.RoundBR, 0);
+                      Corner(R.Left, R.Bottom - At(Shape.RoundBL), Shape.RoundBL, 90);
+                      Path.CloseFigure();
+                      if (Brush)
+                          G.FillPath(Brush, &Path);
+                      if (Pen)
+                          G.DrawPath(Pen, &Path);
+                  });
 }
 
 void GDIEllipse(HDC DC, const TRect& Rect, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
-    RenderBlended(DC, ShapeBitmapBounds(Rect, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+    const TRect Bounds = ShapeBitmapBounds(Rect, PenWidth(Pen));
+    RenderBlended(DC, Bounds, {Bounds}, [&](Gdiplus::Graphics& G) {
         if (Brush)
             G.FillEllipse(Brush, ToGdi(Rect));
         if (Pen)
@@ -308,7 +351,8 @@ void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen) {
         return;
     const TRect Box{std::min(Line.Start.X, Line.End.X), std::min(Line.Start.Y, Line.End.Y),
                     std::max(Line.Start.X, Line.End.X), std::max(Line.Start.Y, Line.End.Y)};
-    RenderBlended(DC, ShapeBitmapBounds(Box, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
+    const TRect Bounds = ShapeBitmapBounds(Box, PenWidth(Pen));
+    RenderBlended(DC, Bounds, {Bounds}, [&](Gdiplus::Graphics& G) {
         G.DrawLine(Pen, Line.Start.X, Line.Start.Y, Line.End.X, Line.End.Y);
     });
 }

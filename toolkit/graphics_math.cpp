@@ -194,6 +194,41 @@ TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth) {
     return Bounds.Inflated(P);
 }
 
+std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth) {
+    const TRect& R = Shape.Rect;
+    const int P = PenWidth > 0 ? static_cast<int>(std::ceil(PenWidth)) : 0;
+    const int Band = P / 2 + 2;
+    // A corner square reaches one radius in, plus the pen and a pixel of margin.
+    auto Reach = [&](int D) { return D > 0 ? (D + 1) / 2 + Band : 0; };
+    const int Top = std::max(Reach(Shape.RoundTL), Reach(Shape.RoundTR));
+    const int Bottom = std::max(Reach(Shape.RoundBL), Reach(Shape.RoundBR));
+    std::vector<TRect> Parts;
+    if (P > 0) {
+        // The pen's band all round: a top and a bottom strip tall enough for the corners,
+        // and the two sides between them.
+        const int TopEdge = R.Top + std::max(Top, Band);
+        const int BottomEdge = R.Bottom - std::max(Bottom, Band);
+        Parts.push_back({R.Left - Band, R.Top - Band, R.Right + Band, TopEdge});
+        Parts.push_back({R.Left - Band, BottomEdge, R.Right + Band, R.Bottom + Band});
+        Parts.push_back({R.Left - Band, TopEdge, R.Left + Band, BottomEdge});
+        Parts.push_back({R.Right - Band, TopEdge, R.Right + Band, BottomEdge});
+    } else {
+        auto Corner = [&](int D, int X, int Y, int DX, int DY) {
+            if (D > 0)
+                Parts.push_back({std::min(X, X + DX * Reach(D)), std::min(Y, Y + DY * Reach(D)),
+                                 std::max(X, X + DX * Reach(D)), std::max(Y, Y + DY * Reach(D))});
+        };
+        Corner(Shape.RoundTL, R.Left - Band, R.Top - Band, 1, 1);
+        Corner(Shape.RoundTR, R.Right + Band, R.Top - Band, -1, 1);
+        Corner(Shape.RoundBL, R.Left - Band, R.Bottom + Band, 1, -1);
+        Corner(Shape.RoundBR, R.Right + Band, R.Bottom + Band, -1, -1);
+    }
+    Parts.erase(std::remove_if(Parts.begin(), Parts.end(),
+                               [](const TRect& Part) { return Part.IsEmpty(); }),
+                Parts.end());
+    return Parts;
+}
+
 void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,
                       std::uint32_t* Dest) {
     const int SourceWidth = Width * Factor;

@@ -60,6 +60,10 @@ std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int Gra
 // on every side (PenWidth 0 without a pen). Line shapes pass the box of their two points.
 TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth);
 
+// The parts of a rounded rectangle whose edges do not fall on whole pixels: its rounded
+// corners and, with a pen, the band the pen covers along every side.
+std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth);
+
 // Averages each Factor x Factor block of premultiplied 32-bit pixels of Source (Width *
 // Factor by Height * Factor, rows packed) into one pixel of Dest (Width by Height, rows packed).
 void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,

@@ -44,3 +44,26 @@ TEST(ShapeGeometry, PenWidensTheBitmapAndFramesStartAtOrigin) {
     EXPECT_EQ(FrameBorderRect({0, 0, 100, 50}, 3), (TRect{1, 1, 99, 49}));
     EXPECT_EQ(FrameBorderRect({0, 0, 100, 50}, 4), (TRect{2, 2, 99, 49}));
 }
+
+TEST(ShapeGeometry, RoughPartsOfRoundedRectangles) {
+    const TRect R{10, 10, 110, 42};
+    EXPECT_TRUE(RoundRectRoughParts(RoundedRect(R, 0), 0).empty())
+        << "square fills have whole-pixel edges";
+    const auto Corners = RoundRectRoughParts(RoundedRect(R, 8), 0);
+    ASSERT_EQ(Corners.size(), 4u);
+    // Every corner arc (radius 4) lies inside its part, and no part reaches the middle.
+    EXPECT_LE(Corners[0].Left, 10);
+    EXPECT_GE(Corners[0].Right, 14);
+    EXPECT_GE(Corners[3].Bottom, 42);
+    EXPECT_LE(Corners[3].Left, 106);
+    for (const TRect& Part : Corners)
+        EXPECT_LT(Part.Width(), 20);
+    // A pen makes the whole outline rough, but not the inside.
+    const auto Outline = RoundRectRoughParts(RoundedRect(R, 8), 1);
+    int Area = 0;
+    for (const TRect& Part : Outline) {
+        Area += Part.Width() * Part.Height();
+        EXPECT_FALSE(Part.Left > 14 && Part.Right < 106 && Part.Top > 14 && Part.Bottom < 38);
+    }
+    EXPECT_LT(Area, R.Width() * R.Height());
+}
