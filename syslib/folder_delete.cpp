@@ -318,7 +318,8 @@ std::vector<std::wstring> ProtectedFolders() {
 }
 
 std::wstring FolderRemovalRefusal(const std::wstring& folder) {
-    const std::vector<std::wstring> folders = ProtectedFolders();
+    // Gathered once: the shell's folder lookups are slow, and they do not move during a run.
+    static const std::vector<std::wstring> folders = ProtectedFolders();
     std::wstring refusal = tesk::FolderRemovalRefusal(folder, folders);
     if (!refusal.empty())
         return refusal;
