@@ -1,13 +1,12 @@
 #include "app/relaunch.h"
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "syslib/parameters.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
 
 #include <windows.h>
-
-#include <stdexcept>
 
 namespace uninstaller {
 
@@ -15,6 +14,10 @@ namespace {
 
 constexpr unsigned HandOverPause = 500;
 constexpr wchar_t TemporaryCopyName[] = L"uninstaller_temp.exe";
+const std::wstring TemporaryCopyInUseMessage =
+    L"Another uninstaller is still running. Close it and try again. It runs from: ";
+const std::wstring TemporaryCopyFailedMessage =
+    L"The uninstaller could not copy itself to the temporary folder: ";
 
 std::wstring FolderKey(std::wstring folder) {
     if (folder.empty() || folder.back() != L'\\')
@@ -38,10 +41,11 @@ void MoveOutOfInstallFolder() {
         return;
     const std::wstring temporary = tesk::ReplacePathVariables(L"%TEMP%\\");
     const std::wstring copy = temporary + TemporaryCopyName;
+    // Another uninstaller still running from the copy keeps it from being replaced.
     if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(copy.c_str()))
-        throw std::runtime_error("the temporary copy of the uninstaller cannot be replaced");
+        FatalError(TemporaryCopyInUseMessage + copy, ExitNotRemoved);
     if (!CopyFileW(self.c_str(), copy.c_str(), TRUE))
-        throw std::runtime_error("the uninstaller cannot be copied to the temporary folder");
+        FatalError(TemporaryCopyFailedMessage + copy, ExitNotRemoved);
     tesk::LaunchProgram(copy, true, L"-auto-delete " + tesk::JoinedParameters(), false, temporary);
     tesk::ProcessBoundary().Sleep(HandOverPause);
     tesk::EndProcess(ExitRemoved);
