@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,6 +123,46 @@ TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
     EXPECT_EQ(boundary.Launches[0].Parameters, L"-force -silent \"x y\"");
     EXPECT_TRUE(boundary.Launches[0].AsAdministrator);
     EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
+}
+
+// Launches for real, as the program does, and records like the test boundary.
+class LaunchingBoundary : public TRecordingBoundary {
+public:
+    using TRecordingBoundary::TRecordingBoundary;
+    void Launch(const tesk::TLaunchRequest& request) override {
+        TRecordingBoundary::Launch(request);
+        const wchar_t* folder =
+            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+        ShellExecuteW(nullptr, L"open", request.FileName.c_str(), request.Parameters.c_str(),
+                      folder, request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+    }
+};
+
+// Wine has no "timeout" command; the build makes one beside the tests.
+void EnsureTimeoutCommand() {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const fs::path installed = fs::path(system) / L"timeout.exe";
+    if (fs::exists(installed))
+        return;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    fs::copy_file(fs::path(self).parent_path() / L"tools" / L"timeout.exe", installed);
+}
+
+TEST_F(Relaunch, SelfDeletionRemovesTheExecutableAfterThreeSeconds) {
+    EnsureTimeoutCommand();
+    const fs::path doomed = FFolder / L"uninstaller copy.exe";
+    std::ofstream(doomed) << "image";
+    LaunchingBoundary boundary(L"u.exe", doomed.wstring());
+    const DWORD start = GetTickCount();
+    LaunchSelfDeletion();
+    Sleep(1500);
+    EXPECT_TRUE(fs::exists(doomed)) << "the command waits before it deletes";
+    while (fs::exists(doomed) && GetTickCount() - start < 15000)
+        Sleep(100);
+    EXPECT_FALSE(fs::exists(doomed));
+    EXPECT_GE(GetTickCount() - start, 2900u);
 }
 
 } // namespace
