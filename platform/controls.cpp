@@ -132,6 +132,7 @@ TControl::TControl(TComponent* AOwner)
       FConstraints(std::make_unique<TSizeConstraints>()) {
     FMargins->SetBounds(3, 3, 3, 3);
     FConstraints->OnChange = [this](TPersistent*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    FFont.OnChange = [this] { Perform(CM_FONTCHANGED); };
 }
 
 TControl::~TControl() {

@@ -7,6 +7,7 @@
 
 #include "platform/align.h"
 #include "platform/component.h"
+#include "platform/graphics_objects.h"
 #include "platform/types.h"
 
 #include <functional>
@@ -178,6 +179,9 @@ public:
     void SetHint(const std::wstring& Value) { FHint = Value; }
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
+    // A change of the font is told to the control as CM_FONTCHANGED.
+    TFont& GetFont() { return FFont; }
+    void SetFont(const TFont& Value) { FFont.Assign(Value); }
     const std::wstring& GetCaption() const { return FCaption; }
     virtual void SetCaption(const std::wstring& Value) { FCaption = Value; }
     unsigned ControlStyle() const { return FControlStyle; }
@@ -249,6 +253,7 @@ private:
     std::wstring FHint;
     bool FShowHint = false;
     std::wstring FCaption;
+    TFont FFont;
 };
 
 // Paints on its parent's window, inside its own bounds.

@@ -23,12 +23,14 @@ public:
 
 struct TErrorCatcher {
     std::vector<std::wstring> Messages;
+    // Put back whatever handler was installed (the theme manager's, in a full build).
+    std::function<void(std::exception_ptr)> Previous = Application().OnException;
     TErrorCatcher() {
         Application().OnException = [this](std::exception_ptr e) {
             Messages.push_back(TApplication::MessageOf(e));
         };
     }
-    ~TErrorCatcher() { Application().OnException = nullptr; }
+    ~TErrorCatcher() { Application().OnException = Previous; }
 };
 
 } // namespace
