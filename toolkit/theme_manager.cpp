@@ -518,6 +518,17 @@ void FXThemeManager::HandleException(std::exception_ptr Error) {
         ErrorBox(Message);
 }
 
+void InstallApplicationErrorHandler() {
+    platform::Application().OnException = [](std::exception_ptr Error) {
+        if (ThemeManager)
+            ThemeManager->HandleException(Error);
+    };
+}
+
+void RemoveApplicationErrorHandler() {
+    platform::Application().OnException = nullptr;
+}
+
 namespace {
 
 // Created before any form and kept until exit.
@@ -528,15 +539,12 @@ struct TThemeManagerHolder {
         ThemeManager = Instance.get();
         if (!Instance->GetDesigning()) {
             AllowProcessDarkMode();
-            platform::Application().OnException = [](std::exception_ptr Error) {
-                if (ThemeManager)
-                    ThemeManager->HandleException(Error);
-            };
+            InstallApplicationErrorHandler();
         }
     }
     ~TThemeManagerHolder() {
         if (!Instance->GetDesigning())
-            platform::Application().OnException = nullptr;
+            RemoveApplicationErrorHandler();
         ThemeManager = nullptr;
     }
 };

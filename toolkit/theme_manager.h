@@ -127,6 +127,11 @@ private:
 // The one theme manager of the process, alive from start-up to exit.
 extern FXThemeManager* ThemeManager;
 
+// Makes the theme manager the application's handler of unhandled errors (done at start-up
+// unless designing) or takes it away again.
+void InstallApplicationErrorHandler();
+void RemoveApplicationErrorHandler();
+
 // System settings.
 bool GetAppsUseDarkTheme();
 TColor GetSystemAccentColor(bool Lighten);

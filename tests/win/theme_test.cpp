@@ -108,7 +108,8 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0x202020u);
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGroundInterior(), 0x2B2B2Bu);
     EXPECT_EQ(ThemeManager->GetThemePrimaryColor(), 0u);
-    EXPECT_EQ(FXCompleteColorSets().GetRoleColor(3), 0x2B2B2Bu) << "role colors follow the theme in force";
+    EXPECT_EQ(FXCompleteColorSets().GetRoleColor(3), 0x2B2B2Bu)
+        << "role colors follow the theme in force";
 
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
     ASSERT_TRUE(
@@ -331,7 +332,9 @@ TEST_F(ErrorDialogFixture, FailingDialogFallsBackToTheErrorBox) {
     EXPECT_EQ(Box, L"Plain");
     EXPECT_TRUE(Shown.empty());
     ThemeManager->SetHandleApplicationExceptions(true);
-    // The application hands escaped errors to the theme manager.
+    // The application hands escaped errors to the theme manager (other tests may have taken
+    // the handler away, so it is put back first).
+    InstallApplicationErrorHandler();
     platform::Application().HandleException(std::make_exception_ptr(std::runtime_error("Dialog")));
     EXPECT_EQ(Text, L"Dialog");
 }
