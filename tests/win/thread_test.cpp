@@ -84,7 +84,7 @@ TEST(ThreadRules, WorkerThatOutlivesItsTargetWritesNothing) {
 
 TEST(ThreadRules, ABusyWorkerSeesTheTerminateRequest) {
     TThread worker([](TThread& self) {
-        // No call, no sleep: only a load the compiler cannot hoist sees the request.
+        // No call, no sleep: the request is seen through the flag alone.
         while (!self.Terminated()) {
         }
     });
