@@ -61,8 +61,8 @@ class ConsoleRuns(unittest.TestCase):
             self.assertEqual(lines, [NOT_INSTALLED], args)
 
     def test_silent_per_user_prints_mode_and_result(self):
-        self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\", "2.0.1-beta")
         for args in (("-silent",), ("/SILENT", "-start"), ("-silent", "-r", "x.txt", "-alluser")):
+            self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\", "2.0.1-beta")
             code, lines = self.prefix.cmd_redirected(self.exe, *args)
             self.assertIn(code, (0, 1), args)
             # Wine reports administrator rights, so the per-user line is left out.
