@@ -10,7 +10,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <map>
 
 namespace quill {
@@ -18,8 +19,8 @@ namespace quill {
 namespace {
 
 constexpr const wchar_t* PERSONALIZE_KEY =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize\\";
-constexpr const wchar_t* DWM_KEY = L"Software\\Microsoft\\Windows\\DWM\\";
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t* DWM_KEY = L"Software\\Microsoft\\Windows\\DWM";
 constexpr const wchar_t* DESKTOP_KEY = L"Control Panel\\Desktop";
 constexpr UINT MONITOR_INTERVAL = 100;
 
