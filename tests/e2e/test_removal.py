@@ -1,0 +1,219 @@
+"""Silent removal end to end: a scripted installation removed by `-silent`
+from cmd.exe, checked on disk and in the registry."""
+
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
+SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
+TEMP_COPY_NAME = "uninstaller_temp.exe"
+# The test tools the build makes beside the tests: timeout.exe (Wine has none) and hold_file.exe.
+TOOLS_DIR = os.environ.get("E2E_TOOLS_DIR") or os.path.join(
+    os.path.dirname(os.path.dirname(os.path.abspath(harness.UNINSTALLER_EXE or "."))),
+    "tests", "tools")
+
+
+def windows_join(*parts):
+    return "\\".join(part.rstrip("\\") for part in parts)
+
+
+class SilentRemoval(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = harness.Prefix()
+        cls.exe = cls.prefix.install_uninstaller()
+        cls.folders = {}
+        for name in ("APPDATA", "USERPROFILE", "TEMP", "LOCALAPPDATA"):
+            out = cls.prefix.wine("cmd", "/c", "echo", f"%{name}%", check=True).stdout
+            cls.folders[name] = out.strip().splitlines()[-1].strip()
+        system32 = cls.prefix.unix_path("C:\\windows\\system32\\timeout.exe")
+        if not os.path.exists(system32):
+            shutil.copy(os.path.join(TOOLS_DIR, "timeout.exe"), system32)
+        cls.holder = windows_join(harness.TOOLS_FOLDER, "hold_file.exe")
+        shutil.copy(os.path.join(TOOLS_DIR, "hold_file.exe"), cls.prefix.unix_path(cls.holder))
+
+    def setUp(self):
+        self.prefix.remove_records()
+        self.install = windows_join(self.folders["LOCALAPPDATA"], "Programs", harness.PRODUCT)
+        self.data = windows_join(self.folders["APPDATA"], "Velmar Software", harness.PRODUCT)
+        self.shortcut = windows_join(self.folders["USERPROFILE"], "Desktop",
+                                     harness.PRODUCT + ".lnk")
+        self.addCleanup(self.remove_tree, self.install)
+        self.addCleanup(self.remove_tree, self.data)
+
+    # The installation ------------------------------------------------------------------
+
+    def unix(self, path):
+        return self.prefix.unix_path(path)
+
+    def remove_tree(self, path):
+        unix = self.unix(path)
+        if os.path.lexists(unix):
+            for folder, _, files in os.walk(unix):
+                for name in files:
+                    target = os.path.join(folder, name)
+                    if not os.path.islink(target):
+                        os.chmod(target, 0o644)
+            if os.path.islink(unix):
+                os.remove(unix)
+            else:
+                shutil.rmtree(unix)
+
+    def write(self, path, text="data", read_only=False):
+        unix = self.unix(path)
+        os.makedirs(os.path.dirname(unix), exist_ok=True)
+        with open(unix, "w") as f:
+            f.write(text)
+        if read_only:
+            os.chmod(unix, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+
+    def make_install(self, hive="HKCU", install=None, location=None):
+        install = install or self.install
+        self.install = install
+        self.addCleanup(self.remove_tree, install)
+        count = 0
+        for group in range(8):
+            for part in range(5):
+                folder = windows_join(install, f"modules {group}", f"part {part}")
+                for index in range(52):
+                    self.write(windows_join(folder, f"file {index}.dll"), read_only=index % 9 == 0)
+                    count += 1
+        self.write(windows_join(install, "VelPrint.exe"), read_only=True)
+        self.assertGreaterEqual(count, 2000)
+        self.write(windows_join(self.data, "settings.ini"))
+        self.write(self.shortcut, "shell link")
+        self.addCleanup(lambda: os.path.exists(self.unix(self.shortcut)) and
+                        os.remove(self.unix(self.shortcut)))
+        key = self.prefix.write_record(hive, install + "\\" if location is None else location,
+                                       "2.4.0")
+        return key
+
+    def assert_removed(self, key, data_kept=False):
+        self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
+        self.assertEqual(os.path.exists(self.unix(self.data)), data_kept, "data folder")
+        self.assertFalse(os.path.exists(self.unix(self.shortcut)), "desktop shortcut")
+        self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
+
+    # Scenarios -------------------------------------------------------------------------
+
+    def test_per_user_install_is_removed_completely(self):
+        key = self.make_install()
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key)
+
+    def test_keep_app_data_and_location_without_trailing_backslash(self):
+        key = self.make_install(location=self.install)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", "-keep-app-data",
+                                                 timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key, data_kept=True)
+
+    def test_per_machine_install_is_removed_with_its_record(self):
+        key = self.make_install("HKLM", install="C:\\Program Files\\" + harness.PRODUCT)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key)
+        self.assertFalse(self.prefix.wine("reg", "query", key, "/reg:64").returncode == 0)
+
+    def test_started_inside_the_install_folder_hands_over_to_a_temporary_copy(self):
+        key = self.make_install()
+        inside = windows_join(self.install, "uninstaller.exe")
+        shutil.copy(harness.UNINSTALLER_EXE, self.unix(inside))
+        temp_copy = self.unix(windows_join(self.folders["TEMP"], TEMP_COPY_NAME))
+        started = time.monotonic()
+        code, _ = self.prefix.cmd_redirected(inside, "-silent", timeout=60)
+        self.assertEqual(code, 0)
+        self.assertLess(time.monotonic() - started, 30, "the first process ends at once")
+        deadline = time.monotonic() + 300
+        while os.path.exists(self.unix(self.install)) and time.monotonic() < deadline:
+            time.sleep(0.5)
+        self.assert_removed(key)
+        # The copy deletes itself 3 seconds after its end.
+        deadline = time.monotonic() + 30
+        while os.path.exists(temp_copy) and time.monotonic() < deadline:
+            time.sleep(0.5)
+        self.assertFalse(os.path.exists(temp_copy), "temporary copy")
+
+    def test_file_in_use_fails_the_run_and_a_second_run_succeeds(self):
+        key = self.make_install()
+        held = windows_join(self.install, "modules 3", "part 1", "file 5.dll")
+        holder = subprocess.Popen([harness.WINE_RUN, self.prefix.root, self.holder, held, "120"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), "holding")
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual((code, lines), (1, SILENT_FAILED))
+        self.assertTrue(os.path.exists(self.unix(held)))
+        self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
+        self.assertTrue(self.prefix.reg_exists(key), "the record stays for a retry")
+
+        open(self.unix(held) + ".release", "w").close()
+        holder.wait(timeout=60)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key)
+
+    def test_directory_link_inside_the_install_folder_keeps_its_target(self):
+        key = self.make_install()
+        outside = "C:\\velmar outside"
+        self.addCleanup(self.remove_tree, outside)
+        self.write(windows_join(outside, "precious.txt"), "keep me")
+        os.makedirs(self.unix(windows_join(outside, "empty")), exist_ok=True)
+        os.symlink(self.unix(outside), self.unix(windows_join(self.install, "linked")))
+        os.symlink(self.unix(windows_join(outside, "empty")),
+                   self.unix(windows_join(self.install, "modules 1", "linked empty")))
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        with open(self.unix(windows_join(outside, "precious.txt"))) as f:
+            self.assertEqual(f.read(), "keep me")
+        self.assertTrue(os.path.isdir(self.unix(windows_join(outside, "empty"))))
+        self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
+        link = self.unix(windows_join(self.install, "linked"))
+        if os.path.lexists(link):
+            # Wine cannot remove a link without touching its target; then the
+            # run must not claim success.
+            self.assertEqual((code, lines), (1, SILENT_FAILED))
+            self.assertTrue(self.prefix.reg_exists(key))
+        else:
+            self.assertEqual((code, lines), (0, SILENT_OK))
+            self.assert_removed(key)
+
+    def test_unsafe_install_locations_delete_nothing(self):
+        profile = self.folders["USERPROFILE"]
+        canaries = {
+            "": None,
+            "C:\\": "C:\\velmar canary.txt",
+            "C:\\windows": "C:\\windows\\velmar canary.txt",
+            profile: windows_join(profile, "velmar canary.txt"),
+            "C:\\users": "C:\\users\\velmar canary.txt",
+            harness.PRODUCT: None,
+            "\\\\server\\share": None,
+            profile + "\\Desktop": windows_join(profile, "Desktop", "velmar canary.txt"),
+        }
+        self.write(windows_join(self.data, "settings.ini"))
+        for location, canary in canaries.items():
+            with self.subTest(location=location):
+                if canary:
+                    self.write(canary, "canary")
+                    self.addCleanup(os.remove, self.unix(canary))
+                key = self.prefix.write_record("HKCU", location)
+                code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=120)
+                self.assertEqual((code, lines), (1, SILENT_FAILED))
+                if canary:
+                    self.assertTrue(os.path.exists(self.unix(canary)))
+                self.assertTrue(os.path.exists(self.unix(windows_join(self.data, "settings.ini"))))
+                self.assertTrue(self.prefix.reg_exists(key))
+                self.prefix.remove_records()
+
+
+if __name__ == "__main__":
+    unittest.main()
