@@ -122,3 +122,69 @@ TEST(Form, ChildrenAreAlignedInsideTheClientAreaAndFollowResizes) {
     top->Hide();
     EXPECT_EQ(client->BoundsRect(), (TRect{10, 5, 390, 255}));
 }
+
+namespace {
+
+class TDot : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    std::vector<TPoint> Downs;
+
+protected:
+    void MouseDown(TMouseButton, TShiftState, int X, int Y) override { Downs.push_back({X, Y}); }
+};
+
+} // namespace
+
+TEST(Form, MouseOverAGraphicChildReachesItInItsOwnCoordinates) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* host = Create<TRecorder>(&owner);
+    host->SetParent(form);
+    host->SetBounds(0, 0, 200, 100);
+    auto* dot = Create<TDot>(&owner);
+    dot->SetParent(host);
+    dot->SetBounds(50, 20, 30, 30);
+    int hostClicks = 0, dotClicks = 0;
+    host->OnClick = [&](TPersistent*) { ++hostClicks; };
+    dot->OnClick = [&](TPersistent*) { ++dotClicks; };
+    auto click = [&](int x, int y) {
+        SendMessageW(host->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(host->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click(60, 25);
+    click(10, 10);
+    EXPECT_EQ(dot->Downs, (std::vector<TPoint>{{10, 5}}));
+    EXPECT_EQ(dotClicks, 1);
+    EXPECT_EQ(hostClicks, 1);
+    dot->Hide();
+    click(60, 25);
+    EXPECT_EQ(hostClicks, 2);
+}
+
+TEST(Form, TabMovesTheFocusInTabOrderSkippingWhatCannotTakeIt) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    std::vector<TRecorder*> c;
+    for (int i = 0; i < 4; ++i) {
+        c.push_back(Create<TRecorder>(&owner));
+        c[i]->SetParent(form);
+        c[i]->SetBounds(10, 10 + 30 * i, 100, 25);
+        c[i]->SetTabStop(true);
+    }
+    c[3]->SetTabOrder(0); // now 3, 0, 1, 2
+    c[1]->SetEnabled(false);
+    form->Show();
+    EXPECT_EQ(form->FocusOrder(), (std::vector<TWinControl*>{c[3], c[0], c[1], c[2]}));
+    c[3]->SetFocus();
+    ASSERT_TRUE(c[3]->Focused());
+    std::vector<TWinControl*> visited;
+    for (int i = 0; i < 4; ++i) {
+        form->SelectNext(form->GetActiveControl(), true);
+        visited.push_back(form->GetActiveControl());
+    }
+    EXPECT_EQ(visited, (std::vector<TWinControl*>{c[0], c[2], c[3], c[0]}));
+    form->SelectNext(c[0], false);
+    EXPECT_TRUE(c[3]->Focused());
+    form->Hide();
+}
