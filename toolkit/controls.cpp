@@ -1,13 +1,13 @@
 #include <windows.h>
 
-#include "toolkit/controls.h"
-
-#include "platform/forms.h"
-#include "toolkit/colors.h"
 #include <objidl.h>
 
 #include <gdiplus.h>
 
+#include "toolkit/controls.h"
+
+#include "platform/forms.h"
+#include "toolkit/colors.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
 
