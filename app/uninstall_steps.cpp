@@ -20,6 +20,9 @@ namespace {
 constexpr REGSAM RecordAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
 static_assert(RecordAccess == 0xF013F);
 
+constexpr int RetryPasses = 6;
+constexpr DWORD RetryPause = 500;
+
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -64,13 +67,23 @@ void RemoveFolders() {
         if (!tesk::FolderRemovalRefusal(folder).empty())
             throw std::invalid_argument("refused to delete an unsafe folder");
 
-    for (const std::wstring& folder : folders)
-        if (FolderExists(folder))
-            tesk::DeleteFolderTree(folder);
-    // Files in use are skipped by the delete; what is left means the removal failed.
-    for (const std::wstring& folder : folders)
-        if (Remains(folder))
+    // A file may be in use only for a moment: the uninstaller that handed over
+    // to this copy ends half a second after starting it, and until then its
+    // executable in the install folder cannot be deleted. So what is left gets
+    // a few more passes before it counts.
+    for (int pass = 0;; ++pass) {
+        bool remains = false;
+        for (const std::wstring& folder : folders) {
+            if (FolderExists(folder))
+                tesk::DeleteFolderTree(folder);
+            remains = remains || Remains(folder);
+        }
+        if (!remains)
+            return;
+        if (pass == RetryPasses)
             throw std::runtime_error("files remain");
+        Sleep(RetryPause);
+    }
 }
 
 void DeleteKeyTree(HKEY parent, const std::wstring& name) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -138,6 +139,23 @@ TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     EXPECT_TRUE(UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
+}
+
+TEST_F(UninstallSteps, FileFreedShortlyAfterwardsIsStillRemoved) {
+    // As the executable of the uninstaller that has just handed over to this copy.
+    const fs::path held = FInstall / L"uninstaller.exe";
+    WriteFile(held);
+    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::thread release([handle] {
+        Sleep(700);
+        CloseHandle(handle);
+    });
+    UninstallStep(2);
+    release.join();
+    EXPECT_FALSE(UninstallError);
+    EXPECT_FALSE(fs::exists(FInstall));
 }
 
 TEST_F(UninstallSteps, UnsafeInstallLocationsDeleteNothing) {
