@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/forms.h"
 #include "tests/win/test_boundary.h"
+#include "toolkit/controls.h"
 #include "toolkit/theme_manager.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,54 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
     ASSERT_TRUE(
         PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000)));
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0xF3F3F3u);
+}
+
+namespace {
+
+// A control that takes its colour from the theme in force, as every toolkit control does.
+class TThemedProbe : public FXWindowsControl {
+public:
+    using FXWindowsControl::FXWindowsControl;
+    TColor Pixel() { return GetPixel(FrontBuffer().GetCanvas().GetHandle(), 4, 4) & 0xFFFFFF; }
+
+protected:
+    void UpdateColors() override { SetColor(ThemeManager->SystemColor->GetBackGround()); }
+    void PaintBuffer() override {
+        PaintBackground(true);
+        FXWindowsControl::PaintBuffer();
+    }
+};
+
+// A form that hands its re-themes on to its toolkit children.
+struct TThemedForm : platform::TForm, IFXComponent {
+    using platform::TForm::TForm;
+    void UpdateTheme(bool UpdateChildren) override {
+        if (!UpdateChildren)
+            return;
+        for (int i = 0; i < ControlCount(); ++i)
+            if (auto* Child = dynamic_cast<IFXComponent*>(Controls(i)))
+                Child->UpdateTheme(true);
+    }
+};
+
+} // namespace
+
+TEST_F(ThemeManagerTest, SystemSwitchRepaintsAShownFormsControlsDark) {
+    auto* Shown = platform::Create<TThemedForm>(&platform::Application());
+    Shown->SetBounds(10, 10, 200, 120);
+    auto* Probe = platform::Create<TThemedProbe>(Shown);
+    Probe->SetParent(Shown);
+    Probe->SetBounds(10, 10, 80, 40);
+    Shown->Show();
+    Probe->UpdateTheme(true);
+    ASSERT_EQ(Probe->Pixel(), 0xF3F3F3u) << "light before the switch";
+
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
+    const auto Took =
+        PumpUntil([Probe] { return Probe->Pixel() == 0x202020u; }, std::chrono::milliseconds(1000));
+    platform::Application().FreeComponent(Shown);
+    ASSERT_TRUE(Took.has_value()) << "the control never repainted dark";
+    EXPECT_LE(Took->count(), 200);
 }
 
 TEST_F(ThemeManagerTest, ForcedModesIgnoreTheSystem) {
