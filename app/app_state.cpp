@@ -59,7 +59,9 @@ void LoadAppInfo() {
     AppInfo.AppName = ProductName;
     AppInfo.InstallPath = install.InstallPath;
     AppInfo.AppDataPath = tesk::ReplacePathVariables(ProductDataFolder);
-    AppInfo.ExeLocation = AppInfo.InstallPath + ProductExecutable;
+    // Records store the folder with or without its final backslash.
+    const bool separated = !AppInfo.InstallPath.empty() && AppInfo.InstallPath.back() == L'\\';
+    AppInfo.ExeLocation = AppInfo.InstallPath + (separated ? L"" : L"\\") + ProductExecutable;
     AppInfo.AppModelID.clear();
     AppInfo.AppModelUninstallUnregister = true;
     AppInfo.UserInstall = install.UserInstall();

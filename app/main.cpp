@@ -31,5 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return uninstaller::RunProgram();
     } catch (const std::exception& error) {
         return ReportUnhandled(Widen(error.what()));
+    } catch (...) {
+        return ReportUnhandled(L"an unexpected error occurred");
     }
 }

@@ -1,6 +1,7 @@
 """The uninstaller driven from a command prompt: help, missing install, modes."""
 
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -84,28 +85,33 @@ class WindowedRuns(unittest.TestCase):
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
         cls.exe = cls.prefix.install_uninstaller()
-        cls.display = harness.Display(cls.prefix)
+        cls.closer = harness.TOOLS_FOLDER + "\\close_window.exe"
+        shutil.copy(os.environ["CLOSE_WINDOW_EXE"], cls.prefix.unix_path(cls.closer))
 
     def run_and_answer(self, title, *args):
+        """The dialog's text and the exit code once the user has answered it."""
         process = subprocess.Popen([harness.WINE_RUN, self.prefix.root, self.exe, *args],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = self.display.find_window(title)
-            self.assertIsNotNone(window, f"no window titled {title!r}")
-            self.display.press(window, "Return")
-            return process.wait(timeout=30)
+            closer = self.prefix.wine(self.closer, title, "90000", timeout=120)
+            self.assertEqual(closer.returncode, 0,
+                             f"no window titled {title!r}; there are:\n{closer.stderr}")
+            return closer.stdout, process.wait(timeout=60)
         finally:
             if process.poll() is None:
                 process.kill()
+                process.wait()
 
     def test_missing_install_shows_error_dialog_and_ends_with_ten(self):
         self.prefix.remove_records()
-        self.assertEqual(self.run_and_answer("Error"), 10)
+        self.assertEqual(self.run_and_answer("Error"), (NOT_INSTALLED, 10))
 
     def test_help_shows_help_dialog_and_ends_with_zero(self):
         self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
         try:
-            self.assertEqual(self.run_and_answer("Help", "/help"), 0)
+            text, code = self.run_and_answer("Help", "/help")
+            self.assertEqual(code, 0)
+            self.assertIn("-keep-app-data -> ", text)
         finally:
             self.prefix.remove_records()
 

@@ -76,6 +76,16 @@ TEST_F(ProgramStart, PerUserRecordWinsAndNeedsNoElevation) {
     EXPECT_TRUE(boundary.Launches.empty());
 }
 
+TEST_F(ProgramStart, ProductExecutableIsFoundWithOrWithoutTheFinalBackslash) {
+    for (const wchar_t* stored : {L"C:\\User", L"C:\\User\\"}) {
+        UninstallRecord user(HKEY_CURRENT_USER, stored);
+        TRecordingBoundary boundary(L"u.exe", L"C:\\Temp\\u.exe");
+        LoadAppInfo();
+        EXPECT_EQ(AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe") << stored;
+        EXPECT_EQ(AppInfo.InstallPath, stored) << "the stored path itself is kept as it is";
+    }
+}
+
 TEST_F(ProgramStart, SilentRunEndsThroughFinishAndStartsSelfDeletion) {
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
     TRecordingBoundary boundary(L"u.exe /SILENT -start -AD", L"C:\\Temp\\u.exe");
