@@ -29,6 +29,12 @@ struct TRect {
     constexpr int Height() const { return Bottom - Top; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr TPoint TopLeft() const { return {Left, Top}; }
+    constexpr TPoint CenterPoint() const {
+        return {Left + (Right - Left) / 2, Top + (Bottom - Top) / 2};
+    }
+    constexpr TRect Inflated(int Delta) const {
+        return {Left - Delta, Top - Delta, Right + Delta, Bottom + Delta};
+    }
     constexpr TRect Offset(int dx, int dy) const {
         return {Left + dx, Top + dy, Right + dx, Bottom + dy};
     }

@@ -176,17 +176,16 @@ platform::TCanvas& FXWindowsControl::Buffer() {
 }
 
 platform::TRect FXWindowsControl::GetClientRect() const {
-    return ToPlatform(FInnerMargins->RectangleInflate(GetAbsoluteRect()));
+    return FInnerMargins->RectangleInflate(GetAbsoluteRect());
 }
 
 TRect FXWindowsControl::GetContentRect() const {
-    return FPadding->RectangleInflate(ToQuill(GetClientRect()));
+    return FPadding->RectangleInflate(GetClientRect());
 }
 
 void FXWindowsControl::AlignControls(platform::TRect& Rect) {
-    TRect inner = FPadding->RectangleInflate(ToQuill(Rect));
-    platform::TRect r = ToPlatform(inner);
-    FXCustomControl::AlignControls(r);
+    TRect inner = FPadding->RectangleInflate(Rect);
+    FXCustomControl::AlignControls(inner);
 }
 
 void FXWindowsControl::SetTransparent(bool Value) {
@@ -388,7 +387,7 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
         platform::TRect J;
         if (!platform::IntersectRect(J, S, B))
             continue;
-        s->DrawTo(ToQuill(J.Offset(-S.Left, -S.Top)), dc, ToQuill(J.Offset(-B.Left, -B.Top)));
+        s->DrawTo(J.Offset(-S.Left, -S.Top), dc, J.Offset(-B.Left, -B.Top));
     }
 }
 
@@ -406,9 +405,9 @@ void FXWindowsControl::DrawTo(const TRect& Client, HDC ACanvas, const TRect& Des
         auto* child = dynamic_cast<FXWindowsControl*>(c);
         if (!child || !child->GetVisible())
             continue;
-        TRect C = ToQuill(child->BoundsRect());
+        TRect C = child->BoundsRect();
         platform::TRect dummy;
-        if (!platform::IntersectRect(dummy, ToPlatform(C), ToPlatform(Client)))
+        if (!platform::IntersectRect(dummy, C, Client))
             continue;
         C = {std::max(C.Left, CR.Left), std::max(C.Top, CR.Top), std::min(C.Right, CR.Right),
              std::min(C.Bottom, CR.Bottom)};

@@ -21,13 +21,6 @@ class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;
 
-constexpr TRect ToQuill(const platform::TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
-}
-constexpr platform::TRect ToPlatform(const TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
-}
-
 class FXPersistent : public platform::TPersistent {
 public:
     explicit FXPersistent(platform::TPersistent* AOwner) : Owner(AOwner) {}
@@ -145,7 +138,7 @@ public:
     void SetOpacity(FXPercent Value);
     TRect GetAbsoluteRect() const { return {0, 0, GetWidth(), GetHeight()}; }
     platform::TRect GetClientRect() const override;
-    TRect ClientRect() const { return ToQuill(GetClientRect()); }
+    TRect ClientRect() const { return GetClientRect(); }
     TRect ContentRect() const { return GetContentRect(); }
     FXSideValues* GetInnerMarginsFill() const { return FInnerMargins.get(); }
     void SetInnerMarginsFill(FXSideValues* Value) { FInnerMargins->Assign(Value); }

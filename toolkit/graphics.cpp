@@ -486,10 +486,6 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
 
 namespace {
 
-platform::TRect ToPlatform(const TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
-}
-
 // Runs a drawing on the canvas's device context between its change notifications.
 template <typename F>
 void OnCanvas(platform::TCanvas& Canvas, F&& Draw) {
@@ -624,9 +620,9 @@ void DrawGraphic(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphi
         return;
     Canvas.Changing();
     if (Opacity == 255) {
-        Canvas.StretchDraw(ToPlatform(Rect), *Graphic);
+        Canvas.StretchDraw(Rect, *Graphic);
     } else if (auto* Bitmap = dynamic_cast<platform::TBitmap*>(Graphic)) {
-        Bitmap->DrawTransparent(Canvas, ToPlatform(Rect), Opacity);
+        Bitmap->DrawTransparent(Canvas, Rect, Opacity);
     } else {
         platform::TBitmap Temporary;
         if (auto* Png = dynamic_cast<platform::TPngImage*>(Graphic)) {
@@ -639,7 +635,7 @@ void DrawGraphic(platform::TCanvas& Canvas, const TRect& Rect, platform::TGraphi
             Temporary.GetCanvas().StretchDraw({0, 0, Graphic->GetWidth(), Graphic->GetHeight()},
                                               *Graphic);
         }
-        Temporary.DrawTransparent(Canvas, ToPlatform(Rect), Opacity);
+        Temporary.DrawTransparent(Canvas, Rect, Opacity);
     }
     Canvas.Changed();
 }

@@ -2,6 +2,8 @@
 // Shared value types and enumerations of the toolkit. Nothing here needs the operating
 // system, so every unit (and the native tests) can include it.
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -19,32 +21,8 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    constexpr bool operator==(const TPoint&) const = default;
-};
-
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
-    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    constexpr TPoint CenterPoint() const {
-        return {Left + (Right - Left) / 2, Top + (Bottom - Top) / 2};
-    }
-    constexpr TRect Inflated(int Delta) const {
-        return {Left - Delta, Top - Delta, Right + Delta, Bottom + Delta};
-    }
-    constexpr TRect Offset(int DX, int DY) const {
-        return {Left + DX, Top + DY, Right + DX, Bottom + DY};
-    }
-    constexpr bool operator==(const TRect&) const = default;
-};
+using TPoint = platform::TPoint;
+using TRect = platform::TRect;
 
 // A set over an enumeration whose members are numbered from 0.
 template <typename E>
