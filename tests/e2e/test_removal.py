@@ -75,6 +75,14 @@ class SilentRemoval(unittest.TestCase):
         if read_only:
             os.chmod(unix, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
+    def make_shortcut(self, link, target):
+        tool = windows_join(harness.TOOLS_FOLDER, "make_shortcut.exe")
+        shutil.copy(os.environ["MAKE_SHORTCUT_EXE"], self.unix(tool))
+        os.makedirs(os.path.dirname(self.unix(link)), exist_ok=True)
+        self.prefix.wine(tool, link, target, check=True)
+        with open(self.unix(link), "rb") as f:
+            self.assertEqual(f.read(4), b"L\0\0\0", "a real shell link")
+
     def make_install(self, hive="HKCU", install=None, location=None):
         install = install or self.install
         self.install = install
@@ -89,7 +97,7 @@ class SilentRemoval(unittest.TestCase):
         self.write(windows_join(install, "VelPrint.exe"), read_only=True)
         self.assertGreaterEqual(count, 2000)
         self.write(windows_join(self.data, "settings.ini"))
-        self.write(self.shortcut, "shell link")
+        self.make_shortcut(self.shortcut, windows_join(install, "VelPrint.exe"))
         self.addCleanup(lambda: os.path.exists(self.unix(self.shortcut)) and
                         os.remove(self.unix(self.shortcut)))
         key = self.prefix.write_record(hive, install + "\\" if location is None else location,
