@@ -3,10 +3,12 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/thread.h"
+#include "tests/win/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::TErrorCatcher;
 
 namespace {
 
@@ -19,18 +21,6 @@ public:
             Toolkit.push_back(m.Msg);
         TWinControl::WndProc(m);
     }
-};
-
-struct TErrorCatcher {
-    std::vector<std::wstring> Messages;
-    // Put back whatever handler was installed (the theme manager's, in a full build).
-    std::function<void(std::exception_ptr)> Previous = Application().OnException;
-    TErrorCatcher() {
-        Application().OnException = [this](std::exception_ptr e) {
-            Messages.push_back(TApplication::MessageOf(e));
-        };
-    }
-    ~TErrorCatcher() { Application().OnException = Previous; }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/thread.h"
+#include "tests/win/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,7 @@
 
 using namespace platform;
 
-namespace {
-
-// Serves the UI thread's messages until Done or the time is up.
-template <class F>
-bool PumpUntil(F done, DWORD ms) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Application().ProcessMessages();
-        Sleep(1);
-    }
-    return true;
-}
-
-} // namespace
+using testing_support::PumpUntil;
 
 TEST(ThreadRules, UIThreadWaitingForAWorkerServesItsSynchronousCalls) {
     Application().Initialize();

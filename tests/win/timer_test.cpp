@@ -2,38 +2,13 @@
 
 #include "platform/application.h"
 #include "platform/timer.h"
+#include "tests/win/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-
-namespace {
-
-template <class F>
-bool PumpUntil(F done, DWORD ms) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Application().ProcessMessages();
-        Sleep(1);
-    }
-    return true;
-}
-
-struct TErrorCatcher {
-    std::vector<std::wstring> Messages;
-    // Put back whatever handler was installed (the theme manager's, in a full build).
-    std::function<void(std::exception_ptr)> Previous = Application().OnException;
-    TErrorCatcher() {
-        Application().OnException = [this](std::exception_ptr e) {
-            Messages.push_back(TApplication::MessageOf(e));
-        };
-    }
-    ~TErrorCatcher() { Application().OnException = Previous; }
-};
-
-} // namespace
+using testing_support::PumpUntil;
+using testing_support::TErrorCatcher;
 
 TEST(Timer, TicksGoOnAfterAnErrorEscapesTheHandler) {
     Application().Initialize();
