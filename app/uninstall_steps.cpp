@@ -122,7 +122,7 @@ void DeleteUninstallRecord() {
 void UninstallStep(int step) {
     switch (step) {
     case 1:
-        // Unlike the other steps, errors here used to escape and end a silent run.
+        // A shortcut or identity that cannot be removed fails the step, not the run.
         try {
             RemoveShortcutAndIdentity();
         } catch (const std::exception&) {
