@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "syslib/app_registration.h"
 #include "syslib/folder_delete.h"
+#include "syslib/folder_guard.h"
 #include "syslib/paths.h"
 #include "syslib/registry.h"
 

@@ -1,9 +1,7 @@
 #pragma once
-// Deleting a folder with everything below it, and the guard that keeps such a
-// delete away from roots, system folders and the user's own folders.
+// Deleting a folder with everything below it.
 
 #include <string>
-#include <vector>
 
 namespace tesk {
 
@@ -13,12 +11,5 @@ namespace tesk {
 // std::invalid_argument only when the path itself is unusable: empty,
 // malformed, not an existing folder.
 void DeleteFolderTree(const std::wstring& folder);
-
-// The folders no delete may take or contain on this machine, for this user.
-std::vector<std::wstring> ProtectedFolders();
-
-// Empty when the folder may be deleted here; otherwise why not. Also judges
-// the folder's real location, with short names and links along the way resolved.
-std::wstring FolderRemovalRefusal(const std::wstring& folder);
 
 } // namespace tesk
