@@ -21,7 +21,9 @@ struct TShellFolderSource {
 };
 
 // Pairs percent signs left to right, each closing sign opening the next
-// token; tokens come from the input only, so values are never expanded again.
+// token. Each token with a value is replaced where it stands, so values are
+// never expanded again; a replaced token's closing sign is used up, so the
+// token it opens (the text between two variables) is looked up but stays.
 std::wstring ReplaceEnvironmentVariables(const std::wstring& path,
                                          const TEnvironmentLookup& environment);
 
