@@ -67,6 +67,8 @@ public:
     TWinBoolean GetAppShowInSettings() const { return FAppShowInSettings; }
     void SetAppShowInSettings(TWinBoolean value) { FAppShowInSettings = value; }
 
+    // Both raise "App User Model ID is not valid." for an identity that is
+    // no plain file name, before anything is created or deleted.
     void RegisterApp(bool Global);
     void UnRegisterApp(bool Global);
     void UnRegisterAll();
@@ -76,7 +78,9 @@ public:
     // Where the parts of the registration lie.
     std::wstring RegistryClassKey(bool Global);
     std::wstring ShortcutPath(bool Global);
-    // Creates the icon folder when it is missing.
+    // Creates the icon folder when it is missing. Empty, creating nothing,
+    // when the identity is no plain file name (IsPlainFileName) or the local
+    // application data folder is unknown; then no icon file is written.
     std::wstring IconFilePath();
 
 protected:

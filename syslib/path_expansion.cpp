@@ -106,4 +106,13 @@ std::wstring ReplaceForbiddenChars(const std::wstring& fileName) {
     return result;
 }
 
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name.find(L"..") != std::wstring::npos)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+        return c < L' ' || std::find(ForbiddenFileNameChars.begin(), ForbiddenFileNameChars.end(),
+                                     c) != ForbiddenFileNameChars.end();
+    });
+}
+
 } // namespace tesk

@@ -64,4 +64,8 @@ inline constexpr std::array<wchar_t, 10> ForbiddenFileNameChars = {L'/',  L'\0',
 // Each forbidden character becomes "_"; the length never changes.
 std::wstring ReplaceForbiddenChars(const std::wstring& fileName);
 
+// Whether the name, joined to a folder, can only name an entry of that
+// folder: not empty, no forbidden or control character and no "..".
+bool IsPlainFileName(const std::wstring& name);
+
 } // namespace tesk

@@ -162,6 +162,19 @@ TEST(PathNames, ForbiddenCharactersBecomeUnderscores) {
     EXPECT_EQ(ReplaceForbiddenChars(L""), L"");
 }
 
+TEST(PathNames, PlainFileNamesCannotLeaveTheirFolder) {
+    for (const wchar_t* name :
+         {L"Velmar.Printing.Uninstaller", L"notepad.exe", L"a.b c", L".x", L"x.", L"\u00E9\u00A0"})
+        EXPECT_TRUE(IsPlainFileName(name)) << name;
+    for (const std::wstring& name :
+         {std::wstring(L""), std::wstring(L".."), std::wstring(L"a..b"),
+          std::wstring(L"..\\..\\evil"), std::wstring(L"a/b"), std::wstring(L"C:evil"),
+          std::wstring(L"a\tb"), std::wstring(L"\x1F"), std::wstring(L"a*b"), std::wstring(L"a?b"),
+          std::wstring(L"a|b"), std::wstring(L"<a>"), std::wstring(L"a\"b"),
+          std::wstring(L"a\0b", 3)})
+        EXPECT_FALSE(IsPlainFileName(name)) << name;
+}
+
 TEST(PathNames, UserFoldersNameTheirValues) {
     const wchar_t* const expected[] = {
         L"",
