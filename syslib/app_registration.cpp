@@ -222,12 +222,15 @@ std::wstring TAppRegistration::RegistryClassKey(bool Global) {
 
 std::wstring TAppRegistration::ShortcutPath(bool Global) {
     const std::wstring name = ReplaceForbiddenChars(GetAppName()) + L".lnk";
+    std::wstring folder = ReplacePathVariables(
+        Global ? L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+               : L"shell:Start Menu");
+    // A token left unresolved would make the path relative to the working folder.
+    if (!std::filesystem::path(folder).is_absolute())
+        return {};
     if (Global)
-        return ReplacePathVariables(
-                   L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\") +
-               name;
-    std::wstring folder = ReplacePathVariables(L"shell:Start Menu");
-    if (folder.empty() || folder.back() != L'\\')
+        return folder + name;
+    if (folder.back() != L'\\')
         folder += L'\\';
     return folder + L"Programs\\" + name;
 }
@@ -249,8 +252,12 @@ std::wstring TAppRegistration::IconFilePath() {
 
 void TAppRegistration::RegisterApp(bool Global) {
     RequireUsableIdentity(GetAppUserModelID());
-    if (FRegOptions.Contains(TRegistrationOption::StartMenu))
-        SaveShortcut(*this, ShortcutPath(Global));
+    if (FRegOptions.Contains(TRegistrationOption::StartMenu)) {
+        const std::wstring shortcut = ShortcutPath(Global);
+        if (shortcut.empty())
+            throw EAppRegistrationError("Failed to register application in start menu.");
+        SaveShortcut(*this, shortcut);
+    }
     if (FRegOptions.Contains(TRegistrationOption::Registry)) {
         TWinRegistry registry;
         const std::wstring key = RegistryClassKey(Global);
@@ -276,7 +283,7 @@ void TAppRegistration::RegisterApp(bool Global) {
 void TAppRegistration::UnRegisterApp(bool Global) {
     RequireUsableIdentity(GetAppUserModelID());
     const std::wstring shortcut = ShortcutPath(Global);
-    if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+    if (!shortcut.empty() && FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
         throw EAppRegistrationError("Failed to unregister application in start menu.");
     TWinRegistry registry;
     const std::wstring key = RegistryClassKey(Global);

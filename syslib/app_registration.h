@@ -75,7 +75,8 @@ public:
     bool Registered(bool Global);
     bool RegisteredAny();
 
-    // Where the parts of the registration lie.
+    // Where the parts of the registration lie. The shortcut path is empty
+    // when its folder's token cannot be resolved.
     std::wstring RegistryClassKey(bool Global);
     std::wstring ShortcutPath(bool Global);
     // Creates the icon folder when it is missing. Empty, creating nothing,

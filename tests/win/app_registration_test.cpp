@@ -211,21 +211,21 @@ TEST_F(AppRegistration, IdentityThatCouldLeaveTheIconFolderIsRefused) {
     fs::remove(planted);
 }
 
-// Unsets or replaces LOCALAPPDATA and works in an empty folder of its own,
+// Unsets or replaces a variable and works in an empty folder of its own,
 // putting both back when it ends.
-class TLocalAppDataChange {
+class TVariableChange {
 public:
-    explicit TLocalAppDataChange(const wchar_t* value)
-        : FFolder(fs::temp_directory_path() / L"velmar-registration-cwd") {
-        FHadValue = GetEnvironmentVariableW(L"LOCALAPPDATA", FOldValue, MAX_PATH) != 0;
+    TVariableChange(const wchar_t* name, const wchar_t* value)
+        : FFolder(fs::temp_directory_path() / L"velmar-registration-cwd"), FName(name) {
+        FHadValue = GetEnvironmentVariableW(name, FOldValue, MAX_PATH) != 0;
         GetCurrentDirectoryW(MAX_PATH, FOldFolder);
         fs::remove_all(FFolder);
         fs::create_directories(FFolder);
         SetCurrentDirectoryW(FFolder.c_str());
-        SetEnvironmentVariableW(L"LOCALAPPDATA", value);
+        SetEnvironmentVariableW(name, value);
     }
-    ~TLocalAppDataChange() {
-        SetEnvironmentVariableW(L"LOCALAPPDATA", FHadValue ? FOldValue : nullptr);
+    ~TVariableChange() {
+        SetEnvironmentVariableW(FName, FHadValue ? FOldValue : nullptr);
         SetCurrentDirectoryW(FOldFolder);
         std::error_code ignored;
         fs::remove_all(FFolder, ignored);
@@ -233,6 +233,7 @@ public:
     const fs::path FFolder;
 
 private:
+    const wchar_t* FName;
     bool FHadValue = false;
     wchar_t FOldValue[MAX_PATH] = L"";
     wchar_t FOldFolder[MAX_PATH] = L"";
@@ -240,7 +241,7 @@ private:
 
 TEST_F(AppRegistration, UnknownLocalAppDataGivesNoIconAndCreatesNothingHere) {
     for (const wchar_t* value : {static_cast<const wchar_t*>(nullptr), L"relative"}) {
-        const TLocalAppDataChange change(value);
+        const TVariableChange change(L"LOCALAPPDATA", value);
         EXPECT_EQ(FApp.IconFilePath(), L"");
         FApp.RegisterApp(false);
         EXPECT_TRUE(FApp.Registered(false));
@@ -250,6 +251,23 @@ TEST_F(AppRegistration, UnknownLocalAppDataGivesNoIconAndCreatesNothingHere) {
         EXPECT_FALSE(FApp.RegisteredAny());
         EXPECT_TRUE(fs::is_empty(change.FFolder))
             << fs::begin(fs::directory_iterator(change.FFolder))->path();
+    }
+}
+
+TEST_F(AppRegistration, UnknownSystemDriveLeavesFilesHereAlone) {
+    const TVariableChange change(L"SystemDrive", nullptr);
+    EXPECT_EQ(FApp.ShortcutPath(true), L"");
+    const fs::path planted = change.FFolder / L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\"
+                                              L"Start Menu\\Programs\\Velmar Tests_ Notes_Pad.lnk";
+    fs::create_directories(planted.parent_path());
+    std::ofstream(planted) << "keep";
+    FApp.UnRegisterApp(true);
+    EXPECT_TRUE(fs::exists(planted));
+    try {
+        FApp.RegisterApp(true);
+        ADD_FAILURE() << "no error";
+    } catch (const tesk::EAppRegistrationError& error) {
+        EXPECT_STREQ(error.what(), "Failed to register application in start menu.");
     }
 }
 
