@@ -38,6 +38,15 @@ std::wstring FolderPart(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+// The identity names the icon file, so one that could leave the icon folder
+// is refused before any part is touched.
+void RequireUsableIdentity(const std::wstring& id) {
+    if (id.empty())
+        throw EAppRegistrationError("App User Model ID is empty.");
+    if (!IsPlainFileName(id))
+        throw EAppRegistrationError("App User Model ID is not valid.");
+}
+
 std::wstring RunningExecutable() {
     std::wstring path(32768, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -197,6 +206,8 @@ std::wstring TAppRegistration::GetAppIconPath() {
     if (!icon)
         return {};
     const std::wstring path = IconFilePath();
+    if (path.empty())
+        return {};
     icon->SaveToFile(path);
     return path;
 }
@@ -211,31 +222,42 @@ std::wstring TAppRegistration::RegistryClassKey(bool Global) {
 
 std::wstring TAppRegistration::ShortcutPath(bool Global) {
     const std::wstring name = ReplaceForbiddenChars(GetAppName()) + L".lnk";
+    std::wstring folder = ReplacePathVariables(
+        Global ? L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+               : L"shell:Start Menu");
+    // A token left unresolved would make the path relative to the working folder.
+    if (!std::filesystem::path(folder).is_absolute())
+        return {};
     if (Global)
-        return ReplacePathVariables(
-                   L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\") +
-               name;
-    std::wstring folder = ReplacePathVariables(L"shell:Start Menu");
-    if (folder.empty() || folder.back() != L'\\')
+        return folder + name;
+    if (folder.back() != L'\\')
         folder += L'\\';
     return folder + L"Programs\\" + name;
 }
 
 std::wstring TAppRegistration::IconFilePath() {
+    const std::wstring id = GetAppUserModelID();
     std::wstring folder = ReplaceEnvironmentVariables(L"%localappdata%");
-    if (folder.empty() || folder.back() != L'\\')
+    // An unset variable leaves its token, which like any relative path would
+    // put the folder below the working folder.
+    if (!IsPlainFileName(id) || !std::filesystem::path(folder).is_absolute())
+        return {};
+    if (folder.back() != L'\\')
         folder += L'\\';
     folder += L"Microsoft\\Windows\\Notifications\\ActionCenter";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    return folder + L"\\" + GetAppUserModelID() + L".ico";
+    return folder + L"\\" + id + L".ico";
 }
 
 void TAppRegistration::RegisterApp(bool Global) {
-    if (GetAppUserModelID().empty())
-        throw EAppRegistrationError("App User Model ID is empty.");
-    if (FRegOptions.Contains(TRegistrationOption::StartMenu))
-        SaveShortcut(*this, ShortcutPath(Global));
+    RequireUsableIdentity(GetAppUserModelID());
+    if (FRegOptions.Contains(TRegistrationOption::StartMenu)) {
+        const std::wstring shortcut = ShortcutPath(Global);
+        if (shortcut.empty())
+            throw EAppRegistrationError("Failed to register application in start menu.");
+        SaveShortcut(*this, shortcut);
+    }
     if (FRegOptions.Contains(TRegistrationOption::Registry)) {
         TWinRegistry registry;
         const std::wstring key = RegistryClassKey(Global);
@@ -259,17 +281,16 @@ void TAppRegistration::RegisterApp(bool Global) {
 }
 
 void TAppRegistration::UnRegisterApp(bool Global) {
-    if (GetAppUserModelID().empty())
-        throw EAppRegistrationError("App User Model ID is empty.");
+    RequireUsableIdentity(GetAppUserModelID());
     const std::wstring shortcut = ShortcutPath(Global);
-    if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+    if (!shortcut.empty() && FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
         throw EAppRegistrationError("Failed to unregister application in start menu.");
     TWinRegistry registry;
     const std::wstring key = RegistryClassKey(Global);
     if (registry.KeyExists(key) && !registry.DeleteKey(key))
         throw EAppRegistrationError("Could not delete registry class.");
     const std::wstring icon = IconFilePath();
-    if (FileExists(icon))
+    if (!icon.empty() && FileExists(icon))
         DeleteFileW(icon.c_str());
 }
 

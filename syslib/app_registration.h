@@ -67,16 +67,21 @@ public:
     TWinBoolean GetAppShowInSettings() const { return FAppShowInSettings; }
     void SetAppShowInSettings(TWinBoolean value) { FAppShowInSettings = value; }
 
+    // Both raise "App User Model ID is not valid." for an identity that is
+    // no plain file name, before anything is created or deleted.
     void RegisterApp(bool Global);
     void UnRegisterApp(bool Global);
     void UnRegisterAll();
     bool Registered(bool Global);
     bool RegisteredAny();
 
-    // Where the parts of the registration lie.
+    // Where the parts of the registration lie. The shortcut path is empty
+    // when its folder's token cannot be resolved.
     std::wstring RegistryClassKey(bool Global);
     std::wstring ShortcutPath(bool Global);
-    // Creates the icon folder when it is missing.
+    // Creates the icon folder when it is missing. Empty, creating nothing,
+    // when the identity is no plain file name (IsPlainFileName) or the local
+    // application data folder is unknown; then no icon file is written.
     std::wstring IconFilePath();
 
 protected:

@@ -74,9 +74,9 @@ void SplitIconLocation(const std::wstring& location, std::wstring& fileName, int
     if (!parsed)
         return;
     iconIndex = *parsed;
-    std::wstring folder = nameStart == 0 ? std::wstring() : location.substr(0, nameStart - 1);
-    fileName =
-        (folder.empty() ? folder : folder + L'\\') + location.substr(nameStart, comma - nameStart);
+    // Rebuilding folder + "\\" + name would drop a leading root and turn "/"
+    // into "\\"; the text before the comma is that path as written.
+    fileName = location.substr(0, comma);
 }
 
 #ifdef _WIN32

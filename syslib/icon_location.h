@@ -11,8 +11,10 @@ namespace tesk {
 // after "$" or "0x". Empty when the text is no 32-bit number.
 std::optional<int> ParseInteger(std::wstring_view text);
 
-// Splits at the last comma of the file-name part; without a comma, or with
-// an index that is no number, the location itself and 0.
+// Splits at the last comma of the file-name part (after the last "\\" or
+// "/"): the text before it, as written, and the number after it, spaces
+// ignored. Without a comma, or with an index that is no number, the
+// location itself and 0.
 void SplitIconLocation(const std::wstring& location, std::wstring& fileName, int& iconIndex);
 
 #ifdef _WIN32

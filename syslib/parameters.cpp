@@ -2,6 +2,8 @@
 
 #include "syslib/process_boundary.h"
 
+#include <algorithm>
+
 namespace tesk {
 
 namespace {
@@ -54,7 +56,7 @@ std::wstring TParameters::JoinedParameters() const {
     std::wstring result;
     for (int i = 1; i <= Count(); ++i) {
         std::wstring p = ParameterAt(i);
-        if (p.find(L' ') != std::wstring::npos)
+        if (std::any_of(p.begin(), p.end(), IsSeparator))
             p = L'"' + p + L'"';
         result += p;
         if (i != Count())

@@ -17,6 +17,11 @@ public:
 
     int Count() const { return static_cast<int>(FWords.size()) - 1; }
     std::wstring ParameterAt(int index) const;
+    // Words 1 on, for this splitter to read back: a word holding a character
+    // <= 32 goes in double quotes. The words never hold a double quote and
+    // are never empty (the split drops quotes and stops at an empty word),
+    // so each comes back unchanged; neither could be carried, for lack of an
+    // escape character and because an empty word would end the list.
     std::wstring JoinedParameters() const;
     int ParameterIndex(std::wstring_view name) const;
     bool ParameterGiven(std::wstring_view name) const { return ParameterIndex(name) != -1; }

@@ -13,13 +13,6 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-// Case-insensitive search; the case folding keeps positions, so a match in
-// the folded text is a match at the same place in the original.
-std::size_t FindFolded(const std::wstring& text, const std::wstring& pattern,
-                       std::size_t from = 0) {
-    return Lower(text).find(Lower(pattern), from);
-}
-
 std::wstring ReplaceAllFolded(const std::wstring& text, const std::wstring& pattern,
                               const std::wstring& replacement) {
     const std::wstring folded = Lower(text);
@@ -38,25 +31,28 @@ const wchar_t ShellPrefix[] = L"shell:";
 
 std::wstring ReplaceEnvironmentVariables(const std::wstring& path,
                                          const TEnvironmentLookup& environment) {
-    std::wstring result = path;
+    // Each token is replaced where it stands; searching the result instead
+    // would find a token that an earlier value brought in.
+    std::wstring result;
+    std::size_t copied = 0; // input before this is in the result
     std::size_t position = 0;
     for (;;) {
         const std::size_t opening = path.find(L'%', position);
         if (opening == std::wstring::npos)
-            return result;
+            break;
         const std::size_t closing = path.find(L'%', opening + 1);
         if (closing == std::wstring::npos)
-            return result;
-        const std::wstring token = path.substr(opening, closing - opening + 1);
-        const std::wstring name = token.substr(1, token.size() - 2);
+            break;
+        const std::wstring name = path.substr(opening + 1, closing - opening - 1);
         const std::wstring value = name.empty() ? std::wstring() : environment(name);
-        if (!value.empty()) {
-            const std::size_t at = FindFolded(result, token);
-            if (at != std::wstring::npos)
-                result.replace(at, token.size(), value);
+        // A token whose opening sign a replacement took has nothing left to replace.
+        if (!value.empty() && opening >= copied) {
+            result.append(path, copied, opening - copied).append(value);
+            copied = closing + 1;
         }
         position = closing;
     }
+    return result.append(path, copied, std::wstring::npos);
 }
 
 std::wstring ReplaceShellFolders(const std::wstring& path, const TShellFolderSource& folders) {
@@ -108,6 +104,15 @@ std::wstring ReplaceForbiddenChars(const std::wstring& fileName) {
             ForbiddenFileNameChars.end())
             c = L'_';
     return result;
+}
+
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name.find(L"..") != std::wstring::npos)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](wchar_t c) {
+        return c < L' ' || std::find(ForbiddenFileNameChars.begin(), ForbiddenFileNameChars.end(),
+                                     c) != ForbiddenFileNameChars.end();
+    });
 }
 
 } // namespace tesk

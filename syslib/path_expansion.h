@@ -21,7 +21,9 @@ struct TShellFolderSource {
 };
 
 // Pairs percent signs left to right, each closing sign opening the next
-// token; tokens come from the input only, so values are never expanded again.
+// token. Each token with a value is replaced where it stands, so values are
+// never expanded again; a replaced token's closing sign is used up, so the
+// token it opens (the text between two variables) is looked up but stays.
 std::wstring ReplaceEnvironmentVariables(const std::wstring& path,
                                          const TEnvironmentLookup& environment);
 
@@ -61,5 +63,9 @@ inline constexpr std::array<wchar_t, 10> ForbiddenFileNameChars = {L'/',  L'\0',
 
 // Each forbidden character becomes "_"; the length never changes.
 std::wstring ReplaceForbiddenChars(const std::wstring& fileName);
+
+// Whether the name, joined to a folder, can only name an entry of that
+// folder: not empty, no forbidden or control character and no "..".
+bool IsPlainFileName(const std::wstring& name);
 
 } // namespace tesk

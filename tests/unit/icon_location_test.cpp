@@ -22,6 +22,15 @@ TEST(IconLocation, SplitsAtTheLastCommaOfTheFileName) {
         {L"C:\\x\\app.exe,", L"C:\\x\\app.exe,", 0},
         {L"C:\\x\\app.exe,99999999999", L"C:\\x\\app.exe,99999999999", 0},
         {L"app.exe,5", L"app.exe", 5},
+        // the path before the comma stays as written
+        {L"\\x.dll,1", L"\\x.dll", 1},
+        {L"/x.dll,1", L"/x.dll", 1},
+        {L"C:\\x.dll,1", L"C:\\x.dll", 1},
+        {L"C:x.dll,1", L"C:x.dll", 1},
+        {L"C:/x/a.dll,4", L"C:/x/a.dll", 4},
+        {L"C:/dir,1/app.exe", L"C:/dir,1/app.exe", 0},
+        {L"C:\\x\\\\a.dll,4", L"C:\\x\\\\a.dll", 4},
+        {L"\\\\server\\share\\a.dll,-2", L"\\\\server\\share\\a.dll", -2},
         {L"", L"", 0},
     };
     for (const Case& c : cases) {

@@ -75,4 +75,27 @@ TEST(Parameters, JoinedParametersQuoteWordsWithSpacesAndPassSlashesAsDashes) {
     EXPECT_EQ(Words(L"u.exe \"say \"\"hi\"\" x\"").JoinedParameters(), L"\"say hi x\"");
 }
 
+TEST(Parameters, JoinedParametersSplitBackIntoTheSameWords) {
+    const std::vector<std::vector<std::wstring>> cases = {
+        {L"a\tb"},
+        {L"a b", L"-x"},
+        {L"line\r\nbreak", L"-y"},
+        {L"\x01", L"\x1F\x20"},
+        {L"trailing\t", L"\vleading"},
+        {L"/slash", L"plain", L"\x21\x7F\xA0"},
+    };
+    for (const auto& words : cases) {
+        std::wstring commandLine = L"u.exe";
+        for (const std::wstring& word : words)
+            commandLine += L" \"" + word + L"\"";
+        const TParameters original = Words(commandLine.c_str());
+        ASSERT_EQ(original.Count(), static_cast<int>(words.size())) << commandLine;
+        const std::wstring joined = original.JoinedParameters();
+        const TParameters copy = Words((L"u.exe " + joined).c_str());
+        ASSERT_EQ(copy.Count(), original.Count()) << joined;
+        for (int i = 1; i <= copy.Count(); ++i)
+            EXPECT_EQ(copy.ParameterAt(i), original.ParameterAt(i)) << joined;
+    }
+}
+
 } // namespace

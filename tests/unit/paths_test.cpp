@@ -33,6 +33,7 @@ TEST(PathEnvironment, PercentSignsPairLeftToRight) {
                           {L"A", L"a"},
                           {L"B", L"b"},
                           {L"PCT", L"%TEMP%"},
+                          {L"BRACKET", L"[%B%]"},
                           {L"EMPTY", L""}});
     struct Case {
         const wchar_t* path;
@@ -49,6 +50,9 @@ TEST(PathEnvironment, PercentSignsPairLeftToRight) {
         {L"%NOPE%\\x", L"%NOPE%\\x"},
         {L"%EMPTY%\\x", L"%EMPTY%\\x"},
         {L"%PCT%\\x", L"%TEMP%\\x"}, // a value is not expanded again
+        // nor does a later token replace a copy of itself that a value brought in
+        {L"%PCT%\\%TEMP%", L"%TEMP%\\C:\\T"},
+        {L"%BRACKET%\\%B%", L"[%B%]\\b"},
         {L"%A%%B%", L"ab"},
         {L"%NOPE%A%", L"%NOPEa"}, // the closing sign opens the next token
         {L"x%A%y%", L"xay%"},
@@ -62,6 +66,9 @@ TEST(PathEnvironment, TextBetweenVariablesIsTriedAsAName) {
     TFakeEnvironment env({{L"A", L"a"}, {L"B", L"b"}});
     EXPECT_EQ(ReplaceEnvironmentVariables(L"%A%\\%B%", env.Lookup()), L"a\\b");
     EXPECT_EQ(env.Asked, (std::vector<std::wstring>{L"A", L"\\", L"B"}));
+    // The replaced token took the sign that opened the text between.
+    TFakeEnvironment slash({{L"A", L"a"}, {L"B", L"b"}, {L"\\", L"!"}});
+    EXPECT_EQ(ReplaceEnvironmentVariables(L"%A%\\%B%", slash.Lookup()), L"a\\b");
     env.Asked.clear();
     ReplaceEnvironmentVariables(L"no tokens", env.Lookup());
     ReplaceEnvironmentVariables(L"%%", env.Lookup()); // the empty name has no value
@@ -153,6 +160,19 @@ TEST(PathNames, ForbiddenCharactersBecomeUnderscores) {
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(ReplaceForbiddenChars(all + L"ok"), L"__________ok");
     EXPECT_EQ(ReplaceForbiddenChars(L""), L"");
+}
+
+TEST(PathNames, PlainFileNamesCannotLeaveTheirFolder) {
+    for (const wchar_t* name :
+         {L"Velmar.Printing.Uninstaller", L"notepad.exe", L"a.b c", L".x", L"x.", L"\u00E9\u00A0"})
+        EXPECT_TRUE(IsPlainFileName(name)) << name;
+    for (const std::wstring& name :
+         {std::wstring(L""), std::wstring(L".."), std::wstring(L"a..b"),
+          std::wstring(L"..\\..\\evil"), std::wstring(L"a/b"), std::wstring(L"C:evil"),
+          std::wstring(L"a\tb"), std::wstring(L"\x1F"), std::wstring(L"a*b"), std::wstring(L"a?b"),
+          std::wstring(L"a|b"), std::wstring(L"<a>"), std::wstring(L"a\"b"),
+          std::wstring(L"a\0b", 3)})
+        EXPECT_FALSE(IsPlainFileName(name)) << name;
 }
 
 TEST(PathNames, UserFoldersNameTheirValues) {

@@ -185,6 +185,92 @@ TEST_F(AppRegistration, EmptyIdentityRaisesItsText) {
     }
 }
 
+TEST_F(AppRegistration, IdentityThatCouldLeaveTheIconFolderIsRefused) {
+    wchar_t localAppData[MAX_PATH] = L"";
+    ASSERT_NE(GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, MAX_PATH), 0u);
+    // Where "..\\..\\evil.ico" below the ActionCenter folder lands.
+    const fs::path planted = fs::path(localAppData) / L"Microsoft\\Windows\\evil.ico";
+    fs::create_directories(planted.parent_path());
+    std::ofstream(planted) << "keep";
+    const std::wstring shortcut = FApp.ShortcutPath(false);
+    for (const wchar_t* id : {L"..\\..\\evil", L"..", L"a/b", L"C:evil", L"a\tb", L"a*b"}) {
+        FApp.SetAppUserModelID(id);
+        EXPECT_EQ(FApp.IconFilePath(), L"") << id;
+        for (bool unregister : {false, true}) {
+            try {
+                unregister ? FApp.UnRegisterApp(false) : FApp.RegisterApp(false);
+                ADD_FAILURE() << "no error for " << id;
+            } catch (const tesk::EAppRegistrationError& error) {
+                EXPECT_STREQ(error.what(), "App User Model ID is not valid.") << id;
+            }
+        }
+        EXPECT_TRUE(fs::exists(planted)) << id;
+        EXPECT_FALSE(fs::exists(shortcut)) << id;
+    }
+    FApp.SetAppUserModelID(TestID);
+    fs::remove(planted);
+}
+
+// Unsets or replaces a variable and works in an empty folder of its own,
+// putting both back when it ends.
+class TVariableChange {
+public:
+    TVariableChange(const wchar_t* name, const wchar_t* value)
+        : FFolder(fs::temp_directory_path() / L"velmar-registration-cwd"), FName(name) {
+        FHadValue = GetEnvironmentVariableW(name, FOldValue, MAX_PATH) != 0;
+        GetCurrentDirectoryW(MAX_PATH, FOldFolder);
+        fs::remove_all(FFolder);
+        fs::create_directories(FFolder);
+        SetCurrentDirectoryW(FFolder.c_str());
+        SetEnvironmentVariableW(name, value);
+    }
+    ~TVariableChange() {
+        SetEnvironmentVariableW(FName, FHadValue ? FOldValue : nullptr);
+        SetCurrentDirectoryW(FOldFolder);
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+    const fs::path FFolder;
+
+private:
+    const wchar_t* FName;
+    bool FHadValue = false;
+    wchar_t FOldValue[MAX_PATH] = L"";
+    wchar_t FOldFolder[MAX_PATH] = L"";
+};
+
+TEST_F(AppRegistration, UnknownLocalAppDataGivesNoIconAndCreatesNothingHere) {
+    for (const wchar_t* value : {static_cast<const wchar_t*>(nullptr), L"relative"}) {
+        const TVariableChange change(L"LOCALAPPDATA", value);
+        EXPECT_EQ(FApp.IconFilePath(), L"");
+        FApp.RegisterApp(false);
+        EXPECT_TRUE(FApp.Registered(false));
+        EXPECT_FALSE(FRegistry.GetValueExists(FApp.RegistryClassKey(false), L"IconUri"));
+        EXPECT_EQ(ReadLink(FApp.ShortcutPath(false)).IconFile, L"");
+        FApp.UnRegisterApp(false);
+        EXPECT_FALSE(FApp.RegisteredAny());
+        EXPECT_TRUE(fs::is_empty(change.FFolder))
+            << fs::begin(fs::directory_iterator(change.FFolder))->path();
+    }
+}
+
+TEST_F(AppRegistration, UnknownSystemDriveLeavesFilesHereAlone) {
+    const TVariableChange change(L"SystemDrive", nullptr);
+    EXPECT_EQ(FApp.ShortcutPath(true), L"");
+    const fs::path planted = change.FFolder / L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\"
+                                              L"Start Menu\\Programs\\Velmar Tests_ Notes_Pad.lnk";
+    fs::create_directories(planted.parent_path());
+    std::ofstream(planted) << "keep";
+    FApp.UnRegisterApp(true);
+    EXPECT_TRUE(fs::exists(planted));
+    try {
+        FApp.RegisterApp(true);
+        ADD_FAILURE() << "no error";
+    } catch (const tesk::EAppRegistrationError& error) {
+        EXPECT_STREQ(error.what(), "Failed to register application in start menu.");
+    }
+}
+
 TEST(CurrentAppRegistration, SpeaksForTheRunningProcess) {
     tesk::TCurrentAppRegistration& current = tesk::CurrentAppRegistration();
     wchar_t own[MAX_PATH];

@@ -23,6 +23,10 @@ TEST(ToolkitPaths, ExpandLikeTheSystemLibrary) {
     EXPECT_EQ(quill::ReplaceShellFolders(L"shell:Toolkit Test"),
               L"C:\\Toolkit\\%TOOLKIT_PATHS_VAR%");
     EXPECT_EQ(quill::ReplaceEnvironmentVariables(L"%toolkit_paths_var%%"), L"v%");
+    SetEnvironmentVariableW(L"TOOLKIT_PATHS_PCT", L"%TOOLKIT_PATHS_VAR%");
+    EXPECT_EQ(quill::ReplaceEnvironmentVariables(L"%TOOLKIT_PATHS_PCT%\\%toolkit_paths_var%"),
+              L"%TOOLKIT_PATHS_VAR%\\v");
+    SetEnvironmentVariableW(L"TOOLKIT_PATHS_PCT", nullptr);
     EXPECT_EQ(quill::ReplaceShellFolders(L"SHELL:Toolkit Test"), L"SHELL:Toolkit Test");
     for (int i = 0; i < 15; ++i) {
         auto folderIndex = static_cast<quill::TUserFolder>(i);
