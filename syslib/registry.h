@@ -26,12 +26,27 @@ public:
     bool KeyExists(const std::wstring& keyLocation);
     // Creates the last component only; true if it exists afterwards.
     bool CreateKey(const std::wstring& keyLocation);
-    // With all its sub-keys. The root of a hive is never deleted.
+    // With all its sub-keys. The root of a hive is never deleted. Registry
+    // links, the key itself or any below it, are deleted as links: their
+    // targets stay. A sub-key left undeleted is a failure, never a success.
     bool DeleteKey(const std::wstring& keyLocation);
+    // NewName must be one key name, neither "" nor holding "\"; other names
+    // are refused as failures. A name equal to the old one, in any letter
+    // case, changes nothing and gives true.
     bool RenameKey(const std::wstring& keyLocation, const std::wstring& newName);
     // Copies the key beside itself as Name(2), Name(3)...; the new name.
     std::wstring CloneKey(const std::wstring& keyLocation);
     // NewLocation is a sub-key path in the source's hive, taken as it stands.
+    // Refused as failures, before anything is written: an empty NewLocation,
+    // the source itself (letter case and trailing "\" aside), a key inside
+    // the source, and an ancestor of it where the copy would land on the
+    // source.
+    //
+    // Registry links are never copied through, here and in RenameKey and
+    // CloneKey: a source that is itself a link is refused, and a link below
+    // it is left out of the copy. Where the source is deleted afterwards
+    // (MoveKey with AlsoDelete, RenameKey), a source holding a link anywhere
+    // is refused before anything is written, so no link is lost.
     bool MoveKey(const std::wstring& keyLocation, const std::wstring& newLocation, bool alsoDelete);
     bool CopyKey(const std::wstring& keyLocation, const std::wstring& newLocation) {
         return MoveKey(keyLocation, newLocation, false);

@@ -84,11 +84,95 @@ void WriteRaw(HKEY key, const std::wstring& name, std::uint32_t kind, const TByt
                          static_cast<DWORD>(data.size())));
 }
 
-// Depth first: the sub-keys from the last enumerated to the first, then the key.
+[[noreturn]] void Refuse(const wchar_t* reason) {
+    throw ERegistryException(reason, ERROR_INVALID_PARAMETER);
+}
+
+[[noreturn]] void RefuseLink() {
+    throw ERegistryException(L"The key is or holds a registry link; links are not copied",
+                             ERROR_NOT_SUPPORTED);
+}
+
+// The registry calls of ntdll that Win32 lacks: deleting a key by its handle
+// and asking a key for its flags.
+struct TNtRegistry {
+    using TDeleteKey = LONG(NTAPI*)(HANDLE);
+    using TQueryKey = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+    using TStatusToError = ULONG(NTAPI*)(LONG);
+    TDeleteKey DeleteKey = nullptr;
+    TQueryKey QueryKey = nullptr;
+    TStatusToError StatusToError = nullptr;
+};
+
+template <typename T>
+T NtEntry(HMODULE ntdll, const char* name) {
+    return ntdll ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)))
+                 : nullptr;
+}
+
+const TNtRegistry& Nt() {
+    static const TNtRegistry nt = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        TNtRegistry entries;
+        entries.DeleteKey = NtEntry<TNtRegistry::TDeleteKey>(ntdll, "NtDeleteKey");
+        entries.QueryKey = NtEntry<TNtRegistry::TQueryKey>(ntdll, "NtQueryKey");
+        entries.StatusToError =
+            NtEntry<TNtRegistry::TStatusToError>(ntdll, "RtlNtStatusToDosError");
+        return entries;
+    }();
+    return nt;
+}
+
+// Opens the named sub-key itself, also when it is a link, never its target.
+LSTATUS OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access, HKEY& key) {
+    return RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &key);
+}
+
+// For a key opened as itself. A link has no sub-keys of its own. Windows
+// flags a link as such; Wine cannot tell, so there its target value decides.
+// A key without sub-keys taken for a link wrongly still goes the right way,
+// as deleting it through its handle removes just that key.
+bool IsLink(HKEY key) {
+    DWORD subKeys = 0;
+    Check(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
+    if (subKeys != 0)
+        return false;
+    constexpr int KeyFlagsInformation = 5;
+    constexpr ULONG RegFlagLink = 0x2;
+    struct {
+        ULONG Wow64Flags, KeyFlags, ControlFlags;
+    } flags{};
+    ULONG length = 0;
+    if (Nt().QueryKey &&
+        Nt().QueryKey(key, KeyFlagsInformation, &flags, sizeof flags, &length) >= 0 &&
+        length >= 2 * sizeof(ULONG) && (flags.KeyFlags & RegFlagLink))
+        return true;
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+               ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+// Deleting a link by name would follow it and delete its target instead.
+void DeleteLink(HKEY link) {
+    if (!Nt().DeleteKey || !Nt().StatusToError)
+        Fail(ERROR_PROC_NOT_FOUND);
+    const LONG status = Nt().DeleteKey(link);
+    if (status < 0)
+        Fail(static_cast<LSTATUS>(Nt().StatusToError(status)));
+}
+
+// Depth first: the sub-keys from the last enumerated to the first, then the
+// key. Links are deleted as links; their targets stay untouched.
 void DeleteTree(HKEY parent, const std::wstring& name, REGSAM view) {
     {
         TKeyHandle key;
-        Check(RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS | view, &key.Handle));
+        Check(OpenAsItself(parent, name, KEY_ALL_ACCESS | view, key.Handle));
+        if (IsLink(key.Handle)) {
+            DeleteLink(key.Handle);
+            return;
+        }
         std::vector<std::wstring> children = EnumNames(key.Handle, false);
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             DeleteTree(key.Handle, *child, view);
@@ -97,26 +181,54 @@ void DeleteTree(HKEY parent, const std::wstring& name, REGSAM view) {
                : RegDeleteKeyW(parent, name.c_str()));
 }
 
+// For a key opened as itself: whether it or any key below it is a link.
+bool HoldsLink(HKEY key, REGSAM view) {
+    if (IsLink(key))
+        return true;
+    for (const std::wstring& child : EnumNames(key, false)) {
+        TKeyHandle sub;
+        Check(OpenAsItself(key, child, KEY_READ | view, sub.Handle));
+        if (HoldsLink(sub.Handle, view))
+            return true;
+    }
+    return false;
+}
+
 TKeyHandle* CreateChild(HKEY parent, const std::wstring& name, REGSAM view, TKeyHandle& key) {
     Check(RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
                           &key.Handle, nullptr));
     return &key;
 }
 
-// Values with their kinds and raw bytes, then every sub-key tree.
-void CopyTree(HKEY source, HKEY destination, REGSAM view) {
+// Values with their kinds and raw bytes, then every sub-key tree. Link
+// sub-keys are left out, neither followed nor reproduced; false if one was.
+bool CopyTree(HKEY source, HKEY destination, REGSAM view) {
     for (const std::wstring& value : EnumNames(source, true)) {
         std::uint32_t kind = 0;
         TBytes data;
         if (ReadRaw(source, value, kind, data))
             WriteRaw(destination, value, kind, data);
     }
+    bool complete = true;
     for (const std::wstring& child : EnumNames(source, false)) {
         TKeyHandle from, to;
-        Check(RegOpenKeyExW(source, child.c_str(), 0, KEY_READ | view, &from.Handle));
+        Check(OpenAsItself(source, child, KEY_READ | view, from.Handle));
+        if (IsLink(from.Handle)) {
+            complete = false;
+            continue;
+        }
         CreateChild(destination, child, view, to);
-        CopyTree(from.Handle, to.Handle, view);
+        complete = CopyTree(from.Handle, to.Handle, view) && complete;
     }
+    return complete;
+}
+
+// For a key to be copied, opened as itself: one that is a link is refused,
+// as only its target could be copied. With the whole tree to be deleted
+// afterwards, any link inside is refused too, before anything is written.
+void CheckCopySource(HKEY source, REGSAM view, bool deleteAfter) {
+    if (deleteAfter ? HoldsLink(source, view) : IsLink(source))
+        RefuseLink();
 }
 
 } // namespace
@@ -210,9 +322,10 @@ bool TRegistryCore::OpenParent(const std::wstring& location, REGSAM access, std:
     return FRegistry.OpenKey(parent, false);
 }
 
-bool TRegistryCore::ChildExists(const std::wstring& name) {
+bool TRegistryCore::ChildExists(const std::wstring& name, DWORD options) {
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(FRegistry.CurrentKey(), name.c_str(), 0, Mask(KEY_READ), &key);
+    LSTATUS status =
+        RegOpenKeyExW(FRegistry.CurrentKey(), name.c_str(), options, Mask(KEY_READ), &key);
     if (status == ERROR_SUCCESS)
         RegCloseKey(key);
     // A key we may not read still exists.
@@ -247,7 +360,8 @@ bool TRegistryCore::CoreDeleteKey(const std::wstring& location) {
     }
     bool deleted = false;
     try {
-        if (ChildExists(name)) {
+        // A link counts as itself, also when its target is gone.
+        if (ChildExists(name, REG_OPTION_OPEN_LINK)) {
             DeleteTree(FRegistry.CurrentKey(), name, ViewFlag(FRegistryMode));
             deleted = true;
         }
@@ -260,6 +374,9 @@ bool TRegistryCore::CoreDeleteKey(const std::wstring& location) {
 }
 
 bool TRegistryCore::CoreRenameKey(const std::wstring& location, const std::wstring& newName) {
+    // "" would copy the key into its parent, "A\B" nest the copy in the key.
+    if (!IsSiblingName(newName))
+        Refuse(L"The new name of a key must be one key name");
     std::wstring name;
     if (!OpenParent(location, KEY_ALL_ACCESS, name)) {
         FRegistry.CloseKey();
@@ -270,12 +387,16 @@ bool TRegistryCore::CoreRenameKey(const std::wstring& location, const std::wstri
     bool result = false;
     try {
         if (!name.empty() && ChildExists(name) && !ChildExists(newName)) {
+            bool complete = false;
             {
                 TKeyHandle from, to;
-                Check(RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | view, &from.Handle));
+                Check(OpenAsItself(parent, name, KEY_READ | view, from.Handle));
+                CheckCopySource(from.Handle, view, true);
                 CreateChild(parent, newName, view, to);
-                CopyTree(from.Handle, to.Handle, view);
+                complete = CopyTree(from.Handle, to.Handle, view);
             }
+            if (!complete)
+                RefuseLink();
             DeleteTree(parent, name, view);
         }
         result = ChildExists(newName);
@@ -303,7 +424,8 @@ std::wstring TRegistryCore::CoreCloneKey(const std::wstring& location) {
                 cloneName = name + L"(" + std::to_wstring(number++) + L")";
             while (ChildExists(cloneName));
             TKeyHandle from, to;
-            Check(RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | view, &from.Handle));
+            Check(OpenAsItself(parent, name, KEY_READ | view, from.Handle));
+            CheckCopySource(from.Handle, view, false);
             CreateChild(parent, cloneName, view, to);
             CopyTree(from.Handle, to.Handle, view);
         }
@@ -317,9 +439,22 @@ std::wstring TRegistryCore::CoreCloneKey(const std::wstring& location) {
 
 bool TRegistryCore::CoreMoveKey(const std::wstring& location, const std::wstring& newLocation,
                                 bool alsoDelete) {
-    std::wstring name;
+    const std::wstring source = OpenablePath(Resolve(location));
+    const std::wstring destination = OpenablePath(newLocation);
     // Moving the hive root would copy the whole hive and then delete it.
-    if (!OpenParent(location, KEY_ALL_ACCESS, name) || name.empty()) {
+    if (source.empty())
+        return false;
+    // Each of these would copy the key onto or into itself, and a move would
+    // then delete what it copied.
+    std::wstring rest;
+    if (destination.empty())
+        Refuse(L"No destination key given");
+    if (SameKeyPath(source, destination))
+        Refuse(L"The destination is the key itself");
+    if (KeyPathBelow(destination, source, rest))
+        Refuse(L"The destination lies inside the key");
+    std::wstring name;
+    if (!OpenParent(location, KEY_ALL_ACCESS, name)) {
         FRegistry.CloseKey();
         return false;
     }
@@ -327,16 +462,30 @@ bool TRegistryCore::CoreMoveKey(const std::wstring& location, const std::wstring
     HKEY parent = FRegistry.CurrentKey();
     try {
         TKeyHandle from, to;
-        LSTATUS status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | view, &from.Handle);
+        LSTATUS status = OpenAsItself(parent, name, KEY_READ | view, from.Handle);
         if (status != ERROR_SUCCESS && !IsMissing(status))
             Fail(status);
-        CreateChild(FHive, OpenablePath(newLocation), view, to);
         if (from.Handle) {
-            CopyTree(from.Handle, to.Handle, view);
+            CheckCopySource(from.Handle, view, alsoDelete);
+            // Into an ancestor, the copy of the sub-key on the way down from
+            // there would land on the key itself.
+            HKEY overlap = nullptr;
+            if (KeyPathBelow(source, destination, rest) &&
+                OpenAsItself(from.Handle, rest, KEY_READ | view, overlap) == ERROR_SUCCESS) {
+                RegCloseKey(overlap);
+                Refuse(L"The copy would overwrite the key itself");
+            }
+        }
+        CreateChild(FHive, destination, view, to);
+        if (from.Handle) {
+            const bool complete = CopyTree(from.Handle, to.Handle, view);
             RegCloseKey(from.Handle);
             from.Handle = nullptr;
-            if (alsoDelete)
+            if (alsoDelete) {
+                if (!complete)
+                    RefuseLink();
                 DeleteTree(parent, name, view);
+            }
         }
     } catch (...) {
         FRegistry.CloseKey();

@@ -107,7 +107,8 @@ private:
     bool OpenValueKey(const std::wstring& location, REGSAM access, bool missingIsError);
     // Opens the parent of the resolved key; false when it cannot be opened.
     bool OpenParent(const std::wstring& location, REGSAM access, std::wstring& name);
-    bool ChildExists(const std::wstring& name);
+    // Options REG_OPTION_OPEN_LINK: a link counts, whether its target exists or not.
+    bool ChildExists(const std::wstring& name, DWORD options = 0);
 
     THiveNames FHiveNames = THiveNames::AllNames;
     REGSAM FDeleteParentAccess = KEY_ALL_ACCESS;

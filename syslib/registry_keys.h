@@ -66,6 +66,17 @@ std::wstring OpenablePath(const std::wstring& subKey);
 // parent path and the key's own name; one component has the root as parent.
 void SplitKeyPath(const std::wstring& subKey, std::wstring& parent, std::wstring& name);
 
+// Sub-key paths compared as the registry compares key names: trailing "\"
+// ignored and letter case folded (for the Latin, Greek and Cyrillic letters;
+// any other character compares exactly).
+bool SameKeyPath(const std::wstring& a, const std::wstring& b);
+// Whether path lies strictly below ancestor ("" is the hive root, above every
+// key); rest then gets the path from ancestor down to it, without "\" at
+// either end.
+bool KeyPathBelow(const std::wstring& path, const std::wstring& ancestor, std::wstring& rest);
+// Whether a key can be given this name beside itself: one component, not empty.
+bool IsSiblingName(const std::wstring& name);
+
 // Value kinds, ordered as the layer reports them.
 enum class TRegDataType {
     rdUnknown,

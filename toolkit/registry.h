@@ -3,6 +3,9 @@
 // system library's TWinRegistry, except that only the five long hive names
 // are recognised (exact case), and that a failure sets LastError and, while
 // ErrorMessage is on, is shown in a message box before the default is returned.
+// Moves, copies and renames that TWinRegistry refuses are such failures here,
+// of their operation's kind: reKeyNoExist for RenameKey, reAccessDenied for
+// MoveKey, CopyKey and CloneKey, each with its operation's message.
 
 #include <windows.h>
 

@@ -83,6 +83,64 @@ TEST(RegistryKeyPath, SplitsAtTheLastComponent) {
     }
 }
 
+TEST(RegistryKeyPath, ComparesAsTheRegistryComparesNames) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {L"Software\\X", L"Software\\X", true},
+        {L"Software\\X", L"software\\x\\", true},
+        {L"Software\\X\\", L"SOFTWARE\\X\\\\", true},
+        {L"", L"\\", true},
+        {L"Software\\\u00C4rger", L"software\\\u00E4RGER", true},
+        {L"\u0141\u0104\u0178", L"\u0142\u0105\u00FF", true},
+        {L"\u0414\u0401\u03A3", L"\u0434\u0451\u03C3", true},
+        {L"Software\\X", L"Software\\X2", false},
+        {L"Software\\X", L"Software", false},
+        {L"Software\\X", L"\\Software\\X", false},
+        {L"A\u00D7", L"A\u00F7", false}, // the signs are no letter pair
+        {L"\u0100", L"\u0102", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameKeyPath(c.a, c.b), c.same) << c.a << L" ~ " << c.b;
+        EXPECT_EQ(SameKeyPath(c.b, c.a), c.same) << c.b << L" ~ " << c.a;
+    }
+}
+
+TEST(RegistryKeyPath, TellsWhetherAPathLiesBelowAnother) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* ancestor;
+        const wchar_t* rest; // nullptr: not below
+    };
+    const Case cases[] = {
+        {L"Software\\X\\Sub", L"Software\\X", L"Sub"},
+        {L"software\\x\\Sub\\Deep\\", L"Software\\X\\", L"Sub\\Deep"},
+        {L"Software\\X", L"", L"Software\\X"},
+        {L"Software\\X", L"Software\\X", nullptr},
+        {L"Software\\X\\", L"Software\\X", nullptr},
+        {L"Software\\X2\\Sub", L"Software\\X", nullptr}, // a sibling sharing the prefix
+        {L"Software", L"Software\\X", nullptr},
+        {L"", L"", nullptr},
+        {L"\\", L"", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring rest = L"untouched";
+        EXPECT_EQ(KeyPathBelow(c.path, c.ancestor, rest), c.rest != nullptr)
+            << c.path << L" below " << c.ancestor;
+        EXPECT_EQ(rest, c.rest ? c.rest : L"untouched") << c.path;
+    }
+}
+
+TEST(RegistryKeyPath, SiblingNamesAreOneComponent) {
+    for (const wchar_t* name : {L"New", L"New Name(2)", L".", L"\u00C4"})
+        EXPECT_TRUE(IsSiblingName(name)) << name;
+    for (const wchar_t* name : {L"", L"\\", L"A\\B", L"New\\", L"\\New"})
+        EXPECT_FALSE(IsSiblingName(name)) << name;
+}
+
 TEST(RegistryHive, NamesAndLookup) {
     EXPECT_EQ(HiveToString(HiveCurrentConfig), L"HKEY_CURRENT_CONFIG");
     EXPECT_EQ(HiveToString(HiveDynData), L"HKEY_DYN_DATA");

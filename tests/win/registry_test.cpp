@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <sddl.h>
+
 #include "syslib/registry.h"
 
 #include <gtest/gtest.h>
@@ -82,14 +84,113 @@ std::vector<std::wstring> RawSubKeys(HKEY hive, const std::wstring& path) {
     return names;
 }
 
+std::vector<std::wstring> RawValueNames(HKEY hive, const std::wstring& path) {
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+std::wstring UserSid() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    alignas(TOKEN_USER) BYTE buffer[256] = {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
+    std::wstring sid = text ? text : L"";
+    LocalFree(text);
+    return sid;
+}
+
+// A registry link at path in HKEY_CURRENT_USER to target, also there.
+void RawLink(const std::wstring& path, const std::wstring& target) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << path;
+    // The kernel's name of the target, stored without a terminating zero.
+    const std::wstring full = L"\\Registry\\User\\" + UserSid() + L"\\" + target;
+    LSTATUS status = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
+                                    reinterpret_cast<const BYTE*>(full.c_str()),
+                                    static_cast<DWORD>(full.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+}
+
+// The key itself, a link or not, is there.
+bool RawExistsAsIs(HKEY hive, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Clean-up that never follows a link: every key is deleted through its own handle.
+void RawDeleteAsIs(HKEY hive, const std::wstring& path) {
+    using TDeleteKey = LONG(NTAPI*)(HANDLE);
+    static const auto deleteKey = reinterpret_cast<TDeleteKey>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS)
+        return;
+    std::vector<std::wstring> children;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        children.emplace_back(name, length);
+    }
+    for (const std::wstring& child : children)
+        RawDeleteAsIs(key, child);
+    deleteKey(key);
+    RegCloseKey(key);
+}
+
+const wchar_t CanaryKey[] = L"Software\\CanaryKey";
+const wchar_t UninstallRecord[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing";
+
+// A key that links must never reach: a value, and a sub-key with one.
+void MakeCanary() {
+    RawCreate(HKEY_CURRENT_USER, std::wstring(CanaryKey) + L"\\Inner");
+    RawSetString(HKEY_CURRENT_USER, CanaryKey, L"alive", L"yes");
+    RawSetDword(HKEY_CURRENT_USER, std::wstring(CanaryKey) + L"\\Inner", L"n", 7);
+}
+
+void ExpectCanary() {
+    DWORD kind = 0;
+    TBytes data;
+    EXPECT_TRUE(RawGet(HKEY_CURRENT_USER, CanaryKey, L"alive", kind, data));
+    EXPECT_TRUE(RawGet(HKEY_CURRENT_USER, std::wstring(CanaryKey) + L"\\Inner", L"n", kind, data));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, CanaryKey), (std::vector<std::wstring>{L"Inner"}));
+}
+
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override { TearDown(); }
     void TearDown() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, TestRoot);
-        RegDeleteKeyW(HKEY_CURRENT_USER, TestRoot);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, TestRoot);
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, TestRoot);
+        for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            RawDeleteAsIs(hive, TestRoot);
+        RawDeleteAsIs(HKEY_CURRENT_USER, UninstallRecord);
+        RawDeleteAsIs(HKEY_CURRENT_USER, CanaryKey);
     }
     TWinRegistry Reg;
 };
@@ -491,6 +592,144 @@ TEST_F(Registry, HiveClassFunctionsAndViewMode) {
     DWORD kind = 0;
     TBytes data;
     EXPECT_TRUE(RawGet(HKEY_LOCAL_MACHINE, TestRoot, L"v", kind, data));
+}
+
+TEST_F(Registry, UninstallRecordWithALinkIsDeletedAndTheLinkTargetStays) {
+    const std::wstring record = UninstallRecord;
+    RawCreate(HKEY_CURRENT_USER, record + L"\\Sub");
+    RawSetString(HKEY_CURRENT_USER, record, L"DisplayName", L"Velmar Printing");
+    MakeCanary();
+    RawLink(record + L"\\Link", CanaryKey);
+    RawLink(record + L"\\Sub\\Dangling", L"Software\\NoSuchKey");
+    ASSERT_TRUE(RawExists(HKEY_CURRENT_USER, record + L"\\Link\\Inner")); // the link works
+
+    TWinRegistry registry;
+    registry.SetRegistryMode(TRegistryMode::Windows64);
+    registry.SetSilenceErrors(false);
+    EXPECT_TRUE(registry.DeleteKey(L"HKEY_CURRENT_USER\\" + record));
+    EXPECT_FALSE(RawExistsAsIs(HKEY_CURRENT_USER, record));
+    ExpectCanary();
+    EXPECT_FALSE(registry.DeleteKey(L"HKEY_CURRENT_USER\\" + record)); // gone: false, no raise
+}
+
+TEST_F(Registry, DeleteKeyOfALinkDeletesTheLinkOnly) {
+    MakeCanary();
+    // A link to a key without sub-keys: deleting it by name would delete that key.
+    RawCreate(HKEY_CURRENT_USER, Under(L"Leaf"));
+    RawSetDword(HKEY_CURRENT_USER, Under(L"Leaf"), L"v", 1);
+    RawLink(Under(L"ToCanary"), CanaryKey);
+    RawLink(Under(L"ToLeaf"), Under(L"Leaf"));
+    RawLink(Under(L"Dangling"), L"Software\\NoSuchKey");
+    Reg.SetSilenceErrors(false);
+    for (const wchar_t* link : {L"ToCanary", L"ToLeaf", L"Dangling"}) {
+        EXPECT_TRUE(Reg.DeleteKey(Under(link))) << link;
+        EXPECT_FALSE(RawExistsAsIs(HKEY_CURRENT_USER, Under(link))) << link;
+    }
+    ExpectCanary();
+    EXPECT_EQ(RawValueNames(HKEY_CURRENT_USER, Under(L"Leaf")), (std::vector<std::wstring>{L"v"}));
+}
+
+TEST_F(Registry, CopiesNeverGoThroughALink) {
+    MakeCanary();
+    MakeTree(HKEY_CURRENT_USER, Under(L"Src"));
+    RawLink(Under(L"Src\\child\\Link"), CanaryKey);
+
+    // A copy leaves the link out, and with it everything of its target.
+    EXPECT_TRUE(Reg.CopyKey(Under(L"Src"), Under(L"Copy")));
+    ExpectTree(HKEY_CURRENT_USER, Under(L"Copy"));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Copy\\child")),
+              (std::vector<std::wstring>{L"grand"}));
+    EXPECT_EQ(Reg.CloneKey(Under(L"Src")), L"Src(2)");
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Src(2)\\child")),
+              (std::vector<std::wstring>{L"grand"}));
+
+    // Whatever deletes the source afterwards is refused before it writes.
+    EXPECT_FALSE(Reg.MoveKey(Under(L"Src"), Under(L"Moved"), true));
+    EXPECT_FALSE(Reg.RenameKey(Under(L"Src"), L"Renamed"));
+    Reg.SetSilenceErrors(false);
+    EXPECT_THROW(Reg.MoveKey(Under(L"Src"), Under(L"Moved"), true), ERegistryException);
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Moved")));
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Renamed")));
+    ExpectTree(HKEY_CURRENT_USER, Under(L"Src"));
+    EXPECT_TRUE(RawExistsAsIs(HKEY_CURRENT_USER, Under(L"Src\\child\\Link")));
+
+    // A link itself is not copied at all: only its target could be.
+    RawLink(Under(L"Alias"), CanaryKey);
+    Reg.SetSilenceErrors(true);
+    EXPECT_FALSE(Reg.CopyKey(Under(L"Alias"), Under(L"AliasCopy")));
+    EXPECT_EQ(Reg.CloneKey(Under(L"Alias")), L"");
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"AliasCopy")));
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Alias(2)")));
+    ExpectCanary();
+}
+
+TEST_F(Registry, MovesOntoOrIntoTheSourceAreRefusedBeforeAnyWrite) {
+    MakeTree(HKEY_CURRENT_USER, Under(L"Src"));
+    RawCreate(HKEY_CURRENT_USER, Under(L"Loop\\B\\B"));
+    RawSetDword(HKEY_CURRENT_USER, Under(L"Loop\\B\\B"), L"v", 1);
+    const std::vector<std::wstring> hiveRoot = RawSubKeys(HKEY_CURRENT_USER, L"");
+    const std::vector<std::wstring> rootValues = RawValueNames(HKEY_CURRENT_USER, L"");
+    const std::vector<std::wstring> testKeys = RawSubKeys(HKEY_CURRENT_USER, TestRoot);
+
+    struct Case {
+        std::wstring source, destination;
+    };
+    const Case cases[] = {
+        {L"HKCU\\" + Under(L"Src"), Under(L"Src")},
+        {Under(L"Src"), Under(L"src\\")},
+        {L"Computer\\HKEY_CURRENT_USER\\" + Under(L"Src\\"), Under(L"SRC")},
+        {Under(L"Src"), Under(L"Src\\child")},
+        {Under(L"Src"), Under(L"src\\New\\Deeper\\")},
+        {Under(L"Src"), L""},
+        {Under(L"Src"), L"\\"},
+        // The copy of Loop\B\B would land on Loop\B itself.
+        {Under(L"Loop\\B"), Under(L"Loop")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Reg.MoveKey(c.source, c.destination, true)) << c.destination;
+        EXPECT_FALSE(Reg.CopyKey(c.source, c.destination)) << c.destination;
+    }
+    ExpectTree(HKEY_CURRENT_USER, Under(L"Src"));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Src")), (std::vector<std::wstring>{L"child"}));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Src\\child")),
+              (std::vector<std::wstring>{L"grand"}));
+    EXPECT_TRUE(RawSubKeys(HKEY_CURRENT_USER, Under(L"Loop\\B\\B")).empty());
+    EXPECT_TRUE(RawValueNames(HKEY_CURRENT_USER, Under(L"Loop")).empty());
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, L""), hiveRoot);
+    EXPECT_EQ(RawValueNames(HKEY_CURRENT_USER, L""), rootValues);
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, TestRoot), testKeys);
+
+    Reg.SetSilenceErrors(false);
+    try {
+        Reg.MoveKey(Under(L"Src"), Under(L"Src\\child"), true);
+        ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.ErrorCode(), ERROR_INVALID_PARAMETER);
+        EXPECT_FALSE(e.Message().empty());
+    }
+
+    // Into an ancestor where nothing collides, and beside the source, still works.
+    EXPECT_TRUE(Reg.MoveKey(Under(L"Src\\child"), Under(L"Src"), true));
+    EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Src\\child")));
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, Under(L"Src\\grand")));
+    EXPECT_TRUE(Reg.CopyKey(Under(L"Src"), Under(L"Src2")));
+    EXPECT_TRUE(RawExists(HKEY_CURRENT_USER, Under(L"Src2\\grand")));
+}
+
+TEST_F(Registry, RenameKeyTakesOnlyOneKeyName) {
+    MakeTree(HKEY_CURRENT_USER, Under(L"Old"));
+    for (const wchar_t* name : {L"", L"Sub\\Name", L"New\\", L"\\"}) {
+        EXPECT_FALSE(Reg.RenameKey(Under(L"Old"), name)) << name;
+        EXPECT_FALSE(TQuickReg::RenameKey(Under(L"Old"), name)) << name;
+    }
+    // The same name in any case: nothing changes, and the key of that name exists.
+    for (const wchar_t* name : {L"Old", L"oLD"})
+        EXPECT_TRUE(Reg.RenameKey(Under(L"Old"), name)) << name;
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, TestRoot), (std::vector<std::wstring>{L"Old"}));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Old")), (std::vector<std::wstring>{L"child"}));
+    ExpectTree(HKEY_CURRENT_USER, Under(L"Old"));
+    Reg.SetSilenceErrors(false);
+    EXPECT_THROW(Reg.RenameKey(Under(L"Old"), L""), ERegistryException);
 }
 
 } // namespace

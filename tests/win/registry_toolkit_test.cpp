@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,23 @@ bool RawExists(HKEY hive, const std::wstring& path) {
         return false;
     RegCloseKey(key);
     return true;
+}
+
+std::vector<std::wstring> RawSubKeys(HKEY hive, const std::wstring& path) {
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    return names;
 }
 
 void RawCreate(HKEY hive, const std::wstring& path, DWORD options = 0) {
@@ -183,6 +202,41 @@ TEST_F(ToolkitRegistry, MessageBoxOnlyWhileErrorMessageIsOn) {
     EXPECT_EQ(MessageBoxTextOf([&] { shown.WriteIntValue(Under(L"missing"), L"v", 1); }),
               L"(no message box)");
     EXPECT_EQ(shown.GetLastError(), reAccessDenied);
+}
+
+TEST_F(ToolkitRegistry, RefusedMovesAndRenamesSetLastErrorAndWriteNothing) {
+    RawCreate(HKEY_CURRENT_USER, Under(L"Src\\child"));
+    const std::wstring source = L"HKEY_CURRENT_USER\\" + Under(L"Src");
+    struct Case {
+        const wchar_t* what;
+        std::function<bool()> action;
+        TRegistryError error;
+    };
+    const Case cases[] = {
+        {L"move onto itself", [&] { return Reg.MoveKey(source, Under(L"src\\"), true); },
+         reAccessDenied},
+        {L"copy inside", [&] { return Reg.CopyKey(source, Under(L"Src\\child\\x")); },
+         reAccessDenied},
+        {L"copy to nothing", [&] { return Reg.CopyKey(source, L""); }, reAccessDenied},
+        {L"rename to nothing", [&] { return Reg.RenameKey(source, L""); }, reKeyNoExist},
+        {L"rename to a path", [&] { return Reg.RenameKey(source, L"a\\b"); }, reKeyNoExist},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Reg.KeyExists(source));
+        ASSERT_EQ(Reg.GetLastError(), reNone);
+        EXPECT_FALSE(c.action()) << c.what;
+        EXPECT_EQ(Reg.GetLastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, TestRoot), (std::vector<std::wstring>{L"Src"}));
+    EXPECT_EQ(RawSubKeys(HKEY_CURRENT_USER, Under(L"Src")), (std::vector<std::wstring>{L"child"}));
+    EXPECT_TRUE(RawSubKeys(HKEY_CURRENT_USER, Under(L"Src\\child")).empty());
+
+    FXRegistry shown;
+    EXPECT_EQ(MessageBoxTextOf([&] { shown.MoveKey(source, Under(L"Src"), true); }),
+              L"Windows Registry Error: Access Denied");
+    EXPECT_EQ(MessageBoxTextOf([&] { shown.RenameKey(source, L""); }),
+              L"Windows Registry Error: The specified key does not exist");
+    EXPECT_EQ(shown.GetLastError(), reKeyNoExist);
 }
 
 } // namespace
