@@ -4,6 +4,7 @@
 #include "app/install_discovery.h"
 #include "app/relaunch.h"
 #include "app/wizard_window.h"
+#include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
 
@@ -19,6 +20,8 @@ std::uint8_t StartPage = 1;
 std::uint8_t CurrentPage = 0;
 std::int32_t StepIndex = 0;
 bool UninstallError = false;
+std::wstring UninstallErrorReason;
+bool RemovalRefused = false;
 bool UninstallSuccess = false;
 bool Finishing = false;
 tesk::TProcess RunningProcess;
@@ -46,10 +49,18 @@ void ResetAppState() {
     CurrentPage = 0;
     StepIndex = 0;
     UninstallError = false;
+    UninstallErrorReason.clear();
+    RemovalRefused = false;
     UninstallSuccess = false;
     Finishing = false;
     RunningProcess = tesk::TProcess{};
     ExitCode = ExitNotRemoved;
+}
+
+void RecordUninstallError(const std::wstring& reason) {
+    if (UninstallErrorReason.empty())
+        UninstallErrorReason = reason;
+    UninstallError = true;
 }
 
 void LoadAppInfo() {
@@ -57,11 +68,11 @@ void LoadAppInfo() {
     if (!install.Exists)
         FatalError(NotInstalledMessage, ExitNotInstalled);
     AppInfo.AppName = ProductName;
-    AppInfo.InstallPath = install.InstallPath;
+    // The folder itself, as later steps and the relocation check must see it.
+    AppInfo.InstallPath = tesk::CleanInstallLocation(
+        install.InstallPath, install.InstallPathExpandable, tesk::EnvironmentValue);
     AppInfo.AppDataPath = tesk::ReplacePathVariables(ProductDataFolder);
-    // Records store the folder with or without its final backslash.
-    const bool separated = !AppInfo.InstallPath.empty() && AppInfo.InstallPath.back() == L'\\';
-    AppInfo.ExeLocation = AppInfo.InstallPath + (separated ? L"" : L"\\") + ProductExecutable;
+    AppInfo.ExeLocation = tesk::PathInFolder(AppInfo.InstallPath, ProductExecutable);
     AppInfo.AppModelID.clear();
     AppInfo.AppModelUninstallUnregister = true;
     AppInfo.UserInstall = install.UserInstall();

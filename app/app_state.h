@@ -41,6 +41,10 @@ extern std::uint8_t StartPage;
 extern std::uint8_t CurrentPage;
 extern std::int32_t StepIndex;
 extern bool UninstallError;
+// Why the removal failed, for the user: the first failure's reason.
+extern std::wstring UninstallErrorReason;
+// The removal was refused before it touched anything: later steps touch nothing either.
+extern bool RemovalRefused;
 extern bool UninstallSuccess;
 extern bool Finishing;
 extern const std::wstring HelpText;
@@ -49,6 +53,9 @@ extern int ExitCode;
 
 // The state of a process that has just started; one test process plays many runs.
 void ResetAppState();
+
+// Sets UninstallError; the reason is kept unless an earlier failure gave one.
+void RecordUninstallError(const std::wstring& reason);
 
 void LoadAppInfo();
 void FinishApplication();

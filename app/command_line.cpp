@@ -47,6 +47,8 @@ TUninstallMode ReadMode() {
         UninstallStep(step);
     ConsoleOutput(UninstallSuccess ? L"(!) Successfully uninstalled!"
                                    : L"<!> Error: an error occured");
+    if (!UninstallErrorReason.empty())
+        ConsoleOutput(L"<!> " + UninstallErrorReason);
     CloseAfterFinish = true;
     FinishIfCloseRequested();
     tesk::EndProcess(ExitCode); // only when a wizard was somehow up

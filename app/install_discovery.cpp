@@ -24,8 +24,11 @@ TPreviousInstall ReadPreviousInstall(const std::wstring& productName, TInstallSu
         result.Exists = registry.KeyExists(key);
         result.Kind = TInstallSupport::AllUser;
     }
-    if (registry.GetValueExists(key, L"InstallLocation"))
+    if (registry.GetValueExists(key, L"InstallLocation")) {
         result.InstallPath = registry.GetStringValue(key, L"InstallLocation");
+        result.InstallPathExpandable =
+            registry.GetValueType(key, L"InstallLocation") == tesk::TRegDataType::rdExpandString;
+    }
     if (registry.GetValueExists(key, L"DisplayVersion")) {
         // The uninstaller never needs the version: an odd one such as
         // "2.0.1-beta" must not end the run.

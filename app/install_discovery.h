@@ -12,6 +12,8 @@ enum class TInstallSupport { Both, AllUser, ThisUser };
 struct TPreviousInstall {
     bool Exists = false;
     std::wstring InstallPath;
+    // "InstallLocation" is of the kind whose variables are expanded on use (REG_EXPAND_SZ).
+    bool InstallPathExpandable = false;
     // Where the record was looked for last.
     TInstallSupport Kind = TInstallSupport::Both;
     // Zero when "DisplayVersion" is missing or is no version number.

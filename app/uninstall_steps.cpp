@@ -4,6 +4,7 @@
 #include "syslib/app_registration.h"
 #include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
+#include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/registry.h"
 
@@ -17,12 +18,10 @@ namespace uninstaller {
 
 namespace {
 
-// Full access in the 64-bit view: the record is never looked for among 32-bit keys.
-constexpr REGSAM RecordAccess = KEY_ALL_ACCESS | KEY_WOW64_64KEY;
-static_assert(RecordAccess == 0xF013F);
-
 constexpr int RetryPasses = 6;
 constexpr DWORD RetryPause = 500;
+// Enough of a path to recognise it; a record may hold one of any length.
+constexpr std::size_t ShownPathLength = 260;
 
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -30,6 +29,8 @@ bool FileExists(const std::wstring& path) {
 }
 
 bool FolderExists(const std::wstring& path) {
+    if (path.empty())
+        return false;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -39,112 +40,187 @@ bool Remains(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveShortcutAndIdentity() {
+std::wstring Quoted(const std::wstring& path) {
+    if (path.size() > ShownPathLength)
+        return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
+    return L"\"" + path + L"\"";
+}
+
+std::wstring Widened(const char* text) {
+    std::wstring result;
+    for (const char* c = text; *c; ++c)
+        result += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return result;
+}
+
+std::wstring LastErrorText() {
+    return tesk::SystemErrorText(static_cast<long>(GetLastError()));
+}
+
+// A guard that knows every folder that must stay cannot exist, so the folder
+// must also show it is the product's: its executable, or the product's name.
+bool HoldsProduct(const std::wstring& folder) {
+    if (tesk::SameName(tesk::FolderOwnName(folder), ProductName))
+        return true;
+    const DWORD attributes =
+        GetFileAttributesW(tesk::PathInFolder(folder, ProductExecutable).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// Why the removal may touch nothing at all; "" when it may go ahead. Folders
+// that do not exist are nothing to remove, so only their form is judged.
+std::wstring RemovalRefusal() {
+    const std::wstring& install = AppInfo.InstallPath;
+    const std::wstring fault = tesk::InstallLocationFault(install);
+    if (!fault.empty())
+        return L"The install location " + Quoted(install) + L" " + fault +
+               L": nothing was removed.";
+    if (FolderExists(install)) {
+        const std::wstring refusal = tesk::FolderRemovalRefusal(install);
+        if (!refusal.empty())
+            return refusal + L" Nothing was removed.";
+        if (!HoldsProduct(install))
+            return L"The install folder " + Quoted(install) + L" does not hold " + ProductName +
+                   L": nothing was removed.";
+    }
+    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath)) {
+        const std::wstring refusal = tesk::FolderRemovalRefusal(AppInfo.AppDataPath);
+        if (!refusal.empty())
+            return refusal + L" Nothing was removed.";
+    }
+    return {};
+}
+
+// Judged again right before each step that deletes: the folders may have
+// changed since the last step.
+bool Refused() {
+    if (!RemovalRefused) {
+        const std::wstring refusal = RemovalRefusal();
+        if (refusal.empty())
+            return false;
+        RemovalRefused = true;
+        RecordUninstallError(refusal);
+    }
+    return true;
+}
+
+// "" when done; otherwise why not.
+std::wstring RemoveShortcutAndIdentity() {
     const std::wstring desktop = tesk::GetUserShellFolder(tesk::ufDesktop);
     // Without a desktop folder the name alone would point at the current drive's root.
     if (!desktop.empty()) {
         const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
         if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
-            throw std::runtime_error("The desktop shortcut cannot be deleted.");
+            return L"The desktop shortcut " + Quoted(shortcut) + L" could not be deleted: " +
+                   LastErrorText();
     }
     if (!AppInfo.AppModelID.empty() && AppInfo.AppModelUninstallUnregister) {
-        tesk::TAppRegistration registration;
-        registration.SetAppUserModelID(AppInfo.AppModelID);
-        registration.SetAppName(AppInfo.AppName);
-        if (AppInfo.UserInstall)
-            registration.UnRegisterApp(false);
-        else
-            registration.UnRegisterAll();
+        try {
+            tesk::TAppRegistration registration;
+            registration.SetAppUserModelID(AppInfo.AppModelID);
+            registration.SetAppName(AppInfo.AppName);
+            if (AppInfo.UserInstall)
+                registration.UnRegisterApp(false);
+            else
+                registration.UnRegisterAll();
+        } catch (const std::exception& error) {
+            return L"The application identity \"" + AppInfo.AppModelID +
+                   L"\" could not be unregistered: " + Widened(error.what());
+        }
     }
+    return {};
 }
 
-void RemoveFolders() {
-    // The install folder comes from the record, which anyone may have written:
-    // both folders are judged before anything is deleted.
-    std::vector<std::wstring> folders{AppInfo.InstallPath};
-    if (AppInfo.RemoveProgramData)
+// "" when done; otherwise why not.
+std::wstring RemoveFolders() {
+    // A location that names a file or nothing is skipped: there is no folder to remove.
+    std::vector<std::wstring> folders;
+    if (FolderExists(AppInfo.InstallPath))
+        folders.push_back(AppInfo.InstallPath);
+    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath))
         folders.push_back(AppInfo.AppDataPath);
-    for (const std::wstring& folder : folders)
-        if (!tesk::FolderRemovalRefusal(folder).empty())
-            throw std::invalid_argument("refused to delete an unsafe folder");
 
     // A file may be in use only for a moment: the uninstaller that handed over
     // to this copy ends half a second after starting it, and until then its
     // executable in the install folder cannot be deleted. So what is left gets
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
-        bool remains = false;
+        std::wstring remaining;
         for (const std::wstring& folder : folders) {
-            if (FolderExists(folder))
-                tesk::DeleteFolderTree(folder);
-            remains = remains || Remains(folder);
+            if (FolderExists(folder)) {
+                try {
+                    tesk::DeleteFolderTree(folder);
+                } catch (const std::exception& error) {
+                    return L"The folder " + Quoted(folder) + L" could not be deleted: " +
+                           Widened(error.what());
+                }
+            }
+            if (remaining.empty() && Remains(folder))
+                remaining = folder;
         }
-        if (!remains)
-            return;
+        if (remaining.empty())
+            return {};
         if (pass == RetryPasses)
-            throw std::runtime_error("files remain");
+            return L"Files remain in " + Quoted(remaining) + L".";
         Sleep(RetryPause);
     }
 }
 
-void DeleteKeyTree(HKEY parent, const std::wstring& name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, name.c_str(), 0, RecordAccess, &key) == ERROR_SUCCESS) {
-        std::vector<std::wstring> children;
-        wchar_t child[256];
-        for (DWORD index = 0;; ++index) {
-            DWORD length = 256;
-            if (RegEnumKeyExW(key, index, child, &length, nullptr, nullptr, nullptr, nullptr) !=
-                ERROR_SUCCESS)
-                break;
-            children.emplace_back(child, length);
-        }
-        for (const std::wstring& each : children)
-            DeleteKeyTree(key, each);
-        RegCloseKey(key);
-    }
-    RegDeleteKeyExW(parent, name.c_str(), KEY_WOW64_64KEY, 0);
+// The record as the registry layer names it, with the hive's canonical name.
+std::wstring RecordLocation() {
+    const HKEY hive = tesk::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER);
+    return tesk::TWinRegistry::HiveToString(hive) + L"\\" + AppInfo.RegistryRecord;
 }
 
 } // namespace
 
 void DeleteUninstallRecord() {
-    tesk::TRegistry registry;
-    registry.Access = RecordAccess;
-    registry.RootKey = tesk::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER);
     if (AppInfo.RegistryRecord.empty())
         return; // the hive's root is no record
-    const bool exists = registry.OpenKey(AppInfo.RegistryRecord, false);
-    registry.CloseKey();
-    if (exists)
-        DeleteKeyTree(registry.RootKey, AppInfo.RegistryRecord);
+    tesk::TWinRegistry registry;
+    registry.SetRegistryMode(tesk::TRegistryMode::Windows64);
+    registry.SetSilenceErrors(false);
+    const std::wstring record = RecordLocation();
+    if (registry.KeyExists(record))
+        registry.DeleteKey(record);
+    // A delete can report success and leave the key: only its absence counts.
+    if (registry.KeyExists(record))
+        throw tesk::ERegistryException(L"the key is still there after the delete.");
 }
 
 void UninstallStep(int step) {
     switch (step) {
-    case 1:
+    case 1: {
+        // Every refusal is decided here, before the first thing is deleted.
+        if (Refused())
+            break;
         // A shortcut or identity that cannot be removed fails the step, not the run.
-        try {
-            RemoveShortcutAndIdentity();
-        } catch (const std::exception&) {
-            UninstallError = true;
-        }
+        const std::wstring failure = RemoveShortcutAndIdentity();
+        if (!failure.empty())
+            RecordUninstallError(failure);
         break;
-    case 2:
-        try {
-            RemoveFolders();
-        } catch (const std::exception&) {
-            UninstallError = true;
-        }
+    }
+    case 2: {
+        if (Refused())
+            break;
+        const std::wstring failure = RemoveFolders();
+        if (!failure.empty())
+            RecordUninstallError(failure);
         break;
+    }
     case 3:
         // After a failed step the record stays, so the product stays listed and
         // the removal can be run again once the files are free.
         if (!UninstallError) {
             try {
                 DeleteUninstallRecord();
-            } catch (const std::exception&) {
-                UninstallError = true;
+            } catch (const tesk::ERegistryException& error) {
+                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
+                                     L"\" could not be deleted: " + error.Message());
+            } catch (const std::exception& error) {
+                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
+                                     L"\" could not be deleted: " + Widened(error.what()));
             }
         }
         if (!UninstallError)

@@ -9,7 +9,6 @@ sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 
 SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
-SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
 USER_FOLDER = "C:\\Apps\\User\\Velmar Printing"
 MACHINE_FOLDER = "C:\\Apps\\Machine\\Velmar Printing"
 
@@ -53,8 +52,9 @@ class Discovery(unittest.TestCase):
         self.prefix.reg_add(key, "InstallLocation", "7", "REG_DWORD")
         self.prefix.reg_add(key, "DisplayVersion", "00ff", "REG_BINARY")
         self.assertEqual(self.prefix.cmd_redirected(self.exe, "-help")[0], 0)
-        self.assertEqual(self.prefix.cmd_redirected(self.exe, "-silent"), (1, SILENT_FAILED))
-        self.assertTrue(self.prefix.reg_exists(key), "the record stays for a retry")
+        # A value that cannot be read as text is a missing one: no folder to remove.
+        self.assertEqual(self.prefix.cmd_redirected(self.exe, "-silent"), (0, SILENT_OK))
+        self.assertFalse(self.prefix.reg_exists(key))
         self.assertTrue(self.exists(USER_FOLDER) and self.exists(MACHINE_FOLDER))
         self.assertTrue(os.path.exists(os.path.join(self.prefix.drive_c, "windows")))
 

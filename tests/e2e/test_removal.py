@@ -25,6 +25,11 @@ def windows_join(*parts):
     return "\\".join(part.rstrip("\\") for part in parts)
 
 
+def files_remain(install):
+    """The reason line of a run that left files in the install folder, as the record names it."""
+    return f'<!> Files remain in "{install}\\".'
+
+
 class SilentRemoval(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -160,7 +165,7 @@ class SilentRemoval(unittest.TestCase):
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), "holding")
         code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
-        self.assertEqual((code, lines), (1, SILENT_FAILED))
+        self.assertEqual((code, lines), (1, SILENT_FAILED + [files_remain(self.install)]))
         self.assertTrue(os.path.exists(self.unix(held)))
         self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
         self.assertTrue(self.prefix.reg_exists(key), "the record stays for a retry")
@@ -185,42 +190,120 @@ class SilentRemoval(unittest.TestCase):
             self.assertEqual(f.read(), "keep me")
         self.assertTrue(os.path.isdir(self.unix(windows_join(outside, "empty"))))
         self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
-        link = self.unix(windows_join(self.install, "linked"))
-        if os.path.lexists(link):
-            # Wine cannot remove a link without touching its target; then the
-            # run must not claim success.
-            self.assertEqual((code, lines), (1, SILENT_FAILED))
-            self.assertTrue(self.prefix.reg_exists(key))
-        else:
-            self.assertEqual((code, lines), (0, SILENT_OK))
-            self.assert_removed(key)
+        # Wine cannot remove a Unix folder link from the Windows side, so it
+        # stays, and the run must not claim success.
+        self.assertTrue(os.path.islink(self.unix(windows_join(self.install, "linked"))))
+        self.assertEqual((code, lines), (1, SILENT_FAILED + [files_remain(self.install)]))
+        self.assertTrue(self.prefix.reg_exists(key))
 
     def test_unsafe_install_locations_delete_nothing(self):
         profile = self.folders["USERPROFILE"]
-        canaries = {
-            "": None,
-            "C:\\": "C:\\velmar canary.txt",
-            "C:\\windows": "C:\\windows\\velmar canary.txt",
-            profile: windows_join(profile, "velmar canary.txt"),
-            "C:\\users": "C:\\users\\velmar canary.txt",
-            harness.PRODUCT: None,
-            "\\\\server\\share": None,
-            profile + "\\Desktop": windows_join(profile, "Desktop", "velmar canary.txt"),
+        company = windows_join(self.folders["APPDATA"], "Velmar Software")
+        taxes = windows_join(profile, "Documents", "Taxes 2024")
+        not_the_product = "The install folder \"{}\" does not hold Velmar Printing"
+        # Location: (a file that must stay, the reason line; None where the
+        # folder guard words it).
+        cases = {
+            "C:\\": ("C:\\velmar canary.txt",
+                      "The install location \"C:\\\" is the root of a drive or share"),
+            "C:\\windows": ("C:\\windows\\velmar canary.txt", None),
+            profile: (windows_join(profile, "velmar canary.txt"), None),
+            "C:\\users": ("C:\\users\\velmar canary.txt", None),
+            harness.PRODUCT: (None, "The install location \"Velmar Printing\" is not an absolute path"),
+            "\\\\server\\share": (None, "The install location \"\\\\server\\share\" is the root "
+                                        "of a drive or share"),
+            profile + "\\Desktop": (windows_join(profile, "Desktop", "velmar canary.txt"), None),
+            company: (windows_join(company, "Other Product", "settings.ini"),
+                      not_the_product.format(company)),
+            taxes: (windows_join(taxes, "return.pdf"), not_the_product.format(taxes)),
+            "C:\\Program Files\\Internet Explorer\\": (
+                "C:\\Program Files\\Internet Explorer\\velmar canary.txt",
+                not_the_product.format("C:\\Program Files\\Internet Explorer\\")),
+            self.install + "\\*": (None, f"The install location \"{self.install}\\*\" holds a wildcard"),
+            self.install + ":stream": (None, f"The install location \"{self.install}:stream\" names a "
+                                       "stream"),
         }
         self.write(windows_join(self.data, "settings.ini"))
-        for location, canary in canaries.items():
+        self.write(windows_join(self.install, "VelPrint.exe"))
+        self.write(self.shortcut)
+        self.addCleanup(os.remove, self.unix(self.shortcut))
+        for location, (canary, reason) in cases.items():
             with self.subTest(location=location):
                 if canary:
                     self.write(canary, "canary")
                     self.addCleanup(os.remove, self.unix(canary))
                 key = self.prefix.write_record("HKCU", location)
                 code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=120)
-                self.assertEqual((code, lines), (1, SILENT_FAILED))
+                self.assertEqual((code, lines[:3]), (1, SILENT_FAILED))
+                if reason:
+                    self.assertEqual(lines[3:], ["<!> " + reason + ": nothing was removed."])
+                else:
+                    self.assertEqual(len(lines), 4, lines)
+                    self.assertTrue(lines[3].startswith("<!> "), lines)
+                    self.assertTrue(lines[3].endswith(" Nothing was removed."), lines)
                 if canary:
                     self.assertTrue(os.path.exists(self.unix(canary)))
-                self.assertTrue(os.path.exists(self.unix(windows_join(self.data, "settings.ini"))))
+                for kept in (self.shortcut, windows_join(self.data, "settings.ini"),
+                             windows_join(self.install, "VelPrint.exe")):
+                    self.assertTrue(os.path.exists(self.unix(kept)), kept)
                 self.assertTrue(self.prefix.reg_exists(key))
                 self.prefix.remove_records()
+
+    def test_forms_of_the_install_location(self):
+        """Quoted, expandable, empty and file locations: the folder, or nothing, is removed."""
+        location = self.folders["LOCALAPPDATA"] + "\\Programs\\" + harness.PRODUCT
+        stray = windows_join(self.folders["TEMP"], "Velmar Printing.txt")
+        cases = [
+            # (the value, its kind, the install folder is the record's)
+            (f'"{self.install}\\"', "REG_SZ", True),
+            ("%LOCALAPPDATA%\\Programs\\" + harness.PRODUCT, "REG_EXPAND_SZ", True),
+            ("", "REG_SZ", False),
+            (stray, "REG_SZ", False),
+        ]
+        self.assertEqual(location, self.install)
+        self.addCleanup(lambda: os.path.exists(self.unix(stray)) and os.remove(self.unix(stray)))
+        for value, kind, folder_named in cases:
+            with self.subTest(value=value, kind=kind):
+                self.write(windows_join(self.install, "VelPrint.exe"), read_only=True)
+                self.write(windows_join(self.install, "modules", "file.dll"))
+                self.write(windows_join(self.data, "settings.ini"))
+                self.write(self.shortcut)
+                self.write(stray)
+                key = self.prefix.write_record("HKCU")
+                self.prefix.reg_add(key, "InstallLocation", value, kind)
+                code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=120)
+                self.assertEqual((code, lines), (0, SILENT_OK))
+                self.assertEqual(os.path.exists(self.unix(self.install)), not folder_named)
+                self.assertFalse(os.path.exists(self.unix(self.data)), "data folder")
+                self.assertFalse(os.path.exists(self.unix(self.shortcut)), "desktop shortcut")
+                self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
+                self.assertTrue(os.path.exists(self.unix(stray)), "a file is no install folder")
+
+    def test_install_location_of_100_kb_fails_without_touching_anything(self):
+        self.write(windows_join(self.install, "VelPrint.exe"))
+        self.write(windows_join(self.data, "settings.ini"))
+        self.write(self.shortcut)
+        self.addCleanup(os.remove, self.unix(self.shortcut))
+        # Far too long for a command line: imported from a file.
+        value = self.install + "\\" + "a" * (100 * 1024)
+        key = "HKEY_CURRENT_USER\\" + harness.RECORD
+        escaped = value.replace("\\", "\\\\")
+        text = (f'Windows Registry Editor Version 5.00\r\n\r\n[{key}]\r\n'
+                f'"InstallLocation"="{escaped}"\r\n')
+        reg_file = windows_join(harness.TOOLS_FOLDER, "long location.reg")
+        with open(self.unix(reg_file), "wb") as f:
+            f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+        self.prefix.wine("reg", "import", reg_file, check=True)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=120)
+        self.assertEqual((code, lines[:3]), (1, SILENT_FAILED))
+        self.assertEqual(len(lines), 4, lines[3:4])
+        self.assertTrue(lines[3].startswith(f"<!> The install location \"{self.install}\\aaa"))
+        self.assertTrue(lines[3].endswith("...\" is longer than 32,767 characters: nothing was "
+                                          "removed."), lines[3])
+        for kept in (self.shortcut, windows_join(self.data, "settings.ini"),
+                     windows_join(self.install, "VelPrint.exe")):
+            self.assertTrue(os.path.exists(self.unix(kept)), kept)
+        self.assertTrue(self.prefix.reg_exists(key))
 
 
 if __name__ == "__main__":

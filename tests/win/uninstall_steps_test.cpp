@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <winternl.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ using namespace uninstaller;
 
 const wchar_t RecordPath[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing Steps Test";
+// The record LoadAppInfo reads.
+const wchar_t ProductRecordPath[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing";
 
 void WriteFile(const fs::path& path) {
     fs::create_directories(path.parent_path());
@@ -40,6 +44,59 @@ void CreateKey(HKEY hive, const std::wstring& path) {
                     &key, nullptr);
     RegCloseKey(key);
 }
+
+void SetValue(HKEY hive, const std::wstring& path, const wchar_t* name, DWORD kind,
+              const std::wstring& text) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                    &key, nullptr);
+    RegSetValueExW(key, name, 0, kind, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+// A sub-key whose name holds a zero: the Win32 calls cannot open it by name,
+// so a tree delete through them fails, as it does for such keys on Windows.
+class HiddenSubKey {
+public:
+    explicit HiddenSubKey(const std::wstring& parent) {
+        RegOpenKeyExW(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_ALL_ACCESS, &FParent);
+        HANDLE key = Open();
+        FCreated = key != nullptr;
+        CloseHandle(key);
+    }
+    ~HiddenSubKey() {
+        if (HANDLE key = Open()) {
+            NtFunction<NTSTATUS(NTAPI*)(HANDLE)>("NtDeleteKey")(key);
+            CloseHandle(key);
+        }
+        RegCloseKey(FParent);
+    }
+    bool Created() const { return FCreated; }
+
+private:
+    template <typename TFunction>
+    static TFunction NtFunction(const char* name) {
+        return reinterpret_cast<TFunction>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+    }
+    // Opened, or created when it is not there yet; nullptr when neither works.
+    HANDLE Open() {
+        using TCreate = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, ULONG,
+                                         PUNICODE_STRING, ULONG, PULONG);
+        wchar_t name[] = {L'a', L'\0', L'b'};
+        UNICODE_STRING text{sizeof name, sizeof name, name};
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &text, 0, FParent, nullptr);
+        HANDLE key = nullptr;
+        if (NtFunction<TCreate>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0,
+                                               nullptr) != 0)
+            return nullptr;
+        return key;
+    }
+    HKEY FParent = nullptr;
+    bool FCreated = false;
+};
 
 void RunSteps() {
     for (int step = 0; step <= 4; ++step)
@@ -81,14 +138,42 @@ protected:
         std::error_code ignored;
         fs::remove(FShortcut, ignored);
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-            RegDeleteTreeW(hive, RecordPath);
+            for (const wchar_t* record : {RecordPath, ProductRecordPath})
+                RegDeleteTreeW(hive, record);
         if (fs::exists(FBase))
             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(FBase))
                 SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove_all(FBase, ignored);
     }
+    // The product's own record, read as the program reads it at start.
+    void LoadRecord(const std::wstring& installLocation, DWORD kind = REG_SZ) {
+        SetValue(HKEY_CURRENT_USER, ProductRecordPath, L"InstallLocation", kind, installLocation);
+        LoadAppInfo();
+        AppInfo.AppDataPath = FData.wstring();
+        FRecord = ProductRecordPath;
+    }
+    bool RecordExists() const { return KeyExists(HKEY_CURRENT_USER, FRecord, KEY_WOW64_64KEY); }
+    // A refused run: it failed, and the shortcut, both folders and the record are all still there.
+    void ExpectNothingTouched(const std::wstring& label) {
+        EXPECT_TRUE(UninstallError) << label;
+        EXPECT_FALSE(UninstallSuccess) << label;
+        EXPECT_TRUE(RemovalRefused) << label;
+        EXPECT_TRUE(fs::exists(FShortcut)) << label;
+        EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << label;
+        EXPECT_TRUE(fs::exists(FData / L"settings.ini")) << label;
+        EXPECT_TRUE(RecordExists()) << label;
+    }
+    // A run that had no folder to remove: the rest is removed all the same.
+    void ExpectRestRemoved(const std::wstring& label) {
+        EXPECT_FALSE(UninstallError) << label << ": " << UninstallErrorReason;
+        EXPECT_TRUE(UninstallSuccess) << label;
+        EXPECT_FALSE(fs::exists(FShortcut)) << label;
+        EXPECT_FALSE(fs::exists(FData)) << label;
+        EXPECT_FALSE(RecordExists()) << label;
+    }
     fs::path FBase, FInstall, FData;
     std::wstring FShortcut;
+    std::wstring FRecord = RecordPath;
 };
 
 TEST_F(UninstallSteps, RemoveShortcutFoldersAndRecordWithItsSubKeys) {
@@ -131,6 +216,7 @@ TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     EXPECT_TRUE(fs::exists(held));
     EXPECT_FALSE(fs::exists(FInstall / L"VelPrint.exe"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
+    EXPECT_EQ(UninstallErrorReason, L"Files remain in \"" + AppInfo.InstallPath + L"\".");
     CloseHandle(handle);
 
     ResetAppState();
@@ -163,7 +249,6 @@ TEST_F(UninstallSteps, UnsafeInstallLocationsDeleteNothing) {
     GetWindowsDirectoryW(windows, MAX_PATH);
     const std::wstring profile = tesk::EnvironmentValue(L"USERPROFILE");
     const std::wstring locations[] = {
-        L"",
         L"C:\\",
         windows,
         profile,
@@ -177,11 +262,178 @@ TEST_F(UninstallSteps, UnsafeInstallLocationsDeleteNothing) {
         SetUp();
         AppInfo.InstallPath = location;
         RunSteps();
-        EXPECT_TRUE(UninstallError) << location;
-        EXPECT_FALSE(UninstallSuccess) << location;
-        EXPECT_TRUE(fs::exists(FData / L"settings.ini")) << location;
-        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY)) << location;
+        ExpectNothingTouched(location);
+        EXPECT_NE(UninstallErrorReason, L"") << location;
     }
+}
+
+TEST_F(UninstallSteps, UnsafeDataFolderIsRefusedBeforeAnythingIsTouched) {
+    const std::wstring appData = tesk::EnvironmentValue(L"APPDATA");
+    ASSERT_NE(appData, L"");
+    const fs::path canary = fs::path(appData) / L"velmar steps canary.txt";
+    WriteFile(canary);
+    AppInfo.AppDataPath = appData;
+    RunSteps();
+    ExpectNothingTouched(appData);
+    EXPECT_TRUE(fs::exists(canary));
+    fs::remove(canary);
+}
+
+TEST_F(UninstallSteps, FolderThatIsNotTheProductsIsRefusedBeforeAnythingIsTouched) {
+    const fs::path taxes = FBase / L"Taxes 2024";
+    WriteFile(taxes / L"return.pdf");
+    const fs::path fake = FBase / L"Velmar Printing Old";
+    fs::create_directories(fake / L"VelPrint.exe"); // a folder, not the executable
+    for (const fs::path& folder : {taxes, fake}) {
+        ResetAppState();
+        AppInfo.InstallPath = folder.wstring() + L"\\";
+        AppInfo.AppName = L"Velmar Printing";
+        AppInfo.AppDataPath = FData.wstring();
+        AppInfo.UserInstall = true;
+        AppInfo.RegistryRecord = RecordPath;
+        AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
+        AppInfo.RemoveProgramData = true;
+        RunSteps();
+        ExpectNothingTouched(folder.wstring());
+        EXPECT_TRUE(fs::exists(taxes / L"return.pdf"));
+        EXPECT_TRUE(fs::is_directory(fake / L"VelPrint.exe"));
+        EXPECT_EQ(UninstallErrorReason,
+                  L"The install folder \"" + folder.wstring() +
+                      L"\\\" does not hold Velmar Printing: nothing was removed.");
+    }
+}
+
+TEST_F(UninstallSteps, FolderIsTheProductsByItsExecutableOrByItsName) {
+    const fs::path renamed = FBase / L"Printing Tools";
+    const fs::path named = FBase / L"old" / L"VELMAR printing"; // beside no other copy
+    for (const fs::path& folder : {renamed, named}) {
+        ResetAppState();
+        SetUp();
+        WriteFile(folder / (folder == named ? L"readme.txt" : L"VelPrint.exe"));
+        AppInfo.InstallPath = folder.wstring();
+        RunSteps();
+        ExpectRestRemoved(folder.wstring());
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    }
+}
+
+TEST_F(UninstallSteps, LocationThatNamesNoFolderIsSkippedAndTheRestIsRemoved) {
+    const fs::path file = FBase / L"Velmar Printing.txt";
+    const std::wstring locations[] = {
+        L"",
+        file.wstring(),
+        (FBase / L"Velmar Printing Gone").wstring() + L"\\",
+    };
+    for (const std::wstring& location : locations) {
+        ResetAppState();
+        SetUp();
+        WriteFile(file);
+        AppInfo.InstallPath = location;
+        RunSteps();
+        ExpectRestRemoved(location);
+        EXPECT_TRUE(fs::exists(file)) << location;
+        EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << "not the record's folder";
+    }
+}
+
+TEST_F(UninstallSteps, EmptyOrMissingRecordValueLetsTheRecordGo) {
+    LoadRecord(L"");
+    EXPECT_EQ(AppInfo.InstallPath, L"");
+    EXPECT_EQ(AppInfo.ExeLocation, L"");
+    RunSteps();
+    ExpectRestRemoved(L"empty");
+
+    SetUp();
+    CreateKey(HKEY_CURRENT_USER, ProductRecordPath);
+    LoadAppInfo();
+    AppInfo.AppDataPath = FData.wstring();
+    RunSteps();
+    ExpectRestRemoved(L"missing");
+}
+
+TEST_F(UninstallSteps, QuotedAndExpandableRecordValuesNameTheFolder) {
+    SetEnvironmentVariableW(L"VELMAR_STEPS_BASE", FBase.c_str());
+    const struct {
+        std::wstring Stored;
+        DWORD Kind;
+        std::wstring Expected;
+    } cases[] = {
+        {L"\"" + FInstall.wstring() + L"\\\"", REG_SZ, FInstall.wstring() + L"\\"},
+        {L"%VELMAR_STEPS_BASE%\\Velmar Printing", REG_EXPAND_SZ, FInstall.wstring()},
+        {L"\"%VELMAR_STEPS_BASE%\\Velmar Printing\"", REG_EXPAND_SZ, FInstall.wstring()},
+    };
+    for (const auto& c : cases) {
+        ResetAppState();
+        SetUp();
+        LoadRecord(c.Stored, c.Kind);
+        EXPECT_EQ(AppInfo.InstallPath, c.Expected) << c.Stored;
+        EXPECT_EQ(AppInfo.ExeLocation, (FInstall / L"VelPrint.exe").wstring()) << c.Stored;
+        RunSteps();
+        ExpectRestRemoved(c.Stored);
+        EXPECT_FALSE(fs::exists(FInstall)) << c.Stored;
+    }
+    // Not of the expandable kind: the text is the folder's name as it stands.
+    ResetAppState();
+    SetUp();
+    LoadRecord(L"%VELMAR_STEPS_BASE%\\Velmar Printing");
+    RunSteps();
+    ExpectNothingTouched(L"REG_SZ with a variable");
+    SetEnvironmentVariableW(L"VELMAR_STEPS_BASE", nullptr);
+}
+
+TEST_F(UninstallSteps, LocationsOfNoFolderFormAreRefusedWithNothingTouched) {
+    const std::wstring install = FInstall.wstring();
+    const struct {
+        std::wstring Stored;
+        std::wstring Fault;
+    } cases[] = {
+        {install + L"\\*", L"holds a wildcard"},
+        {L"\"" + install + L"\\sub?\"", L"holds a wildcard"},
+        {install + L":stream", L"names a stream"},
+        {install + L"\\a|b", L"holds \"|\", which no folder name holds"},
+        {L"Velmar Printing", L"is not an absolute path"},
+    };
+    for (const auto& c : cases) {
+        ResetAppState();
+        SetUp();
+        LoadRecord(c.Stored);
+        RunSteps();
+        ExpectNothingTouched(c.Stored);
+        std::wstring shown = c.Stored;
+        if (shown.front() == L'"')
+            shown = shown.substr(1, shown.size() - 2);
+        EXPECT_EQ(UninstallErrorReason, L"The install location \"" + shown + L"\" " + c.Fault +
+                                            L": nothing was removed.");
+    }
+}
+
+TEST_F(UninstallSteps, OverlongRecordValueIsReadAndRefused) {
+    // The start of a real folder: cut at any length, the path must not reach it.
+    const std::wstring stored = FInstall.wstring() + L"\\" + std::wstring(100 * 1024, L'a');
+    LoadRecord(stored);
+    EXPECT_EQ(AppInfo.InstallPath, stored);
+    RunSteps();
+    ExpectNothingTouched(L"100 KB");
+    const std::wstring reason = UninstallErrorReason;
+    EXPECT_EQ(reason.rfind(L"The install location \"" + FInstall.wstring(), 0), 0u) << reason;
+    EXPECT_NE(reason.find(L"...\" is longer than 32,767 characters: nothing was removed."),
+              std::wstring::npos)
+        << reason;
+    EXPECT_LT(reason.size(), 400u);
+}
+
+TEST_F(UninstallSteps, RecordThatStaysFailsTheRunWithItsReason) {
+    HiddenSubKey hidden(RecordPath);
+    ASSERT_TRUE(hidden.Created());
+    RunSteps();
+    EXPECT_TRUE(UninstallError);
+    EXPECT_FALSE(UninstallSuccess);
+    EXPECT_FALSE(fs::exists(FInstall)) << "the folders went before";
+    EXPECT_TRUE(RecordExists());
+    const std::wstring start = L"The uninstall record \"HKEY_CURRENT_USER\\" +
+                               std::wstring(RecordPath) + L"\" could not be deleted: ";
+    EXPECT_EQ(UninstallErrorReason.rfind(start, 0), 0u) << UninstallErrorReason;
+    EXPECT_GT(UninstallErrorReason.size(), start.size()) << "the system's text follows";
 }
 
 TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
@@ -191,6 +443,9 @@ TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
     EXPECT_NO_THROW(UninstallStep(1));
     CloseHandle(handle);
     EXPECT_TRUE(UninstallError);
+    const std::wstring start =
+        L"The desktop shortcut \"" + FShortcut + L"\" could not be deleted: ";
+    EXPECT_EQ(UninstallErrorReason.rfind(start, 0), 0u) << UninstallErrorReason;
     UninstallStep(2);
     UninstallStep(3);
     EXPECT_FALSE(UninstallSuccess);
