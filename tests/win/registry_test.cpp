@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include <sddl.h>
-
 #include "syslib/registry.h"
+#include "tests/win/registry_links.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 namespace {
 
 using namespace tesk;
+using namespace testing_support;
 
 // The registry is checked through the plain Win32 calls, never through the
 // layer under test.
@@ -101,69 +101,6 @@ std::vector<std::wstring> RawValueNames(HKEY hive, const std::wstring& path) {
     return names;
 }
 
-std::wstring UserSid() {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    alignas(TOKEN_USER) BYTE buffer[256] = {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
-    std::wstring sid = text ? text : L"";
-    LocalFree(text);
-    return sid;
-}
-
-// A registry link at path in HKEY_CURRENT_USER to target, also there.
-void RawLink(const std::wstring& path, const std::wstring& target) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS)
-        << path;
-    // The kernel's name of the target, stored without a terminating zero.
-    const std::wstring full = L"\\Registry\\User\\" + UserSid() + L"\\" + target;
-    LSTATUS status = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
-                                    reinterpret_cast<const BYTE*>(full.c_str()),
-                                    static_cast<DWORD>(full.size() * sizeof(wchar_t)));
-    RegCloseKey(key);
-    ASSERT_EQ(status, ERROR_SUCCESS);
-}
-
-// The key itself, a link or not, is there.
-bool RawExistsAsIs(HKEY hive, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-// Clean-up that never follows a link: every key is deleted through its own handle.
-void RawDeleteAsIs(HKEY hive, const std::wstring& path) {
-    using TDeleteKey = LONG(NTAPI*)(HANDLE);
-    static const auto deleteKey = reinterpret_cast<TDeleteKey>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) !=
-        ERROR_SUCCESS)
-        return;
-    std::vector<std::wstring> children;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        children.emplace_back(name, length);
-    }
-    for (const std::wstring& child : children)
-        RawDeleteAsIs(key, child);
-    deleteKey(key);
-    RegCloseKey(key);
-}
-
 const wchar_t CanaryKey[] = L"Software\\CanaryKey";
 const wchar_t UninstallRecord[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing";
@@ -188,9 +125,9 @@ protected:
     void SetUp() override { TearDown(); }
     void TearDown() override {
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-            RawDeleteAsIs(hive, TestRoot);
-        RawDeleteAsIs(HKEY_CURRENT_USER, UninstallRecord);
-        RawDeleteAsIs(HKEY_CURRENT_USER, CanaryKey);
+            DeleteKeyAsIs(hive, TestRoot);
+        DeleteKeyAsIs(HKEY_CURRENT_USER, UninstallRecord);
+        DeleteKeyAsIs(HKEY_CURRENT_USER, CanaryKey);
     }
     TWinRegistry Reg;
 };
@@ -599,15 +536,15 @@ TEST_F(Registry, UninstallRecordWithALinkIsDeletedAndTheLinkTargetStays) {
     RawCreate(HKEY_CURRENT_USER, record + L"\\Sub");
     RawSetString(HKEY_CURRENT_USER, record, L"DisplayName", L"Velmar Printing");
     MakeCanary();
-    RawLink(record + L"\\Link", CanaryKey);
-    RawLink(record + L"\\Sub\\Dangling", L"Software\\NoSuchKey");
+    PlantRegistryLink(record + L"\\Link", CanaryKey);
+    PlantRegistryLink(record + L"\\Sub\\Dangling", L"Software\\NoSuchKey");
     ASSERT_TRUE(RawExists(HKEY_CURRENT_USER, record + L"\\Link\\Inner")); // the link works
 
     TWinRegistry registry;
     registry.SetRegistryMode(TRegistryMode::Windows64);
     registry.SetSilenceErrors(false);
     EXPECT_TRUE(registry.DeleteKey(L"HKEY_CURRENT_USER\\" + record));
-    EXPECT_FALSE(RawExistsAsIs(HKEY_CURRENT_USER, record));
+    EXPECT_FALSE(KeyExistsAsIs(HKEY_CURRENT_USER, record));
     ExpectCanary();
     EXPECT_FALSE(registry.DeleteKey(L"HKEY_CURRENT_USER\\" + record)); // gone: false, no raise
 }
@@ -617,13 +554,13 @@ TEST_F(Registry, DeleteKeyOfALinkDeletesTheLinkOnly) {
     // A link to a key without sub-keys: deleting it by name would delete that key.
     RawCreate(HKEY_CURRENT_USER, Under(L"Leaf"));
     RawSetDword(HKEY_CURRENT_USER, Under(L"Leaf"), L"v", 1);
-    RawLink(Under(L"ToCanary"), CanaryKey);
-    RawLink(Under(L"ToLeaf"), Under(L"Leaf"));
-    RawLink(Under(L"Dangling"), L"Software\\NoSuchKey");
+    PlantRegistryLink(Under(L"ToCanary"), CanaryKey);
+    PlantRegistryLink(Under(L"ToLeaf"), Under(L"Leaf"));
+    PlantRegistryLink(Under(L"Dangling"), L"Software\\NoSuchKey");
     Reg.SetSilenceErrors(false);
     for (const wchar_t* link : {L"ToCanary", L"ToLeaf", L"Dangling"}) {
         EXPECT_TRUE(Reg.DeleteKey(Under(link))) << link;
-        EXPECT_FALSE(RawExistsAsIs(HKEY_CURRENT_USER, Under(link))) << link;
+        EXPECT_FALSE(KeyExistsAsIs(HKEY_CURRENT_USER, Under(link))) << link;
     }
     ExpectCanary();
     EXPECT_EQ(RawValueNames(HKEY_CURRENT_USER, Under(L"Leaf")), (std::vector<std::wstring>{L"v"}));
@@ -632,7 +569,7 @@ TEST_F(Registry, DeleteKeyOfALinkDeletesTheLinkOnly) {
 TEST_F(Registry, CopiesNeverGoThroughALink) {
     MakeCanary();
     MakeTree(HKEY_CURRENT_USER, Under(L"Src"));
-    RawLink(Under(L"Src\\child\\Link"), CanaryKey);
+    PlantRegistryLink(Under(L"Src\\child\\Link"), CanaryKey);
 
     // A copy leaves the link out, and with it everything of its target.
     EXPECT_TRUE(Reg.CopyKey(Under(L"Src"), Under(L"Copy")));
@@ -651,10 +588,10 @@ TEST_F(Registry, CopiesNeverGoThroughALink) {
     EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Moved")));
     EXPECT_FALSE(RawExists(HKEY_CURRENT_USER, Under(L"Renamed")));
     ExpectTree(HKEY_CURRENT_USER, Under(L"Src"));
-    EXPECT_TRUE(RawExistsAsIs(HKEY_CURRENT_USER, Under(L"Src\\child\\Link")));
+    EXPECT_TRUE(KeyExistsAsIs(HKEY_CURRENT_USER, Under(L"Src\\child\\Link")));
 
     // A link itself is not copied at all: only its target could be.
-    RawLink(Under(L"Alias"), CanaryKey);
+    PlantRegistryLink(Under(L"Alias"), CanaryKey);
     Reg.SetSilenceErrors(true);
     EXPECT_FALSE(Reg.CopyKey(Under(L"Alias"), Under(L"AliasCopy")));
     EXPECT_EQ(Reg.CloneKey(Under(L"Alias")), L"");

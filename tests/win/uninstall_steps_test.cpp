@@ -2,6 +2,7 @@
 #include "app/uninstall_steps.h"
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
+#include "tests/win/registry_links.h"
 
 #include <windows.h>
 
@@ -434,6 +435,22 @@ TEST_F(UninstallSteps, RecordThatStaysFailsTheRunWithItsReason) {
                                std::wstring(RecordPath) + L"\" could not be deleted: ";
     EXPECT_EQ(UninstallErrorReason.rfind(start, 0), 0u) << UninstallErrorReason;
     EXPECT_GT(UninstallErrorReason.size(), start.size()) << "the system's text follows";
+}
+
+TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
+    const std::wstring canary = L"Software\\VelmarStepsCanary";
+    CreateKey(HKEY_CURRENT_USER, canary + L"\\Inner");
+    SetValue(HKEY_CURRENT_USER, canary, L"alive", REG_SZ, L"yes");
+    testing_support::PlantRegistryLink(std::wstring(RecordPath) + L"\\Sub\\Link", canary);
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, std::wstring(RecordPath) + L"\\Sub\\Link\\Inner",
+                          KEY_WOW64_64KEY))
+        << "the link leads to the canary";
+    RunSteps();
+    EXPECT_TRUE(UninstallSuccess) << UninstallErrorReason;
+    EXPECT_FALSE(testing_support::KeyExistsAsIs(HKEY_CURRENT_USER, RecordPath));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, canary + L"\\Inner", KEY_WOW64_64KEY));
+    testing_support::DeleteKeyAsIs(HKEY_CURRENT_USER, RecordPath);
+    testing_support::DeleteKeyAsIs(HKEY_CURRENT_USER, canary);
 }
 
 TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
