@@ -9,6 +9,7 @@
 #include <shobjidl.h>
 
 #include <functional>
+#include <set>
 
 namespace tesk {
 
@@ -366,17 +367,33 @@ bool HoldsThisUsersProfile(const std::wstring& profile, const std::vector<std::w
     return false;
 }
 
-void AddFolder(TProtectedLocations& locations, const std::wstring& path) {
-    if (!NormalizeAbsolutePath(path).empty())
-        locations.Folders.push_back(path);
+// The locations as they are found, each one once whatever its spelling.
+struct TGathered {
+    TProtectedLocations Locations;
+    std::set<std::wstring> Seen;
+
+    bool IsNew(const std::wstring& path, wchar_t kind) {
+        const std::wstring normalized = NormalizeAbsolutePath(path);
+        if (normalized.empty())
+            return false;
+        std::wstring key(1, kind);
+        for (wchar_t c : normalized)
+            key += SimpleUpperCase(c);
+        return Seen.insert(key).second;
+    }
+};
+
+void AddFolder(TGathered& gathered, const std::wstring& path) {
+    if (gathered.IsNew(path, L'F'))
+        gathered.Locations.Folders.push_back(path);
 }
 
-void AddTree(TProtectedLocations& locations, const std::wstring& path, const wchar_t* label) {
-    if (!NormalizeAbsolutePath(path).empty())
-        locations.Trees.push_back({path, label});
+void AddTree(TGathered& gathered, const std::wstring& path, const std::wstring& label) {
+    if (gathered.IsNew(path, L'T'))
+        gathered.Locations.Trees.push_back({path, label});
 }
 
-void AddProfiles(TProtectedLocations& locations, const TProfileList& list) {
+void AddProfiles(TGathered& locations, const TProfileList& list) {
     const std::vector<std::wstring> mine = {KnownFolder(FOLDERID_Profile),
                                             Environment(L"USERPROFILE")};
     for (const std::wstring& profile : list.Profiles) {
@@ -391,7 +408,7 @@ void AddProfiles(TProtectedLocations& locations, const TProfileList& list) {
         AddFolder(locations, shared);
 }
 
-void AddSharedData(TProtectedLocations& locations, const TProfileList& list) {
+void AddSharedData(TGathered& locations, const TProfileList& list) {
     const std::wstring programData[] = {KnownFolder(FOLDERID_ProgramData),
                                         Environment(L"ProgramData"),
                                         Environment(L"ALLUSERSPROFILE"), list.ProgramData};
@@ -409,23 +426,21 @@ std::vector<std::wstring> OtherNames(const std::wstring& path) {
     return {LongPath(normalized), FinalPath(normalized, true)};
 }
 
-void AddOtherNames(TProtectedLocations& locations) {
-    const size_t folders = locations.Folders.size();
-    for (size_t i = 0; i < folders; ++i)
-        for (const std::wstring& alias : OtherNames(locations.Folders[i]))
-            AddFolder(locations, alias);
-    const size_t trees = locations.Trees.size();
-    for (size_t i = 0; i < trees; ++i) {
-        const TProtectedTree tree = locations.Trees[i];
+void AddOtherNames(TGathered& gathered) {
+    const std::vector<std::wstring> folders = gathered.Locations.Folders;
+    for (const std::wstring& folder : folders)
+        for (const std::wstring& alias : OtherNames(folder))
+            AddFolder(gathered, alias);
+    const std::vector<TProtectedTree> trees = gathered.Locations.Trees;
+    for (const TProtectedTree& tree : trees)
         for (const std::wstring& alias : OtherNames(tree.Path))
-            AddTree(locations, alias, tree.Label.c_str());
-    }
+            AddTree(gathered, alias, tree.Label);
 }
 
 } // namespace
 
 TProtectedLocations MachineProtectedLocations() {
-    TProtectedLocations locations;
+    TGathered locations;
     std::vector<std::wstring> known = ListedKnownFolders();
     if (known.empty())
         known = CommonKnownFolders();
@@ -439,7 +454,7 @@ TProtectedLocations MachineProtectedLocations() {
     AddSharedData(locations, profiles);
     AddProfiles(locations, profiles);
     AddOtherNames(locations);
-    return locations;
+    return locations.Locations;
 }
 
 std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,

@@ -94,6 +94,18 @@ TEST(FolderRemovalGuard, RefusesEachKindOfHostileLocationWithItsReason) {
     }
 }
 
+TEST(FolderRemovalGuard, RefusesFoldersOnDrivesThatAreNoLocalDisk) {
+    const DWORD drives = GetLogicalDrives();
+    wchar_t missing = 0;
+    for (wchar_t letter = L'Z'; letter >= L'D' && !missing; --letter)
+        if (!(drives & (1u << (letter - L'A'))))
+            missing = letter;
+    ASSERT_NE(missing, 0) << "every drive letter is taken";
+    const std::wstring folder = std::wstring(1, missing) + L":\\Velmar Printing";
+    EXPECT_TRUE(Mentions(tesk::FolderRemovalRefusal(folder), L"which is not a local disk"))
+        << folder;
+}
+
 // A user of this machine who is not the one running the tests.
 class OtherUser : public testing::Test {
 protected:
