@@ -1,24 +1,196 @@
 #include "syslib/folder_guard.h"
 
-#include "syslib/protected_folders.h"
+#include "syslib/case_fold.h"
 
 #include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+
+#include <functional>
+#include <set>
 
 namespace tesk {
 
 namespace {
 
+// Far beyond the longest path (32,767) or environment value: a call that
+// keeps asking for more is not believed.
+constexpr DWORD BufferLimit = 65536;
+
+// For calls that return the length written, or the size they need (with the
+// terminator) when the buffer is too small; the need may grow between calls.
+std::wstring FilledBuffer(const std::function<DWORD(wchar_t*, DWORD)>& call) {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 || length > BufferLimit)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+std::wstring Environment(const wchar_t* name) {
+    return FilledBuffer([name](wchar_t* buffer, DWORD size) {
+        return GetEnvironmentVariableW(name, buffer, size);
+    });
+}
+
+// Unlike the others, the call counts the terminator also when it fits.
+std::wstring ExpandedText(const std::wstring& text) {
+    std::wstring buffer(text.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = ExpandEnvironmentStringsW(text.c_str(), buffer.data(),
+                                                     static_cast<DWORD>(buffer.size()));
+        if (size == 0 || size > BufferLimit)
+            return {};
+        if (size <= buffer.size()) {
+            buffer.resize(size - 1);
+            return buffer;
+        }
+        buffer.resize(size);
+    }
+}
+
 std::wstring FullPath(const std::wstring& path) {
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return {};
-    std::wstring result(size, L'\0');
-    size = GetFullPathNameW(path.c_str(), size, result.data(), nullptr);
-    result.resize(size);
+    return FilledBuffer([&path](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
+}
+
+// The prefix that lifts the path length limit; for normalized paths only,
+// as it also turns off the parsing of "." and "..".
+std::wstring ExtendedPath(const std::wstring& normalized) {
+    if (normalized.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + normalized.substr(2);
+    return L"\\\\?\\" + normalized;
+}
+
+bool Exists(const std::wstring& normalized) {
+    return GetFileAttributesW(ExtendedPath(normalized).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The local path with each existing part under its long name. Looked up part
+// by part: the system's own lookup overruns a fixed buffer on long paths under Wine.
+std::wstring LongPath(const std::wstring& normalized) {
+    if (ClassifyPath(normalized) != TPathKind::Local || normalized.size() <= 3)
+        return normalized;
+    std::wstring result = normalized.substr(0, 2);
+    bool exists = true;
+    size_t start = 3;
+    while (start <= normalized.size()) {
+        size_t end = normalized.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = normalized.size();
+        const std::wstring part = normalized.substr(start, end - start);
+        result += L"\\" + part;
+        start = end + 1;
+        if (!exists)
+            continue;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(ExtendedPath(result).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            exists = false;
+            continue;
+        }
+        FindClose(search);
+        result.replace(result.size() - part.size(), part.size(), found.cFileName);
+    }
     return result;
+}
+
+// Where the path really is, with every link along the way resolved; the
+// last part is resolved too only when asked (a delete removes a link there
+// and leaves its target alone). Empty when it cannot be told.
+std::wstring FinalPath(const std::wstring& normalized, bool followLastLink) {
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (followLastLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = CreateFileW(ExtendedPath(normalized).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring result = FilledBuffer([handle](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(handle, buffer, size,
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    CloseHandle(handle);
+    return result;
+}
+
+std::wstring Quoted(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
+
+// A folder on a network drive, a CD or a drive that is not there is not the
+// local disk an install lives on.
+std::wstring DriveRefusal(const std::wstring& folder, const std::wstring& normalized) {
+    const std::wstring root = normalized.substr(0, 3);
+    switch (GetDriveTypeW(root.c_str())) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOVABLE:
+    case DRIVE_RAMDISK:
+        return {};
+    case DRIVE_REMOTE:
+        return Quoted(folder) + L" is on the network drive " + root.substr(0, 2) + L".";
+    default:
+        return Quoted(folder) + L" is on the drive " + root.substr(0, 2) +
+               L", which is not a local disk.";
+    }
+}
+
+std::wstring LocationRefusal(const std::wstring& folder, const TProtectedLocations& locations) {
+    std::wstring refusal = tesk::FolderRemovalRefusal(folder, locations);
+    if (refusal.empty())
+        refusal = DriveRefusal(folder, NormalizeAbsolutePath(folder));
+    return refusal;
+}
+
+// The same folder under another name: judged as that name, and said so.
+std::wstring AliasRefusal(const std::wstring& folder, const std::wstring& alias,
+                          const TProtectedLocations& locations) {
+    if (alias.empty() || EqualIgnoringCase(alias, folder))
+        return {};
+    const std::wstring refusal = LocationRefusal(alias, locations);
+    if (refusal.empty())
+        return {};
+    return Quoted(folder) + L" leads to " + Quoted(alias) + L". " + refusal;
+}
+
+// The known folders the system lists, its own and those that programs have
+// added. Empty when the known folder manager is not there.
+std::vector<std::wstring> ListedKnownFolders() {
+    std::vector<std::wstring> paths;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IKnownFolderManager* manager = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&manager)))) {
+        KNOWNFOLDERID* ids = nullptr;
+        UINT count = 0;
+        if (SUCCEEDED(manager->GetFolderIds(&ids, &count)) && ids) {
+            for (UINT i = 0; i < count; ++i) {
+                IKnownFolder* known = nullptr;
+                if (FAILED(manager->GetFolder(ids[i], &known)))
+                    continue;
+                PWSTR path = nullptr;
+                // Virtual folders have no path; such failures are no reason to stop.
+                if (SUCCEEDED(known->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path)
+                    paths.emplace_back(path);
+                CoTaskMemFree(path);
+                known->Release();
+            }
+            CoTaskMemFree(ids);
+        }
+        manager->Release();
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return paths;
 }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
@@ -30,47 +202,8 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     return result;
 }
 
-std::wstring Environment(const wchar_t* name) {
-    wchar_t buffer[32768];
-    const DWORD length = GetEnvironmentVariableW(name, buffer, 32768);
-    return length > 0 && length < 32768 ? std::wstring(buffer, length) : std::wstring();
-}
-
-// The path with short names expanded, when it exists.
-std::wstring LongPath(const std::wstring& path) {
-    DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
-    if (size == 0)
-        return path;
-    std::wstring result(size, L'\0');
-    size = GetLongPathNameW(path.c_str(), result.data(), size);
-    if (size == 0 || size >= result.size())
-        return path;
-    result.resize(size);
-    return result;
-}
-
-// Where the path really is: every link along the way resolved, but the last
-// part itself taken as it is (a link there is removed, not followed).
-std::wstring FinalPath(const std::wstring& path) {
-    HANDLE handle = CreateFileW(
-        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring result(32768, L'\0');
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(handle);
-    if (length == 0 || length >= result.size())
-        return {};
-    result.resize(length);
-    return result;
-}
-
-} // namespace
-
-std::vector<std::wstring> ProtectedFolders() {
+// For a system without the known folder manager.
+std::vector<std::wstring> CommonKnownFolders() {
     static const KNOWNFOLDERID* const known[] = {
         &FOLDERID_Windows,
         &FOLDERID_System,
@@ -122,9 +255,14 @@ std::vector<std::wstring> ProtectedFolders() {
         &FOLDERID_CDBurning,
         &FOLDERID_UserProgramFiles,
     };
+    std::vector<std::wstring> paths;
+    for (const KNOWNFOLDERID* id : known)
+        paths.push_back(KnownFolder(*id));
+    return paths;
+}
+
+std::vector<std::wstring> EnvironmentFolders() {
     static const wchar_t* const variables[] = {
-        L"SystemRoot",
-        L"windir",
         L"ProgramFiles",
         L"ProgramFiles(x86)",
         L"ProgramW6432",
@@ -140,47 +278,215 @@ std::vector<std::wstring> ProtectedFolders() {
         L"TEMP",
         L"TMP",
     };
-    std::vector<std::wstring> found;
-    for (const KNOWNFOLDERID* id : known)
-        found.push_back(KnownFolder(*id));
+    std::vector<std::wstring> paths;
     for (const wchar_t* name : variables)
-        found.push_back(Environment(name));
-    found.push_back(Environment(L"HOMEDRIVE") + Environment(L"HOMEPATH"));
-    wchar_t temporary[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-    if (length > 0 && length <= MAX_PATH)
-        found.emplace_back(temporary, length);
+        paths.push_back(Environment(name));
+    paths.push_back(Environment(L"HOMEDRIVE") + Environment(L"HOMEPATH"));
+    paths.push_back(
+        FilledBuffer([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); }));
+    // Per-user installs go below it; some systems do not list it as a known folder.
+    const std::wstring localAppData = KnownFolder(FOLDERID_LocalAppData);
+    if (!localAppData.empty())
+        paths.push_back(localAppData + L"\\Programs");
+    return paths;
+}
 
-    std::vector<std::wstring> folders;
-    for (const std::wstring& folder : found) {
-        if (NormalizeAbsolutePath(folder).empty())
+std::vector<std::wstring> WindowsFolders() {
+    return {
+        FilledBuffer(
+            [](wchar_t* buffer, DWORD size) { return GetWindowsDirectoryW(buffer, size); }),
+        FilledBuffer(
+            [](wchar_t* buffer, DWORD size) { return GetSystemWindowsDirectoryW(buffer, size); }),
+        KnownFolder(FOLDERID_Windows),
+        Environment(L"SystemRoot"),
+        Environment(L"windir"),
+    };
+}
+
+const wchar_t ProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+// A text value of the profile list, with variables expanded.
+std::wstring ProfileListText(HKEY key, const wchar_t* subKey, const wchar_t* name) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        const LSTATUS status =
+            RegGetValueW(key, subKey, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                         nullptr, buffer.data(), &bytes);
+        if (status == ERROR_MORE_DATA && bytes / sizeof(wchar_t) < BufferLimit) {
+            buffer.resize(bytes / sizeof(wchar_t) + 1);
             continue;
-        folders.push_back(folder);
-        const std::wstring longPath = LongPath(folder);
-        if (longPath != folder)
-            folders.push_back(longPath);
-        const std::wstring finalPath = FinalPath(folder);
-        if (!finalPath.empty())
-            folders.push_back(finalPath);
+        }
+        if (status != ERROR_SUCCESS)
+            return {};
+        buffer.resize(bytes / sizeof(wchar_t));
+        while (!buffer.empty() && buffer.back() == L'\0')
+            buffer.pop_back();
+        // Expanded here also when written as plain text, as the system does.
+        return ExpandedText(buffer);
     }
-    return folders;
+}
+
+struct TProfileList {
+    std::vector<std::wstring> Profiles;
+    std::vector<std::wstring> Shared; // the profiles root, Public, ProgramData
+    std::wstring Default;
+    std::wstring ProgramData;
+};
+
+TProfileList ReadProfileList() {
+    TProfileList list;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileListKey, 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        return list;
+    for (const wchar_t* name : {L"ProfilesDirectory", L"Public", L"ProgramData"})
+        list.Shared.push_back(ProfileListText(key, nullptr, name));
+    list.Default = ProfileListText(key, nullptr, L"Default");
+    list.ProgramData = ProfileListText(key, nullptr, L"ProgramData");
+    wchar_t child[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        const LSTATUS status =
+            RegEnumKeyExW(key, index, child, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA)
+            continue; // no user's key has such a name
+        if (status != ERROR_SUCCESS)
+            break;
+        list.Profiles.push_back(ProfileListText(key, child, L"ProfileImagePath"));
+    }
+    RegCloseKey(key);
+    return list;
+}
+
+bool HoldsThisUsersProfile(const std::wstring& profile, const std::vector<std::wstring>& mine) {
+    const std::wstring normalized = NormalizeAbsolutePath(profile);
+    for (const std::wstring& each : mine)
+        if (!normalized.empty() && PathIsWithin(NormalizeAbsolutePath(each), normalized))
+            return true;
+    return false;
+}
+
+// The locations as they are found, each one once whatever its spelling.
+struct TGathered {
+    TProtectedLocations Locations;
+    std::set<std::wstring> Seen;
+
+    bool IsNew(const std::wstring& path, wchar_t kind) {
+        const std::wstring normalized = NormalizeAbsolutePath(path);
+        if (normalized.empty())
+            return false;
+        std::wstring key(1, kind);
+        for (wchar_t c : normalized)
+            key += SimpleUpperCase(c);
+        return Seen.insert(key).second;
+    }
+};
+
+void AddFolder(TGathered& gathered, const std::wstring& path) {
+    if (gathered.IsNew(path, L'F'))
+        gathered.Locations.Folders.push_back(path);
+}
+
+void AddTree(TGathered& gathered, const std::wstring& path, const std::wstring& label) {
+    if (gathered.IsNew(path, L'T'))
+        gathered.Locations.Trees.push_back({path, label});
+}
+
+void AddProfiles(TGathered& locations, const TProfileList& list) {
+    const std::vector<std::wstring> mine = {KnownFolder(FOLDERID_Profile),
+                                            Environment(L"USERPROFILE")};
+    for (const std::wstring& profile : list.Profiles) {
+        // This user's own profile only as a folder: per-user installs live in it.
+        if (HoldsThisUsersProfile(profile, mine))
+            AddFolder(locations, profile);
+        else
+            AddTree(locations, profile, L"another user's profile");
+    }
+    AddTree(locations, list.Default, L"the profile for new users");
+    for (const std::wstring& shared : list.Shared)
+        AddFolder(locations, shared);
+}
+
+void AddSharedData(TGathered& locations, const TProfileList& list) {
+    const std::wstring programData[] = {KnownFolder(FOLDERID_ProgramData),
+                                        Environment(L"ProgramData"),
+                                        Environment(L"ALLUSERSPROFILE"), list.ProgramData};
+    for (const std::wstring& folder : programData)
+        if (!folder.empty())
+            AddTree(locations, folder + L"\\Microsoft", L"Windows' shared data folder");
+}
+
+// A local path under its long name and where it really is; a network one is
+// left alone, as asking a server could take long.
+std::vector<std::wstring> OtherNames(const std::wstring& path) {
+    if (ClassifyPath(path) != TPathKind::Local)
+        return {};
+    const std::wstring normalized = NormalizeAbsolutePath(path);
+    return {LongPath(normalized), FinalPath(normalized, true)};
+}
+
+void AddOtherNames(TGathered& gathered) {
+    const std::vector<std::wstring> folders = gathered.Locations.Folders;
+    for (const std::wstring& folder : folders)
+        for (const std::wstring& alias : OtherNames(folder))
+            AddFolder(gathered, alias);
+    const std::vector<TProtectedTree> trees = gathered.Locations.Trees;
+    for (const TProtectedTree& tree : trees)
+        for (const std::wstring& alias : OtherNames(tree.Path))
+            AddTree(gathered, alias, tree.Label);
+}
+
+} // namespace
+
+TProtectedLocations MachineProtectedLocations() {
+    TGathered locations;
+    std::vector<std::wstring> known = ListedKnownFolders();
+    if (known.empty())
+        known = CommonKnownFolders();
+    for (const std::wstring& folder : known)
+        AddFolder(locations, folder);
+    for (const std::wstring& folder : EnvironmentFolders())
+        AddFolder(locations, folder);
+    for (const std::wstring& folder : WindowsFolders())
+        AddTree(locations, folder, L"the Windows folder");
+    const TProfileList profiles = ReadProfileList();
+    AddSharedData(locations, profiles);
+    AddProfiles(locations, profiles);
+    AddOtherNames(locations);
+    return locations.Locations;
+}
+
+std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,
+                                         const TProtectedLocations& locations) {
+    std::wstring refusal = tesk::FolderRemovalRefusal(folder, locations);
+    if (!refusal.empty())
+        return refusal;
+    // The delete works on the system's full path of the folder.
+    const std::wstring full = FullPath(folder);
+    refusal = AliasRefusal(folder, full, locations);
+    if (!refusal.empty())
+        return refusal;
+    const std::wstring normalized = NormalizeAbsolutePath(full.empty() ? folder : full);
+    refusal = DriveRefusal(folder, normalized);
+    if (!refusal.empty())
+        return refusal;
+    refusal = AliasRefusal(folder, LongPath(normalized), locations);
+    if (!refusal.empty())
+        return refusal;
+    const std::wstring finalPath = FinalPath(normalized, false);
+    refusal = AliasRefusal(folder, finalPath, locations);
+    if (!refusal.empty())
+        return refusal;
+    if (finalPath.empty() && Exists(normalized))
+        return L"Where " + Quoted(folder) + L" really is cannot be told.";
+    return {};
 }
 
 std::wstring FolderRemovalRefusal(const std::wstring& folder) {
     // Gathered once: the shell's folder lookups are slow, and they do not move during a run.
-    static const std::vector<std::wstring> folders = ProtectedFolders();
-    std::wstring refusal = tesk::FolderRemovalRefusal(folder, folders);
-    if (!refusal.empty())
-        return refusal;
-    // The same folder under other names: short names, and links along the way.
-    for (const std::wstring& alias : {LongPath(FullPath(folder)), FinalPath(folder)}) {
-        if (alias.empty())
-            continue;
-        refusal = tesk::FolderRemovalRefusal(alias, folders);
-        if (!refusal.empty())
-            return refusal;
-    }
-    return {};
+    static const TProtectedLocations locations = MachineProtectedLocations();
+    return MachineFolderRemovalRefusal(folder, locations);
 }
 
 } // namespace tesk

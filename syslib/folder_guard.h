@@ -1,17 +1,25 @@
 #pragma once
-// The guard that keeps a recursive delete away from roots, system folders and
-// the user's own folders, as this machine names them.
+// The guard that keeps a recursive delete away from roots, network and device
+// paths, system folders and the users' own folders, as this machine names them.
+
+#include "syslib/protected_folders.h"
 
 #include <string>
-#include <vector>
 
 namespace tesk {
 
-// The folders no delete may take or contain on this machine, for this user.
-std::vector<std::wstring> ProtectedFolders();
+// What no delete may touch on this machine, gathered now: every known folder
+// the system lists, the Windows folder, Windows' shared data, and the profiles
+// of all users (those of other users as whole trees).
+TProtectedLocations MachineProtectedLocations();
 
-// Empty when the folder may be deleted here; otherwise why not. Also judges
-// the folder's real location, with short names and links along the way resolved.
+// Empty when the folder may be deleted; otherwise why not. Judges the folder
+// under every name it has here (short names expanded, links along the way
+// resolved) and refuses one that is not on a local disk.
+std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,
+                                         const TProtectedLocations& locations);
+
+// The same with this machine's locations, gathered once per process.
 std::wstring FolderRemovalRefusal(const std::wstring& folder);
 
 } // namespace tesk

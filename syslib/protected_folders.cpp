@@ -1,6 +1,8 @@
 #include "syslib/protected_folders.h"
 
-#include <cwctype>
+#include "syslib/case_fold.h"
+
+#include <string_view>
 
 namespace tesk {
 
@@ -14,13 +16,23 @@ bool IsDriveLetter(wchar_t c) {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
-wchar_t Fold(wchar_t c) {
-    if (c >= L'A' && c <= L'Z')
-        return wchar_t(c + (L'a' - L'A'));
-    return c < 128 ? c : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+bool IsDriveRoot(std::wstring_view text) {
+    return text.size() >= 3 && IsDriveLetter(text[0]) && text[1] == L':' && IsSeparator(text[2]);
 }
 
-std::vector<std::wstring> SplitParts(const std::wstring& text) {
+// "\\x\" with either separator, for the prefixes "\\?\" and "\\.\".
+bool HasPrefix(std::wstring_view text, wchar_t marker) {
+    return text.size() >= 4 && IsSeparator(text[0]) && IsSeparator(text[1]) && text[2] == marker &&
+           IsSeparator(text[3]);
+}
+
+// A colon past the drive is a stream: "C:\Windows::$INDEX_ALLOCATION" opens C:\Windows.
+bool IsForbiddenInName(wchar_t c) {
+    return c < 32 || c == L'<' || c == L'>' || c == L'|' || c == L'"' || c == L'*' || c == L'?' ||
+           c == L':';
+}
+
+std::vector<std::wstring> SplitParts(std::wstring_view text) {
     std::vector<std::wstring> parts;
     std::wstring part;
     for (wchar_t c : text) {
@@ -35,62 +47,126 @@ std::vector<std::wstring> SplitParts(const std::wstring& text) {
     return parts;
 }
 
-} // namespace
+struct TParsedPath {
+    TPathKind Kind = TPathKind::Relative;
+    std::wstring Root; // "X:" or "\\server\share"
+    std::vector<std::wstring> Parts;
+};
 
-std::wstring NormalizeAbsolutePath(const std::wstring& path) {
-    std::wstring rest = path;
-    // The long-path prefix: "\\?\C:\x" is C:\x, "\\?\UNC\s\h" is \\s\h.
-    if (rest.size() >= 4 && IsSeparator(rest[0]) && IsSeparator(rest[1]) &&
-        (rest[2] == L'?' || rest[2] == L'.') && IsSeparator(rest[3])) {
-        if (rest[2] == L'.')
-            return {}; // a device
-        rest = rest.substr(4);
-        if (rest.size() >= 4 && Fold(rest[0]) == L'u' && Fold(rest[1]) == L'n' &&
-            Fold(rest[2]) == L'c' && IsSeparator(rest[3]))
-            rest = L"\\\\" + rest.substr(4);
-        else if (!(rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == L':'))
-            return {}; // a volume GUID or other object name
-    }
-
-    std::wstring root;
-    std::wstring tail;
-    if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == L':' && IsSeparator(rest[2])) {
-        root = std::wstring(1, wchar_t(std::towupper(rest[0]))) + L":";
-        tail = rest.substr(3);
-    } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
-        std::vector<std::wstring> parts = SplitParts(rest.substr(2));
-        // Server and share must be real names: "\\." and "\\?" name devices.
-        if (parts.size() < 2 || parts[0].empty() || parts[1].empty() || parts[0] == L"." ||
-            parts[0] == L"?" || parts[1] == L"." || parts[1] == L"..")
-            return {};
-        root = L"\\\\" + parts[0] + L"\\" + parts[1];
-        for (size_t i = 2; i < parts.size(); ++i)
-            tail += (i > 2 ? L"\\" : L"") + parts[i];
-    } else {
-        return {};
-    }
-
-    std::vector<std::wstring> kept;
-    for (std::wstring part : SplitParts(tail)) {
+// The parts below the root as the file system resolves them; false when they
+// climb above the root.
+bool ResolveParts(const std::vector<std::wstring>& raw, std::vector<std::wstring>& kept) {
+    for (std::wstring part : raw) {
         if (part == L".")
             continue;
         if (part == L"..") {
             if (kept.empty())
-                return {};
+                return false;
             kept.pop_back();
             continue;
         }
         // The file system drops trailing dots and spaces: "Windows. " is "Windows".
         while (!part.empty() && (part.back() == L'.' || part.back() == L' '))
             part.pop_back();
-        if (part.empty())
-            continue;
-        kept.push_back(part);
+        if (!part.empty())
+            kept.push_back(part);
     }
-    std::wstring result = root;
-    for (const std::wstring& part : kept)
+    return true;
+}
+
+TParsedPath ParseLocal(std::wstring_view rest) {
+    TParsedPath parsed;
+    const std::vector<std::wstring> raw = SplitParts(rest.substr(3));
+    for (const std::wstring& part : raw)
+        for (wchar_t c : part)
+            if (IsForbiddenInName(c)) {
+                parsed.Kind = TPathKind::Malformed;
+                return parsed;
+            }
+    if (!ResolveParts(raw, parsed.Parts))
+        return parsed;
+    parsed.Kind = TPathKind::Local;
+    parsed.Root = std::wstring(1, wchar_t(rest[0] & ~0x20)) + L":";
+    return parsed;
+}
+
+TParsedPath ParseNetwork(std::wstring_view rest) {
+    TParsedPath parsed;
+    parsed.Kind = TPathKind::Network;
+    std::vector<std::wstring> raw = SplitParts(rest.substr(2));
+    // Server and share must be real names for the path to have a spelling.
+    if (raw.size() < 2 || raw[0].empty() || raw[1].empty() || raw[1] == L"." || raw[1] == L"..")
+        return parsed;
+    parsed.Root = L"\\\\" + raw[0] + L"\\" + raw[1];
+    raw.erase(raw.begin(), raw.begin() + 2);
+    if (!ResolveParts(raw, parsed.Parts))
+        parsed.Root.clear();
+    return parsed;
+}
+
+TParsedPath Parse(std::wstring_view path) {
+    TParsedPath device;
+    device.Kind = TPathKind::Device;
+    if (HasPrefix(path, L'.'))
+        return device;
+    // The NT object namespace, which some calls accept as it is.
+    if (path.size() >= 4 && IsSeparator(path[0]) && path[1] == L'?' && path[2] == L'?' &&
+        IsSeparator(path[3]))
+        return device;
+    if (HasPrefix(path, L'?')) {
+        // The long-path prefix: "\\?\C:\x" is C:\x, "\\?\UNC\s\h" is \\s\h;
+        // "\\?\C:" alone and "\\?\Volume{...}" name volumes.
+        const std::wstring_view rest = path.substr(4);
+        if (rest.size() >= 4 && EqualIgnoringCase(rest.substr(0, 3), L"UNC") &&
+            IsSeparator(rest[3]))
+            return ParseNetwork(L"\\\\" + std::wstring(rest.substr(4)));
+        return IsDriveRoot(rest) ? ParseLocal(rest) : device;
+    }
+    if (IsDriveRoot(path))
+        return ParseLocal(path);
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        // "\\?" and "\\." without a further separator still reach devices.
+        if (path.size() == 3 && (path[2] == L'?' || path[2] == L'.'))
+            return device;
+        return ParseNetwork(path);
+    }
+    return {};
+}
+
+std::wstring Quoted(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
+
+std::wstring TreeRefusal(const std::wstring& folder, const std::wstring& normalized,
+                         const TProtectedTree& tree) {
+    const std::wstring protectedTree = NormalizeAbsolutePath(tree.Path);
+    if (protectedTree.empty())
+        return {};
+    const std::wstring named = tree.Label + L" " + Quoted(tree.Path) + L".";
+    if (EqualIgnoringCase(normalized, protectedTree))
+        return Quoted(folder) + L" is " + named;
+    if (PathIsWithin(normalized, protectedTree))
+        return Quoted(folder) + L" lies inside " + named;
+    if (PathIsWithin(protectedTree, normalized))
+        return Quoted(folder) + L" contains " + named;
+    return {};
+}
+
+} // namespace
+
+TPathKind ClassifyPath(const std::wstring& path) {
+    return Parse(path).Kind;
+}
+
+std::wstring NormalizeAbsolutePath(const std::wstring& path) {
+    const TParsedPath parsed = Parse(path);
+    if ((parsed.Kind != TPathKind::Local && parsed.Kind != TPathKind::Network) ||
+        parsed.Root.empty())
+        return {};
+    std::wstring result = parsed.Root;
+    for (const std::wstring& part : parsed.Parts)
         result += L"\\" + part;
-    if (result.size() == 2 && result[1] == L':')
+    if (result.size() == 2)
         result += L'\\';
     return result;
 }
@@ -110,24 +186,38 @@ bool IsRootPath(const std::wstring& normalizedPath) {
 bool PathIsWithin(const std::wstring& inner, const std::wstring& outer) {
     if (outer.empty() || inner.size() < outer.size())
         return false;
-    for (size_t i = 0; i < outer.size(); ++i)
-        if (Fold(inner[i]) != Fold(outer[i]))
-            return false;
+    if (!EqualIgnoringCase(std::wstring_view(inner).substr(0, outer.size()), outer))
+        return false;
     return inner.size() == outer.size() || outer.back() == L'\\' || inner[outer.size()] == L'\\';
 }
 
 std::wstring FolderRemovalRefusal(const std::wstring& folder,
-                                  const std::vector<std::wstring>& protectedFolders) {
+                                  const TProtectedLocations& locations) {
+    switch (ClassifyPath(folder)) {
+    case TPathKind::Relative:
+        return Quoted(folder) + L" is not an absolute path.";
+    case TPathKind::Malformed:
+        return Quoted(folder) + L" has characters that no folder path may have.";
+    case TPathKind::Network:
+        return Quoted(folder) + L" is a network path.";
+    case TPathKind::Device:
+        return Quoted(folder) + L" is a device path.";
+    case TPathKind::Local:
+        break;
+    }
     const std::wstring normalized = NormalizeAbsolutePath(folder);
-    if (normalized.empty())
-        return L"\"" + folder + L"\" is not an absolute path.";
     if (IsRootPath(normalized))
-        return L"\"" + folder + L"\" is the root of a drive or share.";
-    for (const std::wstring& candidate : protectedFolders) {
+        return Quoted(folder) + L" is the root of a drive.";
+    for (const TProtectedTree& tree : locations.Trees) {
+        std::wstring refusal = TreeRefusal(folder, normalized, tree);
+        if (!refusal.empty())
+            return refusal;
+    }
+    for (const std::wstring& candidate : locations.Folders) {
         const std::wstring protectedFolder = NormalizeAbsolutePath(candidate);
         if (!protectedFolder.empty() && PathIsWithin(protectedFolder, normalized))
-            return L"\"" + folder + L"\" is or contains the protected folder \"" + candidate +
-                   L"\".";
+            return Quoted(folder) + L" is or contains the protected folder " + Quoted(candidate) +
+                   L".";
     }
     return {};
 }
