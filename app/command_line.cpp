@@ -26,7 +26,7 @@ enum class TUninstallMode { None, Normal, Silent };
         }
         tesk::sysconsole::QuickOutput(line);
         tesk::sysconsole::Disconnect();
-    } else {
+    } else if (!SilentMode()) {
         ShowMessageDialog(L"Help", HelpText, platform::TMsgDlgBtn::mbOK);
     }
     tesk::EndProcess(ExitRemoved);
@@ -36,7 +36,7 @@ TUninstallMode ReadMode() {
     TUninstallMode mode = TUninstallMode::None;
     if (tesk::ParameterGiven(L"start"))
         mode = TUninstallMode::Normal;
-    if (tesk::ParameterGiven(L"silent"))
+    if (SilentMode())
         mode = TUninstallMode::Silent;
     return mode;
 }
@@ -68,10 +68,14 @@ void CheckElevation() {
     RestartAsAdministrator(L"-alluser");
 }
 
+bool SilentMode() {
+    return tesk::ParameterGiven(L"silent");
+}
+
 void FatalError(const std::wstring& message, int exitCode) {
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(message);
-    else
+    else if (!SilentMode())
         ShowMessageDialog(L"Error", message, platform::TMsgDlgBtn::mbOK);
     tesk::EndProcess(exitCode);
 }

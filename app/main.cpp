@@ -1,5 +1,7 @@
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "syslib/console.h"
+#include "syslib/fault_handler.h"
 
 #include <windows.h>
 
@@ -19,7 +21,7 @@ std::wstring Widen(const char* text) {
 int ReportUnhandled(const std::wstring& message) {
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(L"<!> Error: " + message);
-    else
+    else if (!uninstaller::SilentMode())
         MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK | MB_ICONERROR);
     return uninstaller::ExitNotRemoved;
 }
@@ -27,6 +29,7 @@ int ReportUnhandled(const std::wstring& message) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    tesk::InstallFaultHandler(uninstaller::ExitNotRemoved);
     try {
         return uninstaller::RunProgram();
     } catch (const std::exception& error) {

@@ -2,9 +2,13 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "syslib/console.h"
+#include "syslib/folder_guard.h"
 #include "syslib/parameters.h"
+#include "syslib/path_containment.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
+#include "syslib/processes.h"
 
 #include <windows.h>
 
@@ -14,39 +18,68 @@ namespace {
 
 constexpr unsigned HandOverPause = 500;
 constexpr wchar_t TemporaryCopyName[] = L"uninstaller_temp.exe";
+// cmd rewrites "%..%" and "!..!" in its command, and some versions do so in
+// the values of variables too: it only ever sees a name with none of these.
+constexpr wchar_t CommandSpecials[] = L"%!^&|<>()\"";
 const std::wstring TemporaryCopyInUseMessage =
     L"Another uninstaller is still running. Close it and try again. It runs from: ";
 const std::wstring TemporaryCopyFailedMessage =
     L"The uninstaller could not copy itself to the temporary folder: ";
+const std::wstring TemporaryCopyNotStartedMessage =
+    L"The uninstaller could not start its copy in the temporary folder: ";
 
-std::wstring FolderKey(std::wstring folder) {
-    if (folder.empty() || folder.back() != L'\\')
-        folder += L'\\';
-    for (wchar_t& c : folder)
-        if (c >= L'A' && c <= L'Z')
-            c = wchar_t(c + (L'a' - L'A'));
-    return folder;
+// A copy left read-only is merely old; only one that cannot go is in use.
+bool RemoveOldCopy(const std::wstring& copy) {
+    const DWORD attributes = GetFileAttributesW(copy.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(copy.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    return DeleteFileW(copy.c_str()) != FALSE;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+// A script waits for the outcome: the copy's lines reach its console or
+// redirected output, and its exit code becomes this process's. A moved
+// executable goes back when the copy never ran or failed, ready for another
+// try; not after an elevated restart, whose copy still runs from it.
+[[noreturn]] void HandOverAndWait(tesk::TLaunchRequest request, const std::wstring& movedFrom) {
+    if (tesk::sysconsole::ConsoleCalled()) {
+        tesk::sysconsole::Connect(false);
+        request.Environment.push_back(tesk::sysconsole::ConsoleHandOver());
+    }
+    const std::optional<int> code = tesk::LaunchProgramAndWait(request);
+    const bool failed = !code || (*code != ExitRemoved && *code != ExitElevatedCopy);
+    if (failed && !movedFrom.empty())
+        MoveFileW(request.FileName.c_str(), movedFrom.c_str());
+    if (!code)
+        FatalError(TemporaryCopyNotStartedMessage + request.FileName, ExitNotRemoved);
+    tesk::EndProcess(*code);
 }
 
 } // namespace
 
 void MoveOutOfInstallFolder() {
     const std::wstring self = tesk::ParameterAt(0);
-    if (FolderKey(FolderOf(self)) != FolderKey(AppInfo.InstallPath))
+    if (!tesk::PathLiesInside(self, AppInfo.InstallPath))
+        return;
+    // A folder the removal refuses to delete is never freed: nothing to move out of.
+    if (!tesk::FolderRemovalRefusal(AppInfo.InstallPath).empty())
         return;
     const std::wstring temporary = tesk::ReplacePathVariables(L"%TEMP%\\");
     const std::wstring copy = temporary + TemporaryCopyName;
-    // Another uninstaller still running from the copy keeps it from being replaced.
-    if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(copy.c_str()))
+    if (!RemoveOldCopy(copy))
         FatalError(TemporaryCopyInUseMessage + copy, ExitNotRemoved);
-    if (!CopyFileW(self.c_str(), copy.c_str(), TRUE))
+    const bool waiting = SilentMode();
+    // A process that waits keeps its executable in use: moved out (a running
+    // program may be moved, though not deleted), it no longer holds the folder.
+    const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
+    if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
         FatalError(TemporaryCopyFailedMessage + copy, ExitNotRemoved);
-    tesk::LaunchProgram(copy, true, L"-auto-delete " + tesk::JoinedParameters(), false, temporary);
+    const tesk::TLaunchRequest request{copy, true, L"-auto-delete " + tesk::JoinedParameters(),
+                                       false, temporary};
+    if (waiting)
+        HandOverAndWait(request, moved ? self : std::wstring());
+    tesk::LaunchProgram(request);
     tesk::ProcessBoundary().Sleep(HandOverPause);
     tesk::EndProcess(ExitRemoved);
 }
@@ -61,9 +94,25 @@ void RestartAsAdministrator(std::wstring extraParameter) {
 }
 
 void LaunchSelfDeletion() {
-    const std::wstring parameters = L"/c \"timeout /t 3 && del \"" + tesk::ParameterAt(0) + L"\"\"";
-    tesk::LaunchProgram(L"cmd", false, parameters, false,
-                        tesk::ReplacePathVariables(L"%SYSTEMROOT%"));
+    const std::wstring self = tesk::ParameterAt(0);
+    const size_t slash = self.rfind(L'\\');
+    if (slash == std::wstring::npos)
+        return;
+    const std::wstring folder = self.substr(0, slash + 1);
+    std::wstring name = self.substr(slash + 1);
+    if (name.find_first_of(CommandSpecials) != std::wstring::npos) {
+        // A running program may be renamed, though not deleted.
+        const std::wstring plain =
+            L"uninstaller-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        if (!MoveFileW(self.c_str(), (folder + plain).c_str()))
+            return; // rather leave the file than hand cmd a name it would change
+        name = plain;
+    }
+    // The command runs in the executable's folder, so the programs it starts
+    // are named by full path: none planted there runs instead.
+    const std::wstring parameters = L"/c \"\"" + tesk::SystemProgramPath(L"timeout.exe") +
+                                    L"\" /t 3 && del \"" + name + L"\"\"";
+    tesk::LaunchProgram(tesk::SystemProgramPath(L"cmd.exe"), false, parameters, false, folder);
 }
 
 } // namespace uninstaller

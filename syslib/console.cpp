@@ -4,7 +4,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
-#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tesk {
@@ -15,6 +15,9 @@ namespace {
 // one over (a script redirecting to a file or pipe), else the console itself.
 HANDLE OutputHandle = nullptr;
 bool OutputHandleOwned = false;
+bool OutputFailed = false;
+
+constexpr wchar_t HandOverVariable[] = L"TESK_CONSOLE_PARENT";
 
 bool IsUsableHandle(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
@@ -34,14 +37,13 @@ HANDLE ChooseOutputHandle(HANDLE inherited) {
     return console;
 }
 
-void WriteLine(HANDLE handle, const std::wstring& text) {
+bool WriteLine(HANDLE handle, const std::wstring& text) {
     std::wstring line = text + L"\r\n";
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
         DWORD written = 0;
-        if (!WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
-            throw std::runtime_error("console write failed");
-        return;
+        return WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written,
+                             nullptr) != FALSE;
     }
     UINT codePage = GetConsoleOutputCP();
     if (codePage == 0)
@@ -54,8 +56,10 @@ void WriteLine(HANDLE handle, const std::wstring& text) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
-        throw std::runtime_error("output write failed");
-    FlushFileBuffers(handle);
+        return false;
+    // Not flushed to disk: on a pipe that would wait for the reader, and a
+    // reader that waits for this process to end would then wait for ever.
+    return true;
 }
 
 std::wstring LowerCaseUser(const std::wstring& text) {
@@ -80,33 +84,56 @@ std::wstring MainModulePath(DWORD processId) {
     return path.substr(0, path.find(L'\0'));
 }
 
-} // namespace
-
-std::wstring sysconsole::GetParentProcessName() {
+// 0 when this process is not found in the snapshot.
+DWORD ParentProcessId() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring result;
+        return 0;
+    DWORD parent = 0;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID == self) {
-            result = MainModulePath(entry.th32ParentProcessID);
+            parent = entry.th32ParentProcessID;
             break;
         }
     }
     CloseHandle(snapshot);
-    return result;
+    return parent;
+}
+
+// Only the process named in the variable counts, not a later descendant
+// that merely inherited the variable.
+bool ParentHandedOverItsConsole(DWORD parent) {
+    wchar_t value[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(HandOverVariable, value, 16);
+    return parent != 0 && length > 0 && length < 16 && std::to_wstring(parent) == value;
+}
+
+} // namespace
+
+std::wstring sysconsole::GetParentProcessName() {
+    const DWORD parent = ParentProcessId();
+    return parent == 0 ? std::wstring() : MainModulePath(parent);
 }
 
 bool sysconsole::ConsoleCalled() {
-    std::wstring name = LowerCaseUser(GetParentProcessName());
+    const DWORD parent = ParentProcessId();
+    if (parent == 0)
+        return false;
+    if (ParentHandedOverItsConsole(parent))
+        return true;
+    std::wstring name = LowerCaseUser(MainModulePath(parent));
     size_t slash = name.rfind(L'\\');
     if (slash != std::wstring::npos)
         name.erase(0, slash + 1);
-    return name == L"cmd.exe" || name == L"powershell.exe";
+    return name == L"cmd.exe" || name == L"powershell.exe" || name == L"pwsh.exe";
+}
+
+std::pair<std::wstring, std::wstring> sysconsole::ConsoleHandOver() {
+    return {HandOverVariable, std::to_wstring(GetCurrentProcessId())};
 }
 
 bool sysconsole::Connect(bool force) {
@@ -117,6 +144,7 @@ bool sysconsole::Connect(bool force) {
     HANDLE inherited = GetStdHandle(STD_OUTPUT_HANDLE);
     AttachConsole(ATTACH_PARENT_PROCESS);
     OutputHandle = ChooseOutputHandle(inherited);
+    OutputFailed = false;
     ConsoleConnected = true;
     return true;
 }
@@ -133,8 +161,8 @@ void sysconsole::Disconnect() {
 void sysconsole::QuickOutput(const std::wstring& text) {
     if (!ConsoleConnected && !Connect(false))
         return;
-    if (OutputHandle)
-        WriteLine(OutputHandle, text);
+    if (OutputHandle && !OutputFailed && !WriteLine(OutputHandle, text))
+        OutputFailed = true;
 }
 
 } // namespace tesk

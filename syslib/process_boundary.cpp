@@ -15,6 +15,94 @@ namespace tesk {
 
 namespace {
 
+#ifdef _WIN32
+// The request's variables, set in this process's environment while a child
+// is created from it, since a shell launch takes no environment of its own.
+class TLaunchEnvironment {
+public:
+    explicit TLaunchEnvironment(const TLaunchRequest& request) {
+        for (const auto& [name, value] : request.Environment) {
+            std::optional<std::wstring> previous;
+            DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+            if (size > 0) {
+                std::wstring old(size, L'\0');
+                old.resize(GetEnvironmentVariableW(name.c_str(), old.data(), size));
+                previous = old;
+            }
+            FSaved.emplace_back(name, previous);
+            SetEnvironmentVariableW(name.c_str(), value.c_str());
+        }
+    }
+    ~TLaunchEnvironment() {
+        for (const auto& [name, previous] : FSaved)
+            SetEnvironmentVariableW(name.c_str(), previous ? previous->c_str() : nullptr);
+    }
+    TLaunchEnvironment(const TLaunchEnvironment&) = delete;
+    TLaunchEnvironment& operator=(const TLaunchEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> FSaved;
+};
+
+// This process's standard handles, as inheritable copies for one child.
+class TInheritedHandles {
+public:
+    TInheritedHandles() {
+        const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+        for (int i = 0; i < 3; ++i) {
+            HANDLE own = GetStdHandle(kinds[i]);
+            if (own == nullptr || own == INVALID_HANDLE_VALUE)
+                continue;
+            if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &FHandles[i], 0,
+                                TRUE, DUPLICATE_SAME_ACCESS))
+                FAny = true;
+            else
+                FHandles[i] = nullptr;
+        }
+    }
+    ~TInheritedHandles() {
+        for (HANDLE handle : FHandles)
+            if (handle)
+                CloseHandle(handle);
+    }
+    TInheritedHandles(const TInheritedHandles&) = delete;
+    TInheritedHandles& operator=(const TInheritedHandles&) = delete;
+
+    bool Any() const { return FAny; }
+    HANDLE Input() const { return FHandles[0]; }
+    HANDLE Output() const { return FHandles[1]; }
+    HANDLE Error() const { return FHandles[2]; }
+
+private:
+    HANDLE FHandles[3] = {nullptr, nullptr, nullptr};
+    bool FAny = false;
+};
+
+std::optional<int> WaitForExitCode(HANDLE process) {
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    const BOOL known = GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (!known)
+        return std::nullopt;
+    return static_cast<int>(code);
+}
+
+std::optional<int> ElevatedAndWait(const TLaunchRequest& request) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = request.FileName.c_str();
+    info.lpParameters = request.Parameters.c_str();
+    info.lpDirectory = request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+    info.nShow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
+    if (!ShellExecuteExW(&info) || !info.hProcess)
+        return std::nullopt;
+    return WaitForExitCode(info.hProcess);
+}
+#endif
+
 class TSystemBoundary final : public TProcessBoundary {
 public:
     std::wstring CommandLine() override {
@@ -40,9 +128,43 @@ public:
 #ifdef _WIN32
         const wchar_t* folder =
             request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+        TLaunchEnvironment environment(request);
         ShellExecuteW(nullptr, request.AsAdministrator ? L"runas" : L"open",
                       request.FileName.c_str(), request.Parameters.c_str(), folder,
                       request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+#else
+        (void)request;
+        throw std::logic_error("launching programs needs Windows");
+#endif
+    }
+
+    std::optional<int> LaunchAndWait(const TLaunchRequest& request) override {
+#ifdef _WIN32
+        TLaunchEnvironment environment(request);
+        if (request.AsAdministrator)
+            return ElevatedAndWait(request);
+        std::wstring commandLine = L"\"" + request.FileName + L"\"";
+        if (!request.Parameters.empty())
+            commandLine += L" " + request.Parameters;
+        TInheritedHandles handles;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
+        if (handles.Any()) {
+            startup.dwFlags |= STARTF_USESTDHANDLES;
+            startup.hStdInput = handles.Input();
+            startup.hStdOutput = handles.Output();
+            startup.hStdError = handles.Error();
+        }
+        PROCESS_INFORMATION process{};
+        const wchar_t* folder =
+            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+        if (!CreateProcessW(request.FileName.c_str(), commandLine.data(), nullptr, nullptr,
+                            handles.Any() ? TRUE : FALSE, 0, nullptr, folder, &startup, &process))
+            return std::nullopt;
+        CloseHandle(process.hThread);
+        return WaitForExitCode(process.hProcess);
 #else
         (void)request;
         throw std::logic_error("launching programs needs Windows");
@@ -59,6 +181,13 @@ public:
 #else
         std::exit(exitCode);
 #endif
+    }
+
+    [[noreturn]] void Abort(int exitCode) override {
+#ifdef _WIN32
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+#endif
+        std::_Exit(exitCode);
     }
 };
 
@@ -82,9 +211,22 @@ void EndProcess(int exitCode) {
     std::abort(); // a boundary's Exit never returns
 }
 
+void AbortProcess(int exitCode) {
+    Current->Abort(exitCode);
+    std::_Exit(exitCode);
+}
+
 void LaunchProgram(const std::wstring& fileName, bool visible, const std::wstring& parameters,
                    bool asAdministrator, const std::wstring& workingFolder) {
-    ProcessBoundary().Launch({fileName, visible, parameters, asAdministrator, workingFolder});
+    LaunchProgram({fileName, visible, parameters, asAdministrator, workingFolder});
+}
+
+void LaunchProgram(const TLaunchRequest& request) {
+    ProcessBoundary().Launch(request);
+}
+
+std::optional<int> LaunchProgramAndWait(const TLaunchRequest& request) {
+    return ProcessBoundary().LaunchAndWait(request);
 }
 
 } // namespace tesk

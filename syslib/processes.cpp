@@ -58,11 +58,24 @@ HICON AssociatedIcon(const std::wstring& path, int index) {
 }
 
 void StartTaskKill(int pid, bool force) {
-    ShellExecuteW(nullptr, L"open", L"taskkill", TaskKillParameters(pid, force).c_str(), nullptr,
-                  SW_HIDE);
+    ShellExecuteW(nullptr, L"open", SystemProgramPath(L"taskkill.exe").c_str(),
+                  TaskKillParameters(pid, force).c_str(), nullptr, SW_HIDE);
 }
 
 } // namespace
+
+std::wstring SystemProgramPath(const std::wstring& fileName) {
+    std::wstring folder(MAX_PATH, L'\0');
+    UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    }
+    if (length == 0)
+        return {}; // nothing at all runs rather than a program found elsewhere
+    folder.resize(length);
+    return folder + L"\\" + fileName;
+}
 
 std::wstring TaskKillParameters(int pid, bool force) {
     std::wstring parameters = L"/PID \"" + std::to_wstring(pid) + L"\"";

@@ -28,6 +28,10 @@ struct TProcess {
     std::unique_ptr<TIcon> GetIcon() const;
 };
 
+// A program of the system folder by its full path, so that a file of the same
+// name beside this program or in the current folder never runs in its place.
+std::wstring SystemProgramPath(const std::wstring& fileName);
+
 // The parameters "taskkill" receives for a PID.
 std::wstring TaskKillParameters(int pid, bool force);
 

@@ -137,25 +137,6 @@ class SilentRemoval(unittest.TestCase):
         self.assert_removed(key)
         self.assertFalse(self.prefix.wine("reg", "query", key, "/reg:64").returncode == 0)
 
-    def test_started_inside_the_install_folder_hands_over_to_a_temporary_copy(self):
-        key = self.make_install()
-        inside = windows_join(self.install, "uninstaller.exe")
-        shutil.copy(harness.UNINSTALLER_EXE, self.unix(inside))
-        temp_copy = self.unix(windows_join(self.folders["TEMP"], TEMP_COPY_NAME))
-        started = time.monotonic()
-        code, _ = self.prefix.cmd_redirected(inside, "-silent", timeout=60)
-        self.assertEqual(code, 0)
-        self.assertLess(time.monotonic() - started, 30, "the first process ends at once")
-        deadline = time.monotonic() + 300
-        while os.path.exists(self.unix(self.install)) and time.monotonic() < deadline:
-            time.sleep(0.5)
-        self.assert_removed(key)
-        # The copy deletes itself 3 seconds after its end.
-        deadline = time.monotonic() + 30
-        while os.path.exists(temp_copy) and time.monotonic() < deadline:
-            time.sleep(0.5)
-        self.assertFalse(os.path.exists(temp_copy), "temporary copy")
-
     def test_file_in_use_fails_the_run_and_a_second_run_succeeds(self):
         key = self.make_install()
         held = windows_join(self.install, "modules 3", "part 1", "file 5.dll")

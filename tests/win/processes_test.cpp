@@ -85,6 +85,30 @@ TEST(Processes, ListDescribesEveryRunningCopyAndKillEndsOne) {
     EXPECT_NE(Find(after, second.Pid()), nullptr);
 }
 
+// A file named like the system's tool, in the current folder, must not run in its place.
+TEST(Processes, KillUsesTheSystemsTaskKillNotOnePlantedInTheCurrentFolder) {
+    namespace fs = std::filesystem;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path folder = fs::temp_directory_path() / L"velmar planted";
+    fs::create_directories(folder);
+    // Any program that ends nothing will do.
+    fs::copy_file(fs::path(self).parent_path() / L"tools" / L"timeout.exe",
+                  folder / L"taskkill.exe", fs::copy_options::overwrite_existing);
+    WaitingChild child;
+    TProcess process;
+    process.PID = child.Pid();
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(folder.c_str());
+    process.KillProcess();
+    SetCurrentDirectoryW(previous);
+    const bool ended = child.EndsWithin(15000);
+    EXPECT_TRUE(ended);
+    std::error_code ignored; // the prefix is thrown away after the run
+    fs::remove_all(folder, ignored);
+}
+
 TEST(Processes, TaskKillGetsThePidInQuotesAndForceOnlyToKill) {
     EXPECT_EQ(tesk::TaskKillParameters(4711, false), L"/PID \"4711\"");
     EXPECT_EQ(tesk::TaskKillParameters(4711, true), L"/PID \"4711\" /F");

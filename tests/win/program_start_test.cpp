@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "message_box_answerer.h"
 #include "test_boundary.h"
 
 #include <windows.h>
@@ -8,11 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
 using namespace uninstaller;
 using testing_support::ExitCodeOf;
+using testing_support::MessageBoxAnswerer;
 using testing_support::TRecordingBoundary;
 
 const wchar_t RecordPath[] =
@@ -59,6 +62,39 @@ TEST_F(ProgramStart, PerMachineInstallWithoutRightsRestartsElevatedWithExitCode3
     EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
 }
 
+// A deployment agent or scheduler starts it without a console: a box would wait for ever.
+TEST_F(ProgramStart, SilentRunsWithoutAConsoleNeverOpenAWindow) {
+    const struct {
+        const wchar_t* CommandLine;
+        bool Installed;
+        int ExitCode;
+        const wchar_t* Box;
+    } cases[] = {
+        {L"u.exe", false, ExitNotInstalled, NotInstalledMessage},
+        {L"u.exe -SILENT", false, ExitNotInstalled, L""},
+        {L"u.exe /silent -start", false, ExitNotInstalled, L""},
+        {L"u.exe -help -silent", true, ExitRemoved, L""},
+    };
+    for (const auto& c : cases) {
+        ResetAppState();
+        std::optional<UninstallRecord> record;
+        if (c.Installed)
+            record.emplace(HKEY_CURRENT_USER, L"C:\\Nowhere\\");
+        TRecordingBoundary boundary(c.CommandLine, L"C:\\Temp\\u.exe");
+        std::wstring shown;
+        int code = -1;
+        {
+            MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
+            code = ExitCodeOf([] {
+                LoadAppInfo();
+                ProcessCommandLine();
+            });
+        }
+        EXPECT_EQ(code, c.ExitCode) << c.CommandLine;
+        EXPECT_EQ(shown, c.Box) << c.CommandLine;
+    }
+}
+
 TEST_F(ProgramStart, PerUserRecordWinsAndNeedsNoElevation) {
     UninstallRecord machine(HKEY_LOCAL_MACHINE, L"C:\\Machine\\");
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
@@ -97,13 +133,15 @@ TEST_F(ProgramStart, SilentRunEndsThroughFinishAndStartsSelfDeletion) {
     EXPECT_EQ(uninstaller::StartPage, 1) << "silent wins over start";
     ASSERT_EQ(boundary.Launches.size(), 1u);
     const tesk::TLaunchRequest& launch = boundary.Launches[0];
-    EXPECT_EQ(launch.FileName, L"cmd");
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    // System programs by full path: none planted beside the executable runs instead.
+    EXPECT_EQ(launch.FileName, std::wstring(system) + L"\\cmd.exe");
     EXPECT_FALSE(launch.Visible);
     EXPECT_FALSE(launch.AsAdministrator);
-    EXPECT_EQ(launch.Parameters, L"/c \"timeout /t 3 && del \"C:\\Temp\\u.exe\"\"");
-    wchar_t root[MAX_PATH];
-    GetEnvironmentVariableW(L"SYSTEMROOT", root, MAX_PATH);
-    EXPECT_EQ(launch.WorkingFolder, root);
+    EXPECT_EQ(launch.Parameters,
+              L"/c \"\"" + std::wstring(system) + L"\\timeout.exe\" /t 3 && del \"u.exe\"\"");
+    EXPECT_EQ(launch.WorkingFolder, L"C:\\Temp\\");
 }
 
 TEST_F(ProgramStart, RelocatesFromTheInstallFolderWhateverTheCaseAndSeparator) {

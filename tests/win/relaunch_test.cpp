@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/relaunch.h"
+#include "message_box_answerer.h"
 #include "test_boundary.h"
 
 #include <windows.h>
@@ -8,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace uninstaller;
 using testing_support::ExitCodeOf;
+using testing_support::MessageBoxAnswerer;
 using testing_support::TRecordingBoundary;
 
 std::string ReadAll(const fs::path& path) {
@@ -27,44 +28,6 @@ std::string ReadAll(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// Answers the message boxes the thread shows, keeping the text of the last.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer(DWORD threadId, std::wstring& text)
-        : FText(text), FThread([this, threadId] {
-              while (!FStop) {
-                  EnumThreadWindows(threadId, &MessageBoxAnswerer::Visit,
-                                    reinterpret_cast<LPARAM>(this));
-                  Sleep(20);
-              }
-          }) {}
-    ~MessageBoxAnswerer() {
-        FStop = true;
-        FThread.join();
-    }
-
-private:
-    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
-        wchar_t className[32] = L"";
-        GetClassNameW(window, className, 32);
-        if (std::wstring(className) != L"#32770")
-            return TRUE;
-        auto* answerer = reinterpret_cast<MessageBoxAnswerer*>(self);
-        wchar_t text[1024] = L"";
-        // The text control's identifier: Windows uses 0xFFFF, Wine 100.
-        if (!GetDlgItemTextW(window, 0xFFFF, text, 1024))
-            GetDlgItemTextW(window, 100, text, 1024);
-        if (!text[0])
-            return TRUE; // not filled in yet
-        answerer->FText = text;
-        PostMessageW(window, WM_COMMAND, IDOK, 0);
-        return FALSE;
-    }
-    std::atomic<bool> FStop{false};
-    std::wstring& FText; // written before the box is answered, read after the join
-    std::thread FThread;
-};
 
 class Relaunch : public ::testing::Test {
 protected:
@@ -79,40 +42,87 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
+        SetFileAttributesW(FCopy.c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove(FCopy, ignored);
         fs::remove_all(FFolder, ignored);
     }
     fs::path FFolder, FSelf, FCopy;
 };
 
-TEST_F(Relaunch, AnOlderTemporaryCopyIsReplaced) {
-    std::ofstream(FCopy) << "old image";
-    TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
-    EXPECT_EQ(ExitCodeOf([] { MoveOutOfInstallFolder(); }), ExitRemoved);
-    EXPECT_EQ(ReadAll(FCopy), "new image");
-    ASSERT_EQ(boundary.Launches.size(), 1u);
-    EXPECT_EQ(boundary.Launches[0].Parameters, L"-auto-delete -silent");
-    EXPECT_TRUE(fs::equivalent(boundary.Launches[0].FileName, FCopy));
-    EXPECT_EQ(boundary.Launches[0].WorkingFolder + L"uninstaller_temp.exe",
-              boundary.Launches[0].FileName);
+TEST_F(Relaunch, SilentRunMovesItselfOutAndEndsWithTheCopysExitCode) {
+    for (const std::optional<int> copyCode : {std::optional<int>(0), std::optional<int>(1),
+                                              std::optional<int>(3), std::optional<int>()}) {
+        std::ofstream(FSelf) << "new image";
+        std::ofstream(FCopy) << "old image";
+        // Left read-only, an old copy is no sign of a running one.
+        SetFileAttributesW(FCopy.c_str(), FILE_ATTRIBUTE_READONLY);
+        TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
+        boundary.WaitedExitCode = copyCode;
+        EXPECT_EQ(ExitCodeOf([] { MoveOutOfInstallFolder(); }), copyCode.value_or(ExitNotRemoved));
+        EXPECT_TRUE(boundary.Launches.empty());
+        EXPECT_TRUE(boundary.Sleeps.empty()) << "waits for the copy, not a fixed pause";
+        ASSERT_EQ(boundary.WaitedLaunches.size(), 1u);
+        const tesk::TLaunchRequest& launch = boundary.WaitedLaunches[0];
+        EXPECT_EQ(launch.Parameters, L"-auto-delete -silent");
+        EXPECT_EQ(launch.WorkingFolder + L"uninstaller_temp.exe", launch.FileName);
+        if (copyCode == ExitRemoved || copyCode == ExitElevatedCopy) {
+            EXPECT_TRUE(fs::equivalent(launch.FileName, FCopy));
+            // Nothing of it stays in use in the install folder while it waits.
+            EXPECT_FALSE(fs::exists(FSelf));
+            EXPECT_EQ(ReadAll(FCopy), "new image");
+        } else {
+            EXPECT_EQ(ReadAll(FSelf), "new image") << "back for another try";
+            EXPECT_FALSE(fs::exists(FCopy));
+        }
+    }
 }
 
-TEST_F(Relaunch, ATemporaryCopyStillInUseEndsWithAMessageAndCode1) {
+TEST_F(Relaunch, WizardRunCopiesItselfAndHandsOverAfterAPause) {
+    TRecordingBoundary boundary(L"u.exe -start", FSelf.wstring());
+    EXPECT_EQ(ExitCodeOf([] { MoveOutOfInstallFolder(); }), ExitRemoved);
+    EXPECT_TRUE(boundary.WaitedLaunches.empty());
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    EXPECT_EQ(boundary.Launches[0].Parameters, L"-auto-delete -start");
+    EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
+    EXPECT_EQ(ReadAll(FSelf), "new image");
+    EXPECT_EQ(ReadAll(FCopy), "new image");
+}
+
+TEST_F(Relaunch, NoInstallPathOrOneNeverDeletedNeverRelocates) {
+    for (const wchar_t* installPath : {L"", L"C:\\"}) {
+        AppInfo.InstallPath = installPath;
+        TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
+        MoveOutOfInstallFolder();
+        EXPECT_TRUE(boundary.Launches.empty()) << installPath;
+        EXPECT_TRUE(boundary.WaitedLaunches.empty()) << installPath;
+        EXPECT_TRUE(fs::exists(FSelf));
+    }
+}
+
+TEST_F(Relaunch, ATemporaryCopyStillInUseEndsWithCode1AndABoxOnlyOutsideSilentMode) {
     std::ofstream(FCopy) << "running image";
     HANDLE running = CreateFileW(FCopy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(running, INVALID_HANDLE_VALUE);
-    TRecordingBoundary boundary(L"u.exe", FSelf.wstring());
-    int code = -1;
-    std::wstring shown;
-    {
-        MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
-        code = ExitCodeOf([] { MoveOutOfInstallFolder(); });
+    for (const wchar_t* commandLine : {L"u.exe", L"u.exe -silent"}) {
+        TRecordingBoundary boundary(commandLine, FSelf.wstring());
+        int code = -1;
+        std::wstring shown;
+        {
+            MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
+            code = ExitCodeOf([] { MoveOutOfInstallFolder(); });
+        }
+        EXPECT_EQ(code, ExitNotRemoved) << commandLine;
+        if (std::wstring(commandLine) == L"u.exe")
+            EXPECT_NE(shown.find(L"Another uninstaller is still running"), std::wstring::npos)
+                << shown;
+        else
+            EXPECT_EQ(shown, L"") << "-silent never opens a window";
+        EXPECT_TRUE(boundary.Launches.empty());
+        EXPECT_TRUE(boundary.WaitedLaunches.empty());
+        EXPECT_TRUE(fs::exists(FSelf));
     }
     CloseHandle(running);
-    EXPECT_EQ(code, ExitNotRemoved);
-    EXPECT_NE(shown.find(L"Another uninstaller is still running"), std::wstring::npos) << shown;
-    EXPECT_TRUE(boundary.Launches.empty());
     EXPECT_EQ(ReadAll(FCopy), "running image");
 }
 
@@ -138,11 +148,15 @@ public:
     }
 };
 
-// Wine has no "timeout" command; the build makes one beside the tests.
-void EnsureTimeoutCommand() {
+fs::path SystemFolder() {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
-    const fs::path installed = fs::path(system) / L"timeout.exe";
+    return system;
+}
+
+// Wine has no "timeout" command; the build makes one beside the tests.
+void EnsureTimeoutCommand() {
+    const fs::path installed = SystemFolder() / L"timeout.exe";
     if (fs::exists(installed))
         return;
     wchar_t self[MAX_PATH];
@@ -150,18 +164,38 @@ void EnsureTimeoutCommand() {
     fs::copy_file(fs::path(self).parent_path() / L"tools" / L"timeout.exe", installed);
 }
 
-TEST_F(Relaunch, SelfDeletionRemovesTheExecutableAfterThreeSeconds) {
+TEST_F(Relaunch, SelfDeletionRemovesExactlyTheExecutableAfterThreeSeconds) {
     EnsureTimeoutCommand();
-    const fs::path doomed = FFolder / L"uninstaller copy.exe";
-    std::ofstream(doomed) << "image";
-    LaunchingBoundary boundary(L"u.exe", doomed.wstring());
+    wchar_t user[64] = L"";
+    GetEnvironmentVariableW(L"USERNAME", user, 64);
+    ASSERT_NE(user[0], L'\0');
+    // cmd would turn the second name into the decoy's, had it seen it.
+    const fs::path plain = FFolder / L"uninstaller copy.exe";
+    const fs::path odd = FFolder / L"un%USERNAME%!x!inst (2).exe";
+    const fs::path decoy = FFolder / (L"un" + std::wstring(user) + L"!x!inst (2).exe");
+    for (const fs::path& file : {plain, odd, decoy})
+        std::ofstream(file) << "image";
     const DWORD start = GetTickCount();
-    LaunchSelfDeletion();
+    for (const fs::path& doomed : {plain, odd}) {
+        LaunchingBoundary boundary(L"u.exe", doomed.wstring());
+        LaunchSelfDeletion();
+        ASSERT_EQ(boundary.Launches.size(), 1u);
+        EXPECT_EQ(
+            _wcsicmp(boundary.Launches[0].FileName.c_str(), (SystemFolder() / L"cmd.exe").c_str()),
+            0)
+            << "never a cmd.exe found elsewhere";
+    }
     Sleep(1500);
-    EXPECT_TRUE(fs::exists(doomed)) << "the command waits before it deletes";
-    while (fs::exists(doomed) && GetTickCount() - start < 15000)
+    EXPECT_TRUE(fs::exists(plain)) << "the command waits before it deletes";
+    // A running program can be renamed though not deleted: the odd name goes first.
+    const fs::path renamed =
+        FFolder / (L"uninstaller-" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+    while ((fs::exists(plain) || fs::exists(renamed)) && GetTickCount() - start < 15000)
         Sleep(100);
-    EXPECT_FALSE(fs::exists(doomed));
+    EXPECT_FALSE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(renamed));
+    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_TRUE(fs::exists(decoy));
     EXPECT_GE(GetTickCount() - start, 2900u);
 }
 

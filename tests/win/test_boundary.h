@@ -4,6 +4,7 @@
 
 #include "syslib/process_boundary.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,23 @@ public:
     std::wstring CommandLine() override { return FCommandLine; }
     std::wstring ModuleFileName() override { return FModuleFileName; }
     void Launch(const tesk::TLaunchRequest& request) override { Launches.push_back(request); }
+    std::optional<int> LaunchAndWait(const tesk::TLaunchRequest& request) override {
+        WaitedLaunches.push_back(request);
+        return WaitedExitCode;
+    }
     void Sleep(unsigned milliseconds) override { Sleeps.push_back(milliseconds); }
     [[noreturn]] void Exit(int exitCode) override { throw TProcessExited{exitCode}; }
+    [[noreturn]] void Abort(int exitCode) override {
+        Aborted = true;
+        throw TProcessExited{exitCode};
+    }
 
     std::vector<tesk::TLaunchRequest> Launches;
+    std::vector<tesk::TLaunchRequest> WaitedLaunches;
+    // What a waited-for program ends with; nothing stands for one that never started.
+    std::optional<int> WaitedExitCode = 0;
     std::vector<unsigned> Sleeps;
+    bool Aborted = false;
 
 private:
     std::wstring FCommandLine;
