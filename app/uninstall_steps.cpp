@@ -76,10 +76,14 @@ std::wstring RemovalRefusal() {
     if (!fault.empty())
         return L"The install location " + Quoted(install) + L" " + fault +
                L": nothing was removed.";
-    if (FolderExists(install)) {
+    // A network or device path may merely look absent from here: its form is
+    // judged whether or not a folder shows.
+    if (!install.empty()) {
         const std::wstring refusal = tesk::FolderRemovalRefusal(install);
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
+    }
+    if (FolderExists(install)) {
         if (!HoldsProduct(install))
             return L"The install folder " + Quoted(install) + L" does not hold " + ProductName +
                    L": nothing was removed.";

@@ -1,5 +1,7 @@
 #include "syslib/registry_keys.h"
 
+#include "syslib/case_fold.h"
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -43,35 +45,12 @@ std::wstring AsciiUpper(std::wstring text) {
     return text;
 }
 
-// Upper case as the registry's table has it for the letters of the scripts
-// key names are usually written in.
-wchar_t FoldCase(wchar_t c) {
-    const auto code = static_cast<std::uint32_t>(c);
-    const auto in = [code](std::uint32_t first, std::uint32_t last) {
-        return code >= first && code <= last;
-    };
-    const bool even = code % 2 == 0;
-    if (in(L'a', L'z') || (in(0xE0, 0xFE) && code != 0xF7) || in(0x3B1, 0x3C1) ||
-        in(0x3C3, 0x3CB) || in(0x430, 0x44F))
-        return static_cast<wchar_t>(c - 0x20);
-    if (in(0x450, 0x45F))
-        return static_cast<wchar_t>(c - 0x50);
-    if (code == 0xFF)
-        return static_cast<wchar_t>(0x178);
-    // Latin Extended-A: pairs of upper then lower case, in two alignments.
-    if ((in(0x100, 0x12F) || in(0x132, 0x137) || in(0x14A, 0x177)) && !even)
-        return static_cast<wchar_t>(c - 1);
-    if ((in(0x139, 0x148) || in(0x179, 0x17E)) && even)
-        return static_cast<wchar_t>(c - 1);
-    return c;
-}
-
 std::wstring Folded(const std::wstring& path) {
     std::wstring result = path;
     while (!result.empty() && result.back() == L'\\')
         result.pop_back();
     for (wchar_t& c : result)
-        c = FoldCase(c);
+        c = SimpleUpperCase(c);
     return result;
 }
 
