@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -59,6 +60,21 @@ bool PlantDirectoryLink(const fs::path& link, const fs::path& target) {
             return attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     }
     return false;
+}
+
+// Paths of any length.
+std::wstring Long(const fs::path& path) {
+    return L"\\\\?\\" + fs::absolute(path).wstring();
+}
+
+bool Exists(const std::wstring& longPath) {
+    return GetFileAttributesW(longPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CreateFileAt(const std::wstring& longPath) {
+    HANDLE file = CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << longPath.size();
+    CloseHandle(file);
 }
 
 class FolderDelete : public ::testing::Test {
@@ -145,7 +161,7 @@ TEST_F(FolderDelete, NeverEntersOrRemovesTheTargetOfADirectoryLink) {
     const fs::path tree = FRoot / L"install";
     WriteFile(tree / L"VelPrint.exe");
     ASSERT_TRUE(PlantDirectoryLink(tree / L"linked", outside));
-    fs::create_directories(tree / L"sub");
+    WriteFile(tree / L"sub" / L"beside the link.txt");
     ASSERT_TRUE(PlantDirectoryLink(tree / L"sub" / L"linked empty", emptyOutside));
     const fs::path linkedRoot = FRoot / L"linked root";
     ASSERT_TRUE(PlantDirectoryLink(linkedRoot, outside));
@@ -153,11 +169,126 @@ TEST_F(FolderDelete, NeverEntersOrRemovesTheTargetOfADirectoryLink) {
     tesk::DeleteFolderTree(tree.wstring());
     tesk::DeleteFolderTree(linkedRoot.wstring());
     EXPECT_FALSE(fs::exists(tree / L"VelPrint.exe"));
+    EXPECT_FALSE(fs::exists(tree / L"sub" / L"beside the link.txt"));
+    // Wine cannot remove a link from the Windows side: it stays, and so does
+    // the folder holding it, for the caller to see that something remains.
+    EXPECT_EQ(Exists(Long(tree / L"linked")), WineUnixName() != nullptr);
     EXPECT_TRUE(fs::is_directory(emptyOutside));
     std::ifstream kept(outside / L"precious.txt");
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "keep me");
+}
+
+// Swaps one of two folders for a link to another as soon as the delete has
+// begun to empty the other, then writes down which was emptied first and
+// how much of it was left at that moment. A Unix tool: Wine's own rename
+// of a link moves the link's target.
+const char* const SwapScript = R"(import os, sys, time
+_, a, b, target, moved, result = sys.argv
+def count(folder):
+    try:
+        return len(os.listdir(folder))
+    except OSError:
+        return -1
+full = [count(a), count(b)]
+open(result + '.ready', 'w').close()
+deadline = time.time() + 60
+while time.time() < deadline:
+    for first in (0, 1):
+        if count((a, b)[first]) < full[first]:
+            other = (b, a)[first]
+            os.rename(other, moved)
+            os.symlink(target, other)
+            with open(result + '.tmp', 'w') as f:
+                f.write('%d %d' % (first, count((a, b)[first])))
+            os.rename(result + '.tmp', result)
+            sys.exit()
+)";
+
+bool WaitFor(const fs::path& path) {
+    for (int i = 0; i < 2000 && !fs::exists(path); ++i)
+        Sleep(10);
+    return fs::exists(path);
+}
+
+// The delete opens each folder relative to the handle of the one above and
+// checks it by its own handle; a folder listed as plain and swapped for a
+// link before it is entered must not lead out of the tree. The two large
+// folders are listed together; the one left for later is swapped while the
+// delete empties the other.
+TEST_F(FolderDelete, DoesNotFollowAFolderSwappedForALinkAfterTheListing) {
+    if (!WineUnixName())
+        GTEST_SKIP() << "the swap is made by a tool of Wine's host";
+    const fs::path outside = FRoot / L"outside";
+    WriteFile(outside / L"precious.txt", "keep me");
+    const fs::path tree = FRoot / L"install";
+    const fs::path big[2] = {tree / L"big a", tree / L"big b"};
+    for (const fs::path& folder : big) {
+        fs::create_directories(folder);
+        for (int i = 0; i < 1500; ++i)
+            CreateFileAt(Long(folder / (L"file " + std::to_wstring(i))));
+    }
+    const fs::path script = FRoot / L"swap.py";
+    std::ofstream(script) << SwapScript;
+    const fs::path result = FRoot / L"swapped";
+    const fs::path ready = FRoot / L"swapped.ready";
+    RunHostTool(L"Z:\\usr\\bin\\python3",
+                {script, big[0], big[1], outside, FRoot / L"moved away", result});
+    ASSERT_TRUE(WaitFor(ready));
+
+    tesk::DeleteFolderTree(tree.wstring());
+    ASSERT_TRUE(WaitFor(result));
+    int emptiedFirst = -1;
+    int leftInFirst = -1;
+    std::ifstream(result) >> emptiedFirst >> leftInFirst;
+
+    ASSERT_TRUE(emptiedFirst == 0 || emptiedFirst == 1);
+    ASSERT_GT(leftInFirst, 0) << "the swap came too late to be a test";
+    std::ifstream kept(outside / L"precious.txt");
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+    EXPECT_FALSE(fs::exists(big[emptiedFirst]));
+}
+
+// Deeper than the handles the delete keeps open, so that it comes back to
+// folders it has to reopen, with folders still waiting in them, and longer
+// than any path limit.
+TEST_F(FolderDelete, RemovesTreesDeeperThanItKeepsHandlesFor) {
+    const std::wstring tree = Long(FRoot / L"deep");
+    std::wstring level = tree;
+    std::vector<std::wstring> levels;
+    CreateDirectoryW(level.c_str(), nullptr);
+    for (int i = 0; i < 300; ++i) {
+        level += L"\\d" + std::to_wstring(i);
+        ASSERT_TRUE(CreateDirectoryW(level.c_str(), nullptr)) << level.size();
+        levels.push_back(level);
+        CreateFileAt(level + L"\\file");
+        if (i % 40 == 0) {
+            CreateDirectoryW((level + L"\\side").c_str(), nullptr);
+            CreateFileAt(level + L"\\side\\file");
+        }
+    }
+    ASSERT_GT(level.size(), 1000u);
+    SetFileAttributesW((levels[200] + L"\\file").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(levels[150].c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring heldPath = levels[250] + L"\\file";
+    HANDLE held = CreateFileW(heldPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    tesk::DeleteFolderTree(tree);
+    EXPECT_TRUE(Exists(heldPath));
+    EXPECT_FALSE(Exists(levels[251]));
+    for (size_t i = 0; i < levels.size(); i += 10) {
+        EXPECT_FALSE(Exists(levels[i] + L"\\side")) << i;
+        EXPECT_EQ(Exists(levels[i] + L"\\file"), i == 250) << i;
+    }
+    CloseHandle(held);
+
+    tesk::DeleteFolderTree(tree);
+    EXPECT_FALSE(Exists(tree));
 }
 
 TEST_F(FolderDelete, RaisesOnlyForUnusablePaths) {
