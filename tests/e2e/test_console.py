@@ -65,17 +65,18 @@ class ConsoleRuns(unittest.TestCase):
         for args in (("-silent",), ("/SILENT", "-start"), ("-silent", "-r", "x.txt", "-alluser")):
             self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\", "2.0.1-beta")
             code, lines = self.prefix.cmd_redirected(self.exe, *args)
-            self.assertIn(code, (0, 1), args)
-            # Wine reports administrator rights, so the per-user line is left out.
-            self.assertEqual(lines[:2], ["", "(!) Uninstall type: silent"], args)
-            result = "(!) Successfully uninstalled!" if code == 0 else "<!> Error: an error occured"
-            self.assertEqual(lines[2:], [result], args)
+            # A folder that is not there is nothing to remove; the record goes. Wine
+            # reports administrator rights, so the per-user line is left out.
+            self.assertEqual((code, lines),
+                             (0, ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]),
+                             args)
+            self.assertFalse(self.prefix.reg_exists("HKCU\\" + harness.RECORD), args)
 
     def test_start_prints_normal_mode(self):
         self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
         code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data")
         self.assertEqual(lines, ["", "(!) Uninstall type: normal"])
-        self.assertIn(code, (0, 1))
+        self.assertEqual(code, 1, "nothing was removed")
 
 
 class WindowedRuns(unittest.TestCase):

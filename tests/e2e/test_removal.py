@@ -6,7 +6,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -14,7 +13,6 @@ import harness  # noqa: E402
 
 SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
 SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
-TEMP_COPY_NAME = "uninstaller_temp.exe"
 # The test tools the build makes beside the tests: timeout.exe (Wine has none) and hold_file.exe.
 TOOLS_DIR = os.environ.get("E2E_TOOLS_DIR") or os.path.join(
     os.path.dirname(os.path.dirname(os.path.abspath(harness.UNINSTALLER_EXE or "."))),
