@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "syslib/registry.h"
-#include "tests/win/registry_links.h"
+#include "tests/win/raw_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +19,6 @@ const wchar_t TestRoot[] = L"Software\\RegistryLayerTest";
 
 std::wstring Under(const std::wstring& rest) {
     return std::wstring(TestRoot) + L"\\" + rest;
-}
-
-void RawCreate(HKEY hive, const std::wstring& path, DWORD options = 0) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(hive, path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS)
-        << path;
-    RegCloseKey(key);
-}
-
-bool RawExists(HKEY hive, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 void RawSet(HKEY hive, const std::wstring& path, const std::wstring& name, DWORD kind,
@@ -65,40 +48,6 @@ bool RawGet(HKEY hive, const std::wstring& path, const std::wstring& name, DWORD
         status = RegQueryValueExW(key, name.c_str(), nullptr, &kind, data.data(), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
-}
-
-std::vector<std::wstring> RawSubKeys(HKEY hive, const std::wstring& path) {
-    std::vector<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(key);
-    return names;
-}
-
-std::vector<std::wstring> RawValueNames(HKEY hive, const std::wstring& path) {
-    std::vector<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(key);
-    return names;
 }
 
 const wchar_t CanaryKey[] = L"Software\\CanaryKey";

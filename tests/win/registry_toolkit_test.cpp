@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "tests/win/raw_registry.h"
 #include "toolkit/registry.h"
 
 #include <gtest/gtest.h>
@@ -12,44 +13,14 @@
 namespace {
 
 using namespace quill;
+using testing_support::RawCreate;
+using testing_support::RawExists;
+using testing_support::RawSubKeys;
 
 const wchar_t TestRoot[] = L"Software\\ToolkitRegistryTest";
 
 std::wstring Under(const std::wstring& rest) {
     return std::wstring(TestRoot) + L"\\" + rest;
-}
-
-bool RawExists(HKEY hive, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-std::vector<std::wstring> RawSubKeys(HKEY hive, const std::wstring& path) {
-    std::vector<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(key);
-    return names;
-}
-
-void RawCreate(HKEY hive, const std::wstring& path, DWORD options = 0) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(hive, path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
 }
 
 class ToolkitRegistry : public ::testing::Test {

@@ -2,7 +2,7 @@
 #include "app/uninstall_steps.h"
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
-#include "tests/win/registry_links.h"
+#include "tests/win/raw_registry.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Registry links for tests: planted, seen and removed through the plain
-// Win32 and native calls, never through the layer under test.
+// The registry as tests see it: keys, names and links read and written through
+// the plain Win32 and native calls, never through the layer under test.
 
 #include <windows.h>
 
@@ -12,6 +12,56 @@
 #include <vector>
 
 namespace testing_support {
+
+inline void RawCreate(HKEY hive, const std::wstring& path, DWORD options = 0) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(hive, path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS)
+        << path;
+    RegCloseKey(key);
+}
+
+inline bool RawExists(HKEY hive, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// The names of an open key's sub-keys or values, in enumeration order.
+inline std::vector<std::wstring> RawNames(HKEY key, bool values) {
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        const LSTATUS status =
+            values ? RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr)
+                   : RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+inline std::vector<std::wstring> RawNames(HKEY hive, const std::wstring& path, bool values) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    std::vector<std::wstring> names = RawNames(key, values);
+    RegCloseKey(key);
+    return names;
+}
+
+inline std::vector<std::wstring> RawSubKeys(HKEY hive, const std::wstring& path) {
+    return RawNames(hive, path, false);
+}
+
+inline std::vector<std::wstring> RawValueNames(HKEY hive, const std::wstring& path) {
+    return RawNames(hive, path, true);
+}
 
 inline std::wstring UserSid() {
     HANDLE token = nullptr;
@@ -61,15 +111,7 @@ inline void DeleteKeyAsIs(HKEY hive, const std::wstring& path) {
     if (RegOpenKeyExW(hive, path.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &key) !=
         ERROR_SUCCESS)
         return;
-    std::vector<std::wstring> children;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        children.emplace_back(name, length);
-    }
+    const std::vector<std::wstring> children = RawNames(key, false);
     for (const std::wstring& child : children)
         DeleteKeyAsIs(key, child);
     deleteKey(key);
