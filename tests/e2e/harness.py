@@ -26,6 +26,12 @@ PRODUCT = "Velmar Printing"
 RECORD = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 HIVES = {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE"}
 
+SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
+SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
+# The test tools the build makes beside the tests: timeout.exe (Wine has none) and hold_file.exe.
+TOOLS_DIR = os.environ.get("E2E_TOOLS_DIR") or os.path.join(
+    os.path.dirname(os.path.dirname(os.path.abspath(UNINSTALLER_EXE or "."))), "tests", "tools")
+
 # Where tests keep the uninstaller when it must run outside the install folder.
 TOOLS_FOLDER = "C:\\e2e"
 UNINSTALLER = TOOLS_FOLDER + "\\uninstaller.exe"
@@ -76,6 +82,23 @@ class Prefix:
         os.makedirs(self.unix_path(TOOLS_FOLDER), exist_ok=True)
         shutil.copy(UNINSTALLER_EXE, self.unix_path(UNINSTALLER))
         return UNINSTALLER
+
+    def variables(self, *names):
+        """The values of environment variables as the prefix's cmd.exe sees them."""
+        values = {}
+        for name in names:
+            out = self.wine("cmd", "/c", "echo", f"%{name}%", check=True).stdout
+            values[name] = out.strip().splitlines()[-1].strip()
+        return values
+
+    def install_test_tools(self):
+        """timeout.exe in the system folder and hold_file.exe beside the uninstaller; the latter's path."""
+        system32 = self.unix_path("C:\\windows\\system32\\timeout.exe")
+        if not os.path.exists(system32):
+            shutil.copy(os.path.join(TOOLS_DIR, "timeout.exe"), system32)
+        holder = windows_join(TOOLS_FOLDER, "hold_file.exe")
+        shutil.copy(os.path.join(TOOLS_DIR, "hold_file.exe"), self.unix_path(holder))
+        return holder
 
     def write_record(self, hive, install_location=None, version=None):
         key = f"{hive}\\{RECORD}"
@@ -129,6 +152,10 @@ class Prefix:
         code = process.wait(timeout=max(1, deadline - time.monotonic()))
         text = _ESCAPES.sub("", b"".join(chunks).decode("utf-8", errors="replace"))
         return code, split_lines(text)
+
+
+def windows_join(*parts):
+    return "\\".join(part.rstrip("\\") for part in parts if part)
 
 
 def split_lines(text):

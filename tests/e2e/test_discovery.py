@@ -7,8 +7,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from harness import SILENT_OK  # noqa: E402
 
-SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
 USER_FOLDER = "C:\\Apps\\User\\Velmar Printing"
 MACHINE_FOLDER = "C:\\Apps\\Machine\\Velmar Printing"
 

@@ -11,14 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from harness import SILENT_FAILED, windows_join  # noqa: E402
 
-SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
 PROFILE_LIST = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList"
 OTHER_USER_KEY = PROFILE_LIST + "\\S-1-5-21-1000-2000-3000-4343"
-
-
-def windows_join(*parts):
-    return "\\".join(part.rstrip("\\") for part in parts)
 
 
 class GuardedLocations(unittest.TestCase):

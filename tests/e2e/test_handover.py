@@ -11,18 +11,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from harness import SILENT_FAILED, SILENT_OK, TOOLS_DIR, windows_join  # noqa: E402
 
-SILENT_OK = ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]
-SILENT_FAILED = ["", "(!) Uninstall type: silent", "<!> Error: an error occured"]
 TEMP_COPY_NAME = "uninstaller_temp.exe"
-# The test tools the build makes beside the tests: timeout.exe (Wine has none) and hold_file.exe.
-TOOLS_DIR = os.environ.get("E2E_TOOLS_DIR") or os.path.join(
-    os.path.dirname(os.path.dirname(os.path.abspath(harness.UNINSTALLER_EXE or "."))),
-    "tests", "tools")
-
-
-def windows_join(*parts):
-    return "\\".join(part.rstrip("\\") for part in parts if part)
 
 
 class HandOver(unittest.TestCase):
@@ -30,15 +21,8 @@ class HandOver(unittest.TestCase):
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
         cls.exe = cls.prefix.install_uninstaller()
-        cls.folders = {}
-        for name in ("APPDATA", "TEMP", "LOCALAPPDATA", "USERNAME"):
-            out = cls.prefix.wine("cmd", "/c", "echo", f"%{name}%", check=True).stdout
-            cls.folders[name] = out.strip().splitlines()[-1].strip()
-        system32 = cls.prefix.unix_path("C:\\windows\\system32\\timeout.exe")
-        if not os.path.exists(system32):
-            shutil.copy(os.path.join(TOOLS_DIR, "timeout.exe"), system32)
-        cls.holder = windows_join(harness.TOOLS_FOLDER, "hold_file.exe")
-        shutil.copy(os.path.join(TOOLS_DIR, "hold_file.exe"), cls.prefix.unix_path(cls.holder))
+        cls.folders = cls.prefix.variables("APPDATA", "TEMP", "LOCALAPPDATA", "USERNAME")
+        cls.holder = cls.prefix.install_test_tools()
 
     def setUp(self):
         self.prefix.remove_records()
