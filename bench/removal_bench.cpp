@@ -4,12 +4,14 @@
 
 #include "app/app_state.h"
 #include "app/uninstall_steps.h"
+#include "syslib/folder_guard.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -67,8 +69,12 @@ double StepTwo(const std::wstring& folder) {
     const double start = Now();
     uninstaller::UninstallStep(2);
     const double elapsed = Now() - start;
-    if (uninstaller::UninstallError)
-        std::fwprintf(stderr, L"step 2 reported an error for %ls\n", folder.c_str());
+    // A refused or failed step deletes little or nothing: its time would mean nothing.
+    if (uninstaller::UninstallError) {
+        std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(),
+                     uninstaller::UninstallErrorReason.c_str());
+        std::exit(1);
+    }
     return elapsed;
 }
 
@@ -96,6 +102,11 @@ int wmain(int argc, wchar_t** argv) {
     CreateDirectoryW(base.c_str(), nullptr);
     // What starting the command interpreter costs by itself.
     const double cmdStart = RunCommand(L"cmd /c exit");
+    // The guard gathers the machine's protected folders once per run; under
+    // Wine that first call may wait seconds for COM. Timed apart from the delete.
+    const double guardStart = Now();
+    tesk::FolderRemovalRefusal(base);
+    const double guardFirst = Now() - guardStart;
 
     std::vector<double> ours, rd, ratios;
     for (int round = 0; round < rounds; ++round) {
@@ -103,6 +114,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring b = base + L"\\tree b" + std::to_wstring(round);
         Generate(a, folders, files);
         Generate(b, folders, files);
+        // The removal takes only a folder that holds the product.
+        CloseHandle(CreateFileW((a + L"\\VelPrint.exe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         double oursTime, rdTime;
         // Alternate which goes first, so neither always meets a warmer cache.
         if (round % 2 == 0) {
@@ -125,8 +139,8 @@ int wmain(int argc, wchar_t** argv) {
     std::wprintf(L"tree: %d files in %d folders (+%d group folders)\n", folders * files, folders,
                  std::max(1, static_cast<int>(std::sqrt(double(folders)))));
     std::wprintf(L"median: step 2 %.0f ms, rd /s /q %.0f ms (cmd start alone %.0f ms), "
-                 L"ratio %.3f\n",
-                 Median(ours), Median(rd), cmdStart, Median(ratios));
+                 L"ratio %.3f; the guard's first check %.0f ms\n",
+                 Median(ours), Median(rd), cmdStart, Median(ratios), guardFirst);
     RemoveDirectoryW(base.c_str());
     return 0;
 }
