@@ -4,16 +4,17 @@ namespace tesk {
 
 namespace {
 
-// Closes a key handle on every way out.
-struct TKeyHandle {
-    HKEY Handle = nullptr;
-    TKeyHandle() = default;
-    TKeyHandle(const TKeyHandle&) = delete;
-    TKeyHandle& operator=(const TKeyHandle&) = delete;
-    ~TKeyHandle() {
-        if (Handle)
-            RegCloseKey(Handle);
-    }
+// The accessor keeps at most one key open; every operation leaves it closed,
+// however it ends.
+class TCloseOnExit {
+public:
+    explicit TCloseOnExit(TRegistry& registry) : FRegistry(registry) {}
+    TCloseOnExit(const TCloseOnExit&) = delete;
+    TCloseOnExit& operator=(const TCloseOnExit&) = delete;
+    ~TCloseOnExit() { FRegistry.CloseKey(); }
+
+private:
+    TRegistry& FRegistry;
 };
 
 bool IsMissing(LSTATUS status) {
@@ -167,15 +168,15 @@ void DeleteLink(HKEY link) {
 // key. Links are deleted as links; their targets stay untouched.
 void DeleteTree(HKEY parent, const std::wstring& name, REGSAM view) {
     {
-        TKeyHandle key;
-        Check(OpenAsItself(parent, name, KEY_ALL_ACCESS | view, key.Handle));
-        if (IsLink(key.Handle)) {
-            DeleteLink(key.Handle);
+        TRegKey key;
+        Check(OpenAsItself(parent, name, KEY_ALL_ACCESS | view, *key.Put()));
+        if (IsLink(key.Get())) {
+            DeleteLink(key.Get());
             return;
         }
-        std::vector<std::wstring> children = EnumNames(key.Handle, false);
+        std::vector<std::wstring> children = EnumNames(key.Get(), false);
         for (auto child = children.rbegin(); child != children.rend(); ++child)
-            DeleteTree(key.Handle, *child, view);
+            DeleteTree(key.Get(), *child, view);
     }
     Check(view ? RegDeleteKeyExW(parent, name.c_str(), view, 0)
                : RegDeleteKeyW(parent, name.c_str()));
@@ -186,18 +187,17 @@ bool HoldsLink(HKEY key, REGSAM view) {
     if (IsLink(key))
         return true;
     for (const std::wstring& child : EnumNames(key, false)) {
-        TKeyHandle sub;
-        Check(OpenAsItself(key, child, KEY_READ | view, sub.Handle));
-        if (HoldsLink(sub.Handle, view))
+        TRegKey sub;
+        Check(OpenAsItself(key, child, KEY_READ | view, *sub.Put()));
+        if (HoldsLink(sub.Get(), view))
             return true;
     }
     return false;
 }
 
-TKeyHandle* CreateChild(HKEY parent, const std::wstring& name, REGSAM view, TKeyHandle& key) {
+void CreateChild(HKEY parent, const std::wstring& name, REGSAM view, TRegKey& key) {
     Check(RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                          &key.Handle, nullptr));
-    return &key;
+                          key.Put(), nullptr));
 }
 
 // Values with their kinds and raw bytes, then every sub-key tree. Link
@@ -211,14 +211,14 @@ bool CopyTree(HKEY source, HKEY destination, REGSAM view) {
     }
     bool complete = true;
     for (const std::wstring& child : EnumNames(source, false)) {
-        TKeyHandle from, to;
-        Check(OpenAsItself(source, child, KEY_READ | view, from.Handle));
-        if (IsLink(from.Handle)) {
+        TRegKey from, to;
+        Check(OpenAsItself(source, child, KEY_READ | view, *from.Put()));
+        if (IsLink(from.Get())) {
             complete = false;
             continue;
         }
         CreateChild(destination, child, view, to);
-        complete = CopyTree(from.Handle, to.Handle, view) && complete;
+        complete = CopyTree(from.Get(), to.Get(), view) && complete;
     }
     return complete;
 }
@@ -263,15 +263,13 @@ bool TRegistry::OpenKey(const std::wstring& path, bool canCreate) {
                            : RegOpenKeyExW(RootKey, path.c_str(), 0, Access, &key);
     if (LastStatus != ERROR_SUCCESS)
         return false;
-    FCurrentKey = key;
+    FCurrentKey.Reset(key);
     FCurrentPath = path;
     return true;
 }
 
 void TRegistry::CloseKey() {
-    if (FCurrentKey)
-        RegCloseKey(FCurrentKey);
-    FCurrentKey = nullptr;
+    FCurrentKey.Reset();
     FCurrentPath.clear();
 }
 
@@ -323,117 +321,88 @@ bool TRegistryCore::OpenParent(const std::wstring& location, REGSAM access, std:
 }
 
 bool TRegistryCore::ChildExists(const std::wstring& name, DWORD options) {
-    HKEY key = nullptr;
+    TRegKey key;
     LSTATUS status =
-        RegOpenKeyExW(FRegistry.CurrentKey(), name.c_str(), options, Mask(KEY_READ), &key);
-    if (status == ERROR_SUCCESS)
-        RegCloseKey(key);
+        RegOpenKeyExW(FRegistry.CurrentKey(), name.c_str(), options, Mask(KEY_READ), key.Put());
     // A key we may not read still exists.
     return status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED;
 }
 
 bool TRegistryCore::CoreKeyExists(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
-    bool exists = OpenParent(location, KEY_READ, name) && ChildExists(name);
-    FRegistry.CloseKey();
-    return exists;
+    return OpenParent(location, KEY_READ, name) && ChildExists(name);
 }
 
 bool TRegistryCore::CoreCreateKey(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
     if (!OpenParent(location, KEY_WRITE, name))
         return false;
-    TKeyHandle key;
-    LSTATUS status = RegCreateKeyExW(FRegistry.CurrentKey(), name.c_str(), 0, nullptr, 0,
-                                     Mask(KEY_WRITE), nullptr, &key.Handle, nullptr);
-    FRegistry.CloseKey();
-    Check(status);
+    TRegKey key;
+    Check(RegCreateKeyExW(FRegistry.CurrentKey(), name.c_str(), 0, nullptr, 0, Mask(KEY_WRITE),
+                          nullptr, key.Put(), nullptr));
     return true;
 }
 
 bool TRegistryCore::CoreDeleteKey(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
     // An empty name would be the hive root itself: never wiped.
-    if (!OpenParent(location, FDeleteParentAccess, name) || name.empty()) {
-        FRegistry.CloseKey();
+    if (!OpenParent(location, FDeleteParentAccess, name) || name.empty())
         return false;
-    }
-    bool deleted = false;
-    try {
-        // A link counts as itself, also when its target is gone.
-        if (ChildExists(name, REG_OPTION_OPEN_LINK)) {
-            DeleteTree(FRegistry.CurrentKey(), name, ViewFlag(FRegistryMode));
-            deleted = true;
-        }
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
-    }
-    FRegistry.CloseKey();
-    return deleted;
+    // A link counts as itself, also when its target is gone.
+    if (!ChildExists(name, REG_OPTION_OPEN_LINK))
+        return false;
+    DeleteTree(FRegistry.CurrentKey(), name, ViewFlag(FRegistryMode));
+    return true;
 }
 
 bool TRegistryCore::CoreRenameKey(const std::wstring& location, const std::wstring& newName) {
     // "" would copy the key into its parent, "A\B" nest the copy in the key.
     if (!IsSiblingName(newName))
         Refuse(L"The new name of a key must be one key name");
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
-    if (!OpenParent(location, KEY_ALL_ACCESS, name)) {
-        FRegistry.CloseKey();
+    if (!OpenParent(location, KEY_ALL_ACCESS, name))
         return false;
-    }
     const REGSAM view = ViewFlag(FRegistryMode);
     HKEY parent = FRegistry.CurrentKey();
-    bool result = false;
-    try {
-        if (!name.empty() && ChildExists(name) && !ChildExists(newName)) {
-            bool complete = false;
-            {
-                TKeyHandle from, to;
-                Check(OpenAsItself(parent, name, KEY_READ | view, from.Handle));
-                CheckCopySource(from.Handle, view, true);
-                CreateChild(parent, newName, view, to);
-                complete = CopyTree(from.Handle, to.Handle, view);
-            }
-            if (!complete)
-                RefuseLink();
-            DeleteTree(parent, name, view);
+    if (!name.empty() && ChildExists(name) && !ChildExists(newName)) {
+        bool complete = false;
+        {
+            TRegKey from, to;
+            Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
+            CheckCopySource(from.Get(), view, true);
+            CreateChild(parent, newName, view, to);
+            complete = CopyTree(from.Get(), to.Get(), view);
         }
-        result = ChildExists(newName);
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
+        if (!complete)
+            RefuseLink();
+        DeleteTree(parent, name, view);
     }
-    FRegistry.CloseKey();
-    return result;
+    return ChildExists(newName);
 }
 
 std::wstring TRegistryCore::CoreCloneKey(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
-    if (!OpenParent(location, KEY_ALL_ACCESS, name) || name.empty()) {
-        FRegistry.CloseKey();
+    if (!OpenParent(location, KEY_ALL_ACCESS, name) || name.empty())
         return L"";
-    }
     const REGSAM view = ViewFlag(FRegistryMode);
     HKEY parent = FRegistry.CurrentKey();
+    if (!ChildExists(name))
+        return L"";
     std::wstring cloneName;
-    try {
-        if (ChildExists(name)) {
-            int number = 2;
-            do
-                cloneName = name + L"(" + std::to_wstring(number++) + L")";
-            while (ChildExists(cloneName));
-            TKeyHandle from, to;
-            Check(OpenAsItself(parent, name, KEY_READ | view, from.Handle));
-            CheckCopySource(from.Handle, view, false);
-            CreateChild(parent, cloneName, view, to);
-            CopyTree(from.Handle, to.Handle, view);
-        }
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
-    }
-    FRegistry.CloseKey();
+    int number = 2;
+    do
+        cloneName = name + L"(" + std::to_wstring(number++) + L")";
+    while (ChildExists(cloneName));
+    TRegKey from, to;
+    Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
+    CheckCopySource(from.Get(), view, false);
+    CreateChild(parent, cloneName, view, to);
+    CopyTree(from.Get(), to.Get(), view);
     return cloneName;
 }
 
@@ -453,83 +422,59 @@ bool TRegistryCore::CoreMoveKey(const std::wstring& location, const std::wstring
         Refuse(L"The destination is the key itself");
     if (KeyPathBelow(destination, source, rest))
         Refuse(L"The destination lies inside the key");
+    const TCloseOnExit close(FRegistry);
     std::wstring name;
-    if (!OpenParent(location, KEY_ALL_ACCESS, name)) {
-        FRegistry.CloseKey();
+    if (!OpenParent(location, KEY_ALL_ACCESS, name))
         return false;
-    }
     const REGSAM view = ViewFlag(FRegistryMode);
     HKEY parent = FRegistry.CurrentKey();
-    try {
-        TKeyHandle from, to;
-        LSTATUS status = OpenAsItself(parent, name, KEY_READ | view, from.Handle);
-        if (status != ERROR_SUCCESS && !IsMissing(status))
-            Fail(status);
-        if (from.Handle) {
-            CheckCopySource(from.Handle, view, alsoDelete);
-            // Into an ancestor, the copy of the sub-key on the way down from
-            // there would land on the key itself.
-            HKEY overlap = nullptr;
-            if (KeyPathBelow(source, destination, rest) &&
-                OpenAsItself(from.Handle, rest, KEY_READ | view, overlap) == ERROR_SUCCESS) {
-                RegCloseKey(overlap);
-                Refuse(L"The copy would overwrite the key itself");
-            }
-        }
-        CreateChild(FHive, destination, view, to);
-        if (from.Handle) {
-            const bool complete = CopyTree(from.Handle, to.Handle, view);
-            RegCloseKey(from.Handle);
-            from.Handle = nullptr;
-            if (alsoDelete) {
-                if (!complete)
-                    RefuseLink();
-                DeleteTree(parent, name, view);
-            }
-        }
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
+    TRegKey from, to;
+    LSTATUS status = OpenAsItself(parent, name, KEY_READ | view, *from.Put());
+    if (status != ERROR_SUCCESS && !IsMissing(status))
+        Fail(status);
+    if (from) {
+        CheckCopySource(from.Get(), view, alsoDelete);
+        // Into an ancestor, the copy of the sub-key on the way down from
+        // there would land on the key itself.
+        TRegKey overlap;
+        if (KeyPathBelow(source, destination, rest) &&
+            OpenAsItself(from.Get(), rest, KEY_READ | view, *overlap.Put()) == ERROR_SUCCESS)
+            Refuse(L"The copy would overwrite the key itself");
     }
-    FRegistry.CloseKey();
+    CreateChild(FHive, destination, view, to);
+    if (from) {
+        const bool complete = CopyTree(from.Get(), to.Get(), view);
+        from.Reset();
+        if (alsoDelete) {
+            if (!complete)
+                RefuseLink();
+            DeleteTree(parent, name, view);
+        }
+    }
     return true;
 }
 
 std::vector<std::wstring> TRegistryCore::CoreGetKeyNames(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_READ, false))
         return {};
-    std::vector<std::wstring> names;
-    try {
-        names = EnumNames(FRegistry.CurrentKey(), false);
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
-    }
-    FRegistry.CloseKey();
-    return names;
+    return EnumNames(FRegistry.CurrentKey(), false);
 }
 
 std::vector<std::wstring> TRegistryCore::CoreGetValueNames(const std::wstring& location) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_READ, false))
         return {};
-    std::vector<std::wstring> names;
-    try {
-        names = EnumNames(FRegistry.CurrentKey(), true);
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
-    }
-    FRegistry.CloseKey();
-    return names;
+    return EnumNames(FRegistry.CurrentKey(), true);
 }
 
 bool TRegistryCore::CoreGetValueExists(const std::wstring& location,
                                        const std::wstring& valueName) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_READ, false))
         return false;
     LSTATUS status = RegQueryValueExW(FRegistry.CurrentKey(), valueName.c_str(), nullptr, nullptr,
                                       nullptr, nullptr);
-    FRegistry.CloseKey();
     if (IsMissing(status))
         return false;
     Check(status);
@@ -537,10 +482,10 @@ bool TRegistryCore::CoreGetValueExists(const std::wstring& location,
 }
 
 bool TRegistryCore::CoreDeleteValue(const std::wstring& location, const std::wstring& valueName) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_WRITE, false))
         return false;
     LSTATUS status = RegDeleteValueW(FRegistry.CurrentKey(), valueName.c_str());
-    FRegistry.CloseKey();
     if (IsMissing(status))
         return false;
     Check(status);
@@ -549,12 +494,12 @@ bool TRegistryCore::CoreDeleteValue(const std::wstring& location, const std::wst
 
 TRegDataType TRegistryCore::CoreGetValueType(const std::wstring& location,
                                              const std::wstring& valueName) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_READ, false))
         return TRegDataType::rdUnknown;
     DWORD type = REG_NONE;
     LSTATUS status = RegQueryValueExW(FRegistry.CurrentKey(), valueName.c_str(), nullptr, &type,
                                       nullptr, nullptr);
-    FRegistry.CloseKey();
     if (IsMissing(status))
         return TRegDataType::rdUnknown;
     Check(status);
@@ -563,27 +508,17 @@ TRegDataType TRegistryCore::CoreGetValueType(const std::wstring& location,
 
 bool TRegistryCore::CoreReadValue(const std::wstring& location, const std::wstring& valueName,
                                   std::uint32_t& kind, TBytes& data) {
+    const TCloseOnExit close(FRegistry);
     if (!OpenValueKey(location, KEY_READ, false))
         return false;
-    bool found = false;
-    try {
-        found = ReadRaw(FRegistry.CurrentKey(), valueName, kind, data);
-    } catch (...) {
-        FRegistry.CloseKey();
-        throw;
-    }
-    FRegistry.CloseKey();
-    return found;
+    return ReadRaw(FRegistry.CurrentKey(), valueName, kind, data);
 }
 
 void TRegistryCore::CoreWriteValue(const std::wstring& location, const std::wstring& valueName,
                                    std::uint32_t kind, const TBytes& data) {
+    const TCloseOnExit close(FRegistry);
     OpenValueKey(location, KEY_WRITE, true);
-    LSTATUS status =
-        RegSetValueExW(FRegistry.CurrentKey(), valueName.c_str(), 0, kind,
-                       data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()));
-    FRegistry.CloseKey();
-    Check(status);
+    WriteRaw(FRegistry.CurrentKey(), valueName, kind, data);
 }
 
 std::wstring TRegistryCore::CoreGetStringValue(const std::wstring& location,

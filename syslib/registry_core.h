@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "syslib/registry_keys.h"
+#include "syslib/win_handles.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     TRegistry() = default;
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
-    ~TRegistry() { CloseKey(); }
+    ~TRegistry() = default;
 
     HKEY RootKey = HKEY_CURRENT_USER;
     REGSAM Access = KEY_ALL_ACCESS;
@@ -33,12 +34,12 @@ public:
     // when it cannot. "" opens the root key itself.
     bool OpenKey(const std::wstring& path, bool canCreate);
     void CloseKey();
-    HKEY CurrentKey() const { return FCurrentKey; }
+    HKEY CurrentKey() const { return FCurrentKey.Get(); }
     const std::wstring& CurrentPath() const { return FCurrentPath; }
     LSTATUS LastStatus = ERROR_SUCCESS;
 
 private:
-    HKEY FCurrentKey = nullptr;
+    TRegKey FCurrentKey;
     std::wstring FCurrentPath;
 };
 

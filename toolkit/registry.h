@@ -9,9 +9,10 @@
 
 #include <windows.h>
 
-#include "syslib/registry_core.h"
+#include "syslib/registry_front.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quill {
@@ -25,18 +26,80 @@ using tesk::TTime;
 enum class TRegistryError { reNone, reAccessDenied, reKeyNoExist, reReadError };
 using enum TRegistryError;
 
+// The same values as the system library's modes, so either converts by a cast.
 enum class TRegistryMode { rmUnloaded, rmWindows32, rmWindows64, rmAutomatic };
 using enum TRegistryMode;
 
-class FXRegistry : private tesk::TRegistryCore {
+template <typename TMirror, typename TOriginal>
+constexpr bool SameValue(TMirror mirror, TOriginal original) {
+    return static_cast<std::underlying_type_t<TMirror>>(mirror) ==
+           static_cast<std::underlying_type_t<TOriginal>>(original);
+}
+static_assert(SameValue(rmUnloaded, tesk::TRegistryMode::Unloaded));
+static_assert(SameValue(rmWindows32, tesk::TRegistryMode::Windows32));
+static_assert(SameValue(rmWindows64, tesk::TRegistryMode::Windows64));
+static_assert(SameValue(rmAutomatic, tesk::TRegistryMode::Automatic));
+
+// The error kind each operation reports.
+constexpr TRegistryError ErrorOf(tesk::TRegOperation kind) {
+    switch (kind) {
+    case tesk::TRegOperation::Probe:
+    case tesk::TRegOperation::Read:
+        return reReadError;
+    case tesk::TRegOperation::Rename:
+        return reKeyNoExist;
+    case tesk::TRegOperation::Change:
+        break;
+    }
+    return reAccessDenied;
+}
+static_assert(ErrorOf(tesk::TRegOperation::Probe) == reReadError);
+static_assert(ErrorOf(tesk::TRegOperation::Read) == reReadError);
+static_assert(ErrorOf(tesk::TRegOperation::Change) == reAccessDenied);
+static_assert(ErrorOf(tesk::TRegOperation::Rename) == reKeyNoExist);
+// A value-initialised error is no error.
+static_assert(TRegistryError{} == reNone);
+
+// Records every failure in LastError, shown in a message box while ErrorMessage is on.
+class FXErrorPolicy {
 public:
-    FXRegistry() : TRegistryCore(tesk::THiveNames::CanonicalOnly, KEY_WRITE) {}
+    TRegistryError LastError = reNone;
+    bool ErrorMessage = true;
+
+    template <typename TResult, typename TAction>
+    TResult Trap(TResult fallback, TAction action, tesk::TRegOperation kind) {
+        LastError = reNone;
+        try {
+            return action();
+        } catch (const tesk::ERegistryException&) {
+            LastError = ErrorOf(kind);
+            if (ErrorMessage)
+                Show(LastError);
+            return fallback;
+        }
+    }
+
+private:
+    static void Show(TRegistryError error);
+};
+
+} // namespace quill
+
+namespace tesk {
+extern template class TRegistryFront<quill::FXErrorPolicy>;
+} // namespace tesk
+
+namespace quill {
+
+class FXRegistry : public tesk::TRegistryFront<FXErrorPolicy> {
+public:
+    FXRegistry() : TRegistryFront(tesk::THiveNames::CanonicalOnly, KEY_WRITE) {}
     ~FXRegistry() override = default;
 
     // The kind of the last operation's error; reNone after one that succeeded.
-    TRegistryError GetLastError() const { return FLastError; }
-    bool GetErrorMessage() const { return FErrorMessage; }
-    void SetErrorMessage(bool value) { FErrorMessage = value; }
+    TRegistryError GetLastError() const { return FErrors.LastError; }
+    bool GetErrorMessage() const { return FErrors.ErrorMessage; }
+    void SetErrorMessage(bool value) { FErrors.ErrorMessage = value; }
     TRegistryMode GetRegistryMode() const {
         return static_cast<TRegistryMode>(TRegistryCore::GetRegistryMode());
     }
@@ -44,92 +107,6 @@ public:
     void SetNewRegistryMode(TRegistryMode mode) {
         TRegistryCore::SetRegistryMode(static_cast<tesk::TRegistryMode>(mode));
     }
-    using TRegistryCore::GetAutomaticHive;
-    using TRegistryCore::GetDefaultHive;
-    using TRegistryCore::GetManualHive;
-    using TRegistryCore::ResetRegistryMode;
-    using TRegistryCore::SetAutomaticHive;
-    using TRegistryCore::SetDefaultHive;
-    using TRegistryCore::SetManualHive;
-    using TRegistryCore::WinModeLoaded;
-
-    bool KeyExists(const std::wstring& keyLocation);
-    bool CreateKey(const std::wstring& keyLocation);
-    bool DeleteKey(const std::wstring& keyLocation);
-    bool RenameKey(const std::wstring& keyLocation, const std::wstring& newName);
-    std::wstring CloneKey(const std::wstring& keyLocation);
-    bool MoveKey(const std::wstring& keyLocation, const std::wstring& newLocation, bool alsoDelete);
-    bool CopyKey(const std::wstring& keyLocation, const std::wstring& newLocation);
-
-    std::vector<std::wstring> GetKeyNames(const std::wstring& keyLocation);
-    std::vector<std::wstring> GetValueNames(const std::wstring& keyLocation);
-    bool GetValueExists(const std::wstring& keyLocation, const std::wstring& valueName);
-    bool DeleteValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    TRegDataType GetValueType(const std::wstring& keyLocation, const std::wstring& valueName);
-
-    std::wstring GetStringValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    std::int32_t GetIntValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    bool GetBooleanValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    double GetFloatValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    TDateTime GetDateTimeValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    TDate GetDateValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    TTime GetTimeValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    TCurrency GetCurrencyValue(const std::wstring& keyLocation, const std::wstring& valueName);
-    std::wstring GetValueAsString(const std::wstring& keyLocation, const std::wstring& valueName);
-    std::wstring GetValueAsStringEx(const std::wstring& keyLocation, const std::wstring& valueName);
-
-    void WriteStringValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                          const std::wstring& value);
-    void WriteIntValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                       std::int32_t value);
-    void WriteBooleanValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                           bool value);
-    void WriteFloatValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                         double value);
-    void WriteDateTimeValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                            TDateTime value);
-    void WriteDate(const std::wstring& keyLocation, const std::wstring& itemName, TDate value);
-    void WriteTime(const std::wstring& keyLocation, const std::wstring& itemName, TTime value);
-    void WriteCurrency(const std::wstring& keyLocation, const std::wstring& itemName,
-                       TCurrency value);
-
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                    const std::wstring& value) {
-        WriteStringValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                    const wchar_t* value) {
-        WriteStringValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                    std::int32_t value) {
-        WriteIntValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName, bool value) {
-        WriteBooleanValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName, double value) {
-        WriteFloatValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName,
-                    TDateTime value) {
-        WriteDateTimeValue(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName, TDate value) {
-        WriteDate(keyLocation, itemName, value);
-    }
-    void WriteValue(const std::wstring& keyLocation, const std::wstring& itemName, TTime value) {
-        WriteTime(keyLocation, itemName, value);
-    }
-
-private:
-    template <typename TResult, typename TAction>
-    TResult Trap(TRegistryError kind, TResult fallback, TAction action);
-    void WriteTrapped(const std::wstring& keyLocation, const std::wstring& itemName,
-                      std::uint32_t kind, const tesk::TBytes& data);
-
-    TRegistryError FLastError = reNone;
-    bool FErrorMessage = true;
 };
 
 // One operation each, on a fresh FXRegistry with default settings.

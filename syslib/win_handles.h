@@ -1,0 +1,152 @@
+#pragma once
+// Scope guards for Win32 resources: each gives its resource back on every way
+// out of the scope, exceptions included. Move-only; a moved-from guard owns nothing.
+
+#include <windows.h>
+
+#include <utility>
+
+namespace tesk {
+
+// One owned value and the call that gives it back; Empty marks "nothing owned".
+template <typename T, auto Close, T Empty = T{}>
+class TUniqueHandle {
+public:
+    TUniqueHandle() = default;
+    explicit TUniqueHandle(T value) : FValue(value) {}
+    TUniqueHandle(TUniqueHandle&& other) noexcept : FValue(other.Release()) {}
+    TUniqueHandle& operator=(TUniqueHandle&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    ~TUniqueHandle() { Reset(); }
+
+    T Get() const { return FValue; }
+    explicit operator bool() const { return FValue != Empty; }
+    // For calls that hand out a new resource through a pointer: frees the old one first.
+    T* Put() {
+        Reset();
+        return &FValue;
+    }
+    T Release() { return std::exchange(FValue, Empty); }
+    void Reset(T value = Empty) {
+        if (FValue != Empty)
+            Close(FValue);
+        FValue = value;
+    }
+
+private:
+    T FValue = Empty;
+};
+
+namespace handles {
+inline void CloseRegKey(HKEY key) {
+    RegCloseKey(key);
+}
+inline void CloseKernelHandle(HANDLE handle) {
+    CloseHandle(handle);
+}
+inline void DeleteGdiObject(HGDIOBJ object) {
+    DeleteObject(object);
+}
+} // namespace handles
+
+using TRegKey = TUniqueHandle<HKEY, handles::CloseRegKey>;
+// Most kernel handles: nullptr when absent.
+using THandle = TUniqueHandle<HANDLE, handles::CloseKernelHandle>;
+// File handles from CreateFile and the like, which fail as INVALID_HANDLE_VALUE.
+// (A template argument cannot be the result of a cast to a pointer, hence the wrapper.)
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    explicit TFileHandle(HANDLE handle) : FHandle(handle) {}
+    TFileHandle(TFileHandle&& other) noexcept : FHandle(other.Release()) {}
+    TFileHandle& operator=(TFileHandle&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    ~TFileHandle() { Reset(); }
+
+    HANDLE Get() const { return FHandle; }
+    explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
+    HANDLE Release() { return std::exchange(FHandle, INVALID_HANDLE_VALUE); }
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (FHandle != INVALID_HANDLE_VALUE && FHandle != nullptr)
+            CloseHandle(FHandle);
+        FHandle = handle;
+    }
+
+private:
+    HANDLE FHandle = INVALID_HANDLE_VALUE;
+};
+
+// A pen, brush, font, bitmap or region this code created and must delete.
+template <typename TObject>
+using TGdiObject = TUniqueHandle<TObject, handles::DeleteGdiObject>;
+
+// BeginPaint ... EndPaint for one WM_PAINT. Dc() is null when BeginPaint failed.
+class TPaintDc {
+public:
+    explicit TPaintDc(HWND window) : FWindow(window), FDc(BeginPaint(window, &FPaint)) {}
+    TPaintDc(const TPaintDc&) = delete;
+    TPaintDc& operator=(const TPaintDc&) = delete;
+    ~TPaintDc() {
+        if (FDc)
+            EndPaint(FWindow, &FPaint);
+    }
+
+    HDC Dc() const { return FDc; }
+    const PAINTSTRUCT& Paint() const { return FPaint; }
+
+private:
+    HWND FWindow;
+    PAINTSTRUCT FPaint{};
+    HDC FDc;
+};
+
+// GetDC ... ReleaseDC: the client area's DC, or the screen's for a null window.
+class TClientDc {
+public:
+    explicit TClientDc(HWND window) : FWindow(window), FDc(GetDC(window)) {}
+    TClientDc(const TClientDc&) = delete;
+    TClientDc& operator=(const TClientDc&) = delete;
+    ~TClientDc() {
+        if (FDc)
+            ReleaseDC(FWindow, FDc);
+    }
+
+    HDC Dc() const { return FDc; }
+
+private:
+    HWND FWindow;
+    HDC FDc;
+};
+
+// Selects an object into a DC and puts the previous one back on exit, so the
+// object can be deleted afterwards (a selected one cannot). Not for regions:
+// selecting one copies it and gives back no previous object.
+class TSelectObject {
+public:
+    TSelectObject(HDC dc, HGDIOBJ object)
+        : FDc(dc), FPrevious(dc && object ? SelectObject(dc, object) : nullptr) {
+        if (FPrevious == HGDI_ERROR)
+            FPrevious = nullptr;
+    }
+    TSelectObject(const TSelectObject&) = delete;
+    TSelectObject& operator=(const TSelectObject&) = delete;
+    ~TSelectObject() {
+        if (FPrevious)
+            SelectObject(FDc, FPrevious);
+    }
+
+    // Whether the selection took place.
+    explicit operator bool() const { return FPrevious != nullptr; }
+
+private:
+    HDC FDc;
+    HGDIOBJ FPrevious;
+};
+
+} // namespace tesk
