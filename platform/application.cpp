@@ -5,7 +5,6 @@
 #include "platform/forms.h"
 
 #include <atomic>
-#include <map>
 
 namespace platform {
 
@@ -13,12 +12,8 @@ namespace {
 
 std::atomic<DWORD> UIThreadId{0};
 
-std::map<UINT_PTR, std::function<void()>>& Timers() {
-    static std::map<UINT_PTR, std::function<void()>> timers;
-    return timers;
-}
-
-UINT_PTR NextTimerId = 1;
+// Constant-initialised, so it is still readable while other statics are torn down.
+TApplication* LiveApplication = nullptr;
 
 std::wstring Widen(const char* s) {
     std::wstring w;
@@ -42,7 +37,13 @@ TApplication& Application() {
     return app;
 }
 
+TApplication* TApplication::Current() {
+    return LiveApplication;
+}
+
 TApplication::TApplication() : TComponent(nullptr) {
+    if (!LiveApplication)
+        LiveApplication = this;
     FInstance = GetModuleHandleW(nullptr);
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -58,6 +59,18 @@ TApplication::~TApplication() {
     DestroyComponents();
     if (FUtility)
         DestroyWindow(FUtility);
+    FTimers.clear();
+    FForms.clear();
+    if (LiveApplication == this)
+        LiveApplication = nullptr;
+}
+
+void TApplication::AddForm(TForm* Form) {
+    FForms.push_back(Form);
+}
+
+void TApplication::RemoveForm(TForm* Form) {
+    std::erase(FForms, Form);
 }
 
 void TApplication::Initialize() {
@@ -100,15 +113,10 @@ LRESULT CALLBACK TApplication::UtilityProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
         Guarded(*call);
         return 0;
     }
-    case WM_TIMER: {
-        auto it = Timers().find(wp);
-        if (it != Timers().end()) {
-            // A tick handler may stop (erase) its own timer.
-            std::function<void()> tick = it->second;
-            Guarded(tick);
-        }
+    case WM_TIMER:
+        if (LiveApplication)
+            LiveApplication->Tick(wp);
         return 0;
-    }
     default:
         return DefWindowProcW(wnd, msg, wp, lp);
     }
@@ -120,22 +128,37 @@ void TApplication::PostCall(std::function<void()> Call) {
         delete heap;
 }
 
+void TApplication::Tick(UINT_PTR Id) {
+    auto it = FTimers.find(Id);
+    if (it == FTimers.end())
+        return;
+    // Held, since the handler may stop (erase) its own timer.
+    std::shared_ptr<TTimerEntry> entry = it->second;
+    if (entry->Running)
+        return;
+    entry->Running = true;
+    Guarded(entry->OnTick);
+    entry->Running = false;
+}
+
 UINT_PTR TApplication::StartTimer(UINT Interval, std::function<void()> OnTick) {
     HWND wnd = UtilityWindow();
     if (!wnd)
         return 0;
-    UINT_PTR id = NextTimerId++;
-    Timers()[id] = std::move(OnTick);
+    UINT_PTR id = FNextTimerId++;
+    auto entry = std::make_shared<TTimerEntry>();
+    entry->OnTick = std::move(OnTick);
+    FTimers[id] = std::move(entry);
     ::SetTimer(wnd, id, Interval, nullptr);
     return id;
 }
 
-void TApplication::StopTimer(UINT_PTR Id) {
+bool TApplication::StopTimer(UINT_PTR Id) {
     if (!Id)
-        return;
+        return false;
     if (FUtility)
         ::KillTimer(FUtility, Id);
-    Timers().erase(Id);
+    return FTimers.erase(Id) != 0;
 }
 
 bool TApplication::ServeMessage(MSG& msg) {

@@ -8,7 +8,10 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +37,13 @@ public:
     }
     TForm* GetMainForm() const { return FMainForm; }
     void SetMainForm(TForm* Value) { FMainForm = Value; }
+
+    // Every live form in creation order, whoever owns it.
+    int FormCount() const { return static_cast<int>(FForms.size()); }
+    TForm* Forms(int Index) const { return FForms[static_cast<size_t>(Index)]; }
+    // The application object while it lives; null before it is made and after its teardown,
+    // when forms and timers that outlive it must not reach for it.
+    static TApplication* Current();
 
     // Shows the main form and pumps messages until the main form closes or Terminate;
     // then the forms are freed, newest first.
@@ -61,13 +71,29 @@ public:
     HWND UtilityWindow();
     // Runs Call on the UI thread once the messages now waiting have been served.
     void PostCall(std::function<void()> Call);
-    // A timer of the UI thread; its ticks arrive through the message loop.
+    // A timer of the UI thread; its ticks arrive through the message loop, each in a guard.
+    // A tick that comes while the handler still runs (it pumps messages) is dropped.
     UINT_PTR StartTimer(UINT Interval, std::function<void()> OnTick);
-    void StopTimer(UINT_PTR Id);
+    // False when Id is not a running timer.
+    bool StopTimer(UINT_PTR Id);
+    int TimerCount() const { return static_cast<int>(FTimers.size()); }
 
 private:
+    friend class TForm;
+    struct TTimerEntry {
+        std::function<void()> OnTick;
+        bool Running = false;
+    };
     bool ServeMessage(MSG& Msg);
+    void Tick(UINT_PTR Id);
+    void AddForm(TForm* Form);
+    void RemoveForm(TForm* Form);
     static LRESULT CALLBACK UtilityProc(HWND, UINT, WPARAM, LPARAM);
+
+    // Members, so that they outlive every form and timer the teardown frees.
+    std::map<UINT_PTR, std::shared_ptr<TTimerEntry>> FTimers;
+    UINT_PTR FNextTimerId = 1;
+    std::vector<TForm*> FForms;
 
     TForm* FMainForm = nullptr;
     HINSTANCE FInstance = nullptr;

@@ -36,14 +36,18 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetVisible(false);
     SetBounds(100, 100, 640, 480);
     SetColor(0xFFFFFF);
+    Application().AddForm(this);
 }
 
 TForm::~TForm() {
     Destroying();
     if (OnDestroy)
         Guarded([&] { OnDestroy(this); });
-    if (Application().GetMainForm() == this)
-        Application().SetMainForm(nullptr);
+    if (TApplication* app = TApplication::Current()) {
+        app->RemoveForm(this);
+        if (app->GetMainForm() == this)
+            app->SetMainForm(nullptr);
+    }
 }
 
 void TForm::CreateParams(TCreateParams& P) {

@@ -14,7 +14,8 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
 
 TTimer::~TTimer() {
     Destroying();
-    Application().StopTimer(FId);
+    if (TApplication* app = TApplication::Current())
+        app->StopTimer(FId);
 }
 
 void TTimer::Loaded() {

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/forms.h"
 #include "syslib/process_boundary.h"
 
 #include <commctrl.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 
 namespace quill {
 
@@ -23,12 +23,6 @@ constexpr const wchar_t* PERSONALIZE_KEY =
 constexpr const wchar_t* DWM_KEY = L"Software\\Microsoft\\Windows\\DWM";
 constexpr const wchar_t* DESKTOP_KEY = L"Control Panel\\Desktop";
 constexpr UINT MONITOR_INTERVAL = 100;
-
-// Timers without a window report only their id; this finds their manager.
-std::map<UINT_PTR, FXThemeManager*>& Monitors() {
-    static std::map<UINT_PTR, FXThemeManager*> Map;
-    return Map;
-}
 
 TColor ResolveSystemColor(int Index) {
     return GetSysColor(Index);
@@ -383,27 +377,16 @@ FXThemeManager::FXThemeManager() {
     ConfirmDialog = PlatformConfirm;
     ErrorBox = PlatformErrorBox;
 
-    if (!FDesigning) {
-        FRegistryMonitor = SetTimer(nullptr, 0, MONITOR_INTERVAL, MonitorTick);
-        if (FRegistryMonitor)
-            Monitors()[FRegistryMonitor] = this;
-    }
+    if (!FDesigning)
+        FRegistryMonitor = platform::Application().StartTimer(MONITOR_INTERVAL, [this] {
+            if (FDarkThemeMode == FXDarkSetting::Auto)
+                UpdateThemeInformation();
+        });
 }
 
 FXThemeManager::~FXThemeManager() {
-    if (FRegistryMonitor) {
-        KillTimer(nullptr, FRegistryMonitor);
-        Monitors().erase(FRegistryMonitor);
-    }
-}
-
-void CALLBACK FXThemeManager::MonitorTick(HWND, UINT, UINT_PTR TimerId, DWORD) {
-    const auto Found = Monitors().find(TimerId);
-    if (Found == Monitors().end())
-        return;
-    FXThemeManager* Manager = Found->second;
-    if (Manager->FDarkThemeMode == FXDarkSetting::Auto)
-        Manager->UpdateThemeInformation();
+    if (platform::TApplication* App = platform::TApplication::Current())
+        App->StopTimer(FRegistryMonitor);
 }
 
 void FXThemeManager::SetDarkTheme(bool Value) {
@@ -435,7 +418,12 @@ void FXThemeManager::SetAutoAccentColor(bool Value) {
 
 void FXThemeManager::LoadFontSettings() {
     FFormFont = L"Segoe UI";
-    FIconFont = FontInstalled(L"Segoe Fluent Icons") ? L"Segoe Fluent Icons" : L"Segoe MDL2 Assets";
+    FIconFont.clear();
+    for (const wchar_t* Name : {L"Segoe Fluent Icons", L"Segoe MDL2 Assets"})
+        if (FontInstalled(Name)) {
+            FIconFont = Name;
+            break;
+        }
     FFormFontHeight = 22;
     FLargeFontHeight = -20;
 }
@@ -465,17 +453,17 @@ void FXThemeManager::UpdateSettings() {
 }
 
 void FXThemeManager::NotifyUpdate() {
-    if (Forms) {
-        for (IFXComponent* Form : Forms())
-            if (Form)
-                Form->UpdateTheme(true);
-        return;
-    }
-    // The application owns its forms in the order they were created.
     platform::TApplication& App = platform::Application();
-    for (int Index = 0; Index < App.ComponentCount(); ++Index)
-        if (auto* Form = dynamic_cast<IFXComponent*>(App.Components(Index)))
-            Form->UpdateTheme(true);
+    // A re-theme may free forms (its own or others), so the walk keeps a watch on each.
+    std::vector<std::pair<platform::TForm*, platform::TLiveness>> Live;
+    for (int Index = 0; Index < App.FormCount(); ++Index)
+        Live.emplace_back(App.Forms(Index), App.Forms(Index)->Liveness());
+    for (auto& [Form, Life] : Live) {
+        if (!Life.Alive() || Form->IsDestroying())
+            continue;
+        if (auto* Themed = dynamic_cast<IFXComponent*>(Form))
+            platform::Guarded([Themed] { Themed->UpdateTheme(true); });
+    }
 }
 
 void FXThemeManager::MeasuredUpdateSettings() {

@@ -65,6 +65,8 @@ public:
     void SetFormFontHeight(int Value) { FFormFontHeight = Value; }
     int GetLargeFontHeight() const { return FLargeFontHeight; }
     void SetLargeFontHeight(int Value) { FLargeFontHeight = Value; }
+    // "Segoe Fluent Icons" when installed, else "Segoe MDL2 Assets" when installed, else empty:
+    // no icon font, and glyph users draw their vector outlines instead.
     const std::wstring& GetIconFont() const { return FIconFont; }
     void SetIconFont(const std::wstring& Value) { FIconFont = Value; }
     TColor GetAccentColor() const { return FAccentColor; }
@@ -84,6 +86,8 @@ public:
     void UpdateThemeInformation();
     void UpdateColors();
     void UpdateSettings();
+    // Re-themes every live form of the application (whoever owns it), each in its own guard,
+    // so that one failing form neither stops the others nor escapes the handler.
     void NotifyUpdate();
     // UpdateSettings, at most once per whole second (accent messages reach every form).
     void MeasuredUpdateSettings();
@@ -103,12 +107,8 @@ public:
     std::function<bool(const std::wstring& Title, const std::wstring& Text)> ConfirmDialog;
     std::function<void(const std::wstring& Text)> ErrorBox;
 
-    // The forms told about a change; unset, the application's forms in their order.
-    std::function<std::vector<IFXComponent*>()> Forms;
-
 private:
-    static void CALLBACK MonitorTick(HWND, UINT, UINT_PTR TimerId, DWORD);
-
+    // A timer of the application, so its ticks share the guard of every other timer.
     UINT_PTR FRegistryMonitor = 0;
     bool FDarkTheme = false;
     FXDarkSetting FDarkThemeMode = FXDarkSetting::Auto;

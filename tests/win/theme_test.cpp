@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/forms.h"
 #include "tests/win/test_boundary.h"
+#include "tests/win/ui_test_support.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme_manager.h"
 
@@ -15,6 +16,8 @@
 #include <optional>
 
 using namespace quill;
+using testing_support::PumpUntil;
+using testing_support::TErrorCatcher;
 
 namespace {
 
@@ -51,20 +54,14 @@ void DeleteValue(const wchar_t* Key, const wchar_t* Name) {
     }
 }
 
-// Pumps messages until Done holds or Limit passes; the time it took, if it held.
+// How long the shared pump took until Done held; nothing if it never did within Limit ms.
 template <typename F>
-std::optional<std::chrono::milliseconds> PumpUntil(F Done, std::chrono::milliseconds Limit) {
+std::optional<std::chrono::milliseconds> TimedPump(F Done, DWORD Limit) {
     const auto Start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - Start < Limit) {
-        MSG Msg;
-        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&Msg);
-        if (Done())
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - Start);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return std::nullopt;
+    if (!testing_support::PumpUntil(Done, Limit))
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 Start);
 }
 
 // A form of the application that counts the re-themes it is asked for.
@@ -100,8 +97,7 @@ protected:
 TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
     ASSERT_FALSE(ThemeManager->GetDarkTheme());
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
-    const auto Took =
-        PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000));
+    const auto Took = TimedPump([] { return ThemeManager->GetDarkTheme(); }, 1000);
     ASSERT_TRUE(Took.has_value()) << "the switch went unnoticed";
     EXPECT_LE(Took->count(), 200);
     RecordProperty("NoticedAfterMs", static_cast<int>(Took->count()));
@@ -113,8 +109,7 @@ TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
         << "role colors follow the theme in force";
 
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
-    ASSERT_TRUE(
-        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, 1000));
     EXPECT_EQ(ThemeManager->SystemColor->GetBackGround(), 0xF3F3F3u);
 }
 
@@ -159,28 +154,55 @@ TEST_F(ThemeManagerTest, SystemSwitchRepaintsAShownFormsControlsDark) {
     ASSERT_EQ(Probe->Pixel(), 0xF3F3F3u) << "light before the switch";
 
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
-    const auto Took =
-        PumpUntil([Probe] { return Probe->Pixel() == 0x202020u; }, std::chrono::milliseconds(1000));
+    const auto Took = TimedPump([Probe] { return Probe->Pixel() == 0x202020u; }, 1000);
     platform::Application().FreeComponent(Shown);
     ASSERT_TRUE(Took.has_value()) << "the control never repainted dark";
     EXPECT_LE(Took->count(), 200);
 }
 
+namespace {
+
+struct TFailingForm : platform::TForm, IFXComponent {
+    using platform::TForm::TForm;
+    void UpdateTheme(bool) override { throw std::runtime_error("re-theme failed"); }
+};
+
+} // namespace
+
+TEST_F(ThemeManagerTest, APollReThemeErrorReachesTheHandlerAndTheLaterFormsAreReThemed) {
+    TErrorCatcher Errors;
+    platform::TComponent Outside(nullptr);
+    platform::Create<TFailingForm>(&Outside);
+    auto* Later = platform::Create<CountingForm>(&Outside);
+    WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
+    ASSERT_TRUE(PumpUntil([] { return ThemeManager->GetDarkTheme(); }, 1000));
+    EXPECT_EQ(Errors.Messages, std::vector<std::wstring>{L"re-theme failed"});
+    EXPECT_EQ(Form->Updates, 1);
+    EXPECT_EQ(Later->Updates, 1) << "a form after the failing one, owned by another component";
+}
+
+TEST_F(ThemeManagerTest, EveryLiveFormIsToldWhoeverOwnsIt) {
+    auto Lone = std::make_unique<CountingForm>(nullptr);
+    platform::TComponent Outside(nullptr);
+    // A freed form leaves the list: telling it would touch freed memory.
+    Outside.FreeComponent(platform::Create<CountingForm>(&Outside));
+    ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_EQ(Lone->Updates, 1);
+    EXPECT_EQ(Form->Updates, 1);
+}
+
 TEST_F(ThemeManagerTest, ForcedModesIgnoreTheSystem) {
     ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
-    EXPECT_FALSE(
-        PumpUntil([] { return ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(350)));
+    EXPECT_FALSE(PumpUntil([] { return ThemeManager->GetDarkTheme(); }, 350));
     ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
     EXPECT_TRUE(ThemeManager->GetDarkTheme());
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 1);
-    EXPECT_FALSE(
-        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(350)));
+    EXPECT_FALSE(PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, 350));
     // Back to Auto: the next tick reads the system.
     ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
     EXPECT_TRUE(ThemeManager->GetDarkTheme());
-    EXPECT_TRUE(
-        PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(PumpUntil([] { return !ThemeManager->GetDarkTheme(); }, 1000));
 }
 
 TEST_F(ThemeManagerTest, AccentFromTheSystemAndByHand) {
@@ -225,7 +247,7 @@ TEST_F(ThemeManagerTest, DefaultsAfterStart) {
     EXPECT_EQ(ThemeManager->GetFormFont(), L"Segoe UI");
     EXPECT_EQ(ThemeManager->GetFormFontHeight(), 22);
     EXPECT_EQ(ThemeManager->GetLargeFontHeight(), -20);
-    EXPECT_EQ(ThemeManager->GetIconFont(), L"Segoe MDL2 Assets") << "Wine ships no Fluent icons";
+    EXPECT_EQ(ThemeManager->GetIconFont(), L"") << "Wine installs neither icon font";
     EXPECT_TRUE(ThemeManager->GetHandleApplicationExceptions());
     EXPECT_TRUE(ThemeManager->GetExceptionDisplayHalt());
     EXPECT_EQ(ThemeManager->FSystemToolTip->GetDarkBackGroundInterior(), 0x2B2B2Bu);
@@ -295,6 +317,10 @@ TEST(SystemSettings, CapturesOfTheScreenAndAWindow) {
 namespace {
 
 struct ErrorDialogFixture : ::testing::Test {
+    // The callbacks below capture the fixture, so the global manager gets its own back.
+    decltype(ThemeManager->ErrorDialog) SavedDialog = ThemeManager->ErrorDialog;
+    decltype(ThemeManager->ConfirmDialog) SavedConfirm = ThemeManager->ConfirmDialog;
+    decltype(ThemeManager->ErrorBox) SavedBox = ThemeManager->ErrorBox;
     std::vector<std::vector<std::wstring>> Shown;
     std::wstring Title, Text, Box;
     int Answer = 0;
@@ -324,6 +350,9 @@ struct ErrorDialogFixture : ::testing::Test {
     void TearDown() override {
         ThemeManager->SetExceptionDisplayHalt(true);
         ThemeManager->SetHandleApplicationExceptions(true);
+        ThemeManager->ErrorDialog = SavedDialog;
+        ThemeManager->ConfirmDialog = SavedConfirm;
+        ThemeManager->ErrorBox = SavedBox;
     }
 };
 

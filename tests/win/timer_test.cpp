@@ -1,10 +1,15 @@
 #include <windows.h>
 
 #include "platform/application.h"
+#include "platform/forms.h"
 #include "platform/timer.h"
 #include "tests/win/ui_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace platform;
 using testing_support::PumpUntil;
@@ -52,4 +57,64 @@ TEST(Timer, StartsOnlyWhenTheOwnerHasBeenLoadedAndStopsWhenFreed) {
     Sleep(30);
     Application().ProcessMessages();
     EXPECT_EQ(ticks, at);
+}
+
+TEST(Timer, AHandlerThatPumpsMessagesIsNotEnteredAgain) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* timer = Create<TTimer>(&owner);
+    timer->SetInterval(10);
+    int depth = 0, deepest = 0, ticks = 0;
+    timer->OnTimer = [&](TPersistent*) {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        // As a modal dialog would: a nested loop for well over three intervals.
+        if (ticks == 1)
+            PumpUntil([] { return false; }, 80);
+        --depth;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
+    EXPECT_EQ(deepest, 1);
+}
+
+namespace {
+
+// Reports at its destruction whether the application still knew its timer.
+struct TTimerProbe : TComponent {
+    UINT_PTR Id;
+    explicit TTimerProbe(TComponent* AOwner)
+        : TComponent(AOwner), Id(Application().StartTimer(10, [] {})) {}
+    ~TTimerProbe() override {
+        std::fputs(Application().StopTimer(Id) ? "probe stopped its timer\n" : "probe lost\n",
+                   stderr);
+    }
+};
+
+// Forms with running timers on both sides of Run, and some left to the exit's teardown.
+[[noreturn]] void RunAndExitWithFormsAlive() {
+    Application().Initialize();
+    auto* early = Application().CreateForm<TForm>();
+    Create<TTimer>(early)->SetInterval(10);
+    TComponent outside(nullptr);
+    auto* survivor = Create<TForm>(&outside);
+    Create<TTimer>(survivor)->SetInterval(10);
+    Application().PostCall([] { Application().Terminate(); });
+    Application().Run();
+    // The survivor outlived Run; freeing it now must leave the application's lists cleanly.
+    const int before = Application().FormCount();
+    outside.FreeComponent(survivor);
+    if (Application().FormCount() != before - 1)
+        std::_Exit(3);
+    // Left to the application's own teardown at exit.
+    auto* late = Create<TForm>(&Application());
+    Create<TTimer>(late)->SetInterval(10);
+    Create<TTimerProbe>(late);
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(TimerDeathTest, FormsWithRunningTimersOutliveRunAndTheTeardownFreesThemCleanly) {
+    EXPECT_EXIT(RunAndExitWithFormsAlive(), ::testing::ExitedWithCode(0),
+                "probe stopped its timer");
 }
