@@ -474,7 +474,8 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->FParent = this;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         FTabList.push_back(w);
-        if (HandleAllocated() && !IsLoading())
+        // A child still loading gets its window, and so its first frame, from its Loaded.
+        if (HandleAllocated() && !w->IsLoading())
             w->HandleNeeded();
     } else {
         AControl->Invalidate();

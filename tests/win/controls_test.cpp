@@ -215,6 +215,26 @@ TEST(ControlsRedraw, UnchangedBoundsAndLoadingDrawNothingAndBuffersFollowOnlySiz
     EXPECT_GT(FXWindowsControl::BufferAllocations(), allocations);
 }
 
+TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFirstFrame) {
+    TScene s;
+    s.Form->HandleNeeded();
+    TComponent frame(nullptr); // another owner, loading while the panel lives
+    TControlProbe* c = nullptr;
+    {
+        platform::TLoadingScope loading(frame);
+        c = Create<TControlProbe>(&frame);
+        c->SetParent(s.Panel);
+        c->SetBounds(10, 10, 30, 20);
+        c->SetColor(Red);
+        c->SetTransparent(false);
+        EXPECT_FALSE(c->HandleAllocated());
+        EXPECT_EQ(c->Paints, 0);
+    }
+    EXPECT_TRUE(c->HandleAllocated());
+    EXPECT_GE(c->Paints, 1);
+    EXPECT_EQ(c->Pixel(5, 5), Red);
+}
+
 TEST(ControlsInput, FocusFlagsKeepNavigationKeysForTheControl) {
     TScene s;
     auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
