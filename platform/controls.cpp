@@ -555,9 +555,20 @@ void TWinControl::CreateWnd() {
                         p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), this);
     if (!wnd)
         throw EConvertError("Cannot create a window");
-    // Later controls lie above earlier ones, as in the control list.
-    if (p.Style & WS_CHILD)
-        SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Later controls lie above earlier ones, as in the control list, also when a window
+    // comes late: it goes just below the next sibling in the list that has one.
+    if (p.Style & WS_CHILD) {
+        HWND after = HWND_TOP;
+        if (FParent) {
+            const auto& list = FParent->FControls;
+            auto it = std::find(list.begin(), list.end(), this);
+            if (it != list.end())
+                for (++it; it != list.end() && after == HWND_TOP; ++it)
+                    if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->FHandle)
+                        after = w->FHandle;
+        }
+        SetWindowPos(wnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     // Children still being loaded get their windows when the loading bracket closes.
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated() && !w->IsLoading())

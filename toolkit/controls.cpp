@@ -112,10 +112,18 @@ const TPropertyTable& FXPointGeneric::ClassProperties() {
     return table;
 }
 
-void SortControlsByIndex(std::vector<platform::TControl*>& Controls) {
-    std::stable_sort(Controls.begin(), Controls.end(), [](auto* a, auto* b) {
-        return a->GetComponentIndex() < b->GetComponentIndex();
-    });
+int StackingPosition(const platform::TControl* Control) {
+    platform::TWinControl* parent = Control->GetParent();
+    if (!parent)
+        return -1;
+    const auto& list = parent->ControlList();
+    auto it = std::find(list.begin(), list.end(), Control);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void SortControlsByStacking(std::vector<platform::TControl*>& Controls) {
+    std::stable_sort(Controls.begin(), Controls.end(),
+                     [](auto* a, auto* b) { return StackingPosition(a) < StackingPosition(b); });
 }
 
 // ---- FXWindowsControl ----
@@ -319,7 +327,7 @@ void FXWindowsControl::RedrawControlsAbove() {
 }
 
 void FXWindowsControl::RedrawControls(std::vector<platform::TControl*> Controls) {
-    SortControlsByIndex(Controls);
+    SortControlsByStacking(Controls);
     for (platform::TControl* c : Controls) {
         auto* fx = dynamic_cast<FXWindowsControl*>(c);
         if (fx && fx->FTransparent && (fx->GetVisible() || fx->IsDesigning()) &&
@@ -333,10 +341,13 @@ std::vector<FXWindowsControl*> FXWindowsControl::GetControlsAbove() const {
     if (!GetParent())
         return result;
     platform::TRect mine = BoundsRect();
-    for (platform::TControl* c : GetParent()->ControlList()) {
-        auto* fx = dynamic_cast<FXWindowsControl*>(c);
-        if (fx && fx != this && fx->GetComponentIndex() > GetComponentIndex() &&
-            platform::RectsIntersect(fx->BoundsRect(), mine))
+    const auto& list = GetParent()->ControlList();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end())
+        return result;
+    for (++it; it != list.end(); ++it) {
+        auto* fx = dynamic_cast<FXWindowsControl*>(*it);
+        if (fx && platform::RectsIntersect(fx->BoundsRect(), mine))
             result.push_back(fx);
     }
     return result;
@@ -379,9 +390,12 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
     }
     if (!parent)
         return;
+    // Siblings before this one in the parent's list lie below it; the list ends at this one.
     for (platform::TControl* c : parent->ControlList()) {
+        if (c == this)
+            break;
         auto* s = dynamic_cast<FXWindowsControl*>(c);
-        if (!s || s == this || !s->GetVisible() || s->GetComponentIndex() >= GetComponentIndex())
+        if (!s || !s->GetVisible())
             continue;
         platform::TRect S = s->BoundsRect();
         platform::TRect J;

@@ -153,6 +153,50 @@ TEST(ControlsBackground, HigherSiblingShowsTheLowerOneNeverTheReverse) {
     EXPECT_EQ(higher->Pixel(25, 25), Red);
 }
 
+TEST(ControlsBackground, BelowFollowsTheParentsChildListAcrossOwners) {
+    TScene s;
+    auto* lower = s.Add(platform::TRect::Bounds(10, 10, 40, 40)); // third of its owner
+    TComponent other(nullptr);
+    auto* higher = Create<TControlProbe>(&other); // first of its owner, yet later in the list
+    higher->SetParent(s.Panel);
+    higher->SetBounds(30, 30, 40, 40);
+    lower->Fill = Red;
+    lower->Square = {0, 0, 40, 40};
+    higher->Fill = Blue;
+    higher->Square = {0, 0, 10, 10}; // parent (30, 30) to (40, 40), over the lower one
+    s.Form->HandleNeeded();
+    EXPECT_EQ(GetWindow(higher->Handle(), GW_HWNDNEXT), lower->Handle()); // stacked so too
+    EXPECT_EQ(higher->Pixel(15, 15), Red);
+    lower->Fill = clNone;
+    lower->Redraw();
+    EXPECT_EQ(lower->Pixel(25, 25), White);  // never the higher sibling's blue
+    EXPECT_EQ(higher->Pixel(15, 15), White); // refreshed as a control above
+    lower->Fill = Red;
+    lower->Redraw();
+    lower->SetBounds(50, 50, 40, 40);
+    EXPECT_EQ(higher->Pixel(15, 15), White);
+    EXPECT_EQ(higher->Pixel(25, 25), Red);
+}
+
+TEST(ControlsBackground, ALateWindowIsStackedByItsPlaceInTheChildList) {
+    TScene s;
+    s.Form->HandleNeeded();
+    TComponent frame(nullptr);
+    TControlProbe *first = nullptr, *second = nullptr, *third = nullptr;
+    {
+        platform::TLoadingScope loading(frame);
+        first = s.Add(platform::TRect::Bounds(0, 0, 20, 20)); // not loading: window at once
+        second = Create<TControlProbe>(&frame);
+        second->SetParent(s.Panel);
+        third = s.Add(platform::TRect::Bounds(0, 0, 20, 20));
+        ASSERT_FALSE(second->HandleAllocated());
+        ASSERT_TRUE(third->HandleAllocated());
+    }
+    // The window made when the bracket closed lies between its neighbours in the list.
+    EXPECT_EQ(GetWindow(second->Handle(), GW_HWNDNEXT), first->Handle());
+    EXPECT_EQ(GetWindow(second->Handle(), GW_HWNDPREV), third->Handle());
+}
+
 TEST(ControlsOpacity, HalfInsideATransparentHalfParentPaintsWithAlpha64) {
     TScene s;
     auto* parent = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 100, 100));
