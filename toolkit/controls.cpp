@@ -467,6 +467,8 @@ void FXWindowsControl::PaintBufferToCanvas() {
             }
         }
     }
+    // Graphic children have no window of their own: the frame just shown covered them.
+    PaintControls(dc, RECT{0, 0, GetWidth(), GetHeight()});
     if (FocusLineVisible()) {
         UpdateFocusRect();
         TRect R{FFocusRect.Left, FFocusRect.Top, FFocusRect.Right + 1, FFocusRect.Bottom + 1};
@@ -667,6 +669,19 @@ void FXWindowsControl::MouseUp(platform::TMouseButton Button, platform::TShiftSt
 void FXWindowsControl::WndProc(platform::TMessage& m) {
     using namespace platform;
     switch (m.Msg) {
+    case WM_PAINT: {
+        // PaintBufferToCanvas paints the graphic children too, under the focus line.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(FHandle, &ps);
+        try {
+            Paint(dc);
+        } catch (...) {
+            EndPaint(FHandle, &ps);
+            throw;
+        }
+        EndPaint(FHandle, &ps);
+        return;
+    }
     case WM_NCHITTEST:
         if (FHitTest || IsDesigning())
             FXCustomControl::WndProc(m);

@@ -59,6 +59,29 @@ protected:
 };
 
 using TControlProbe = TProbe<FXWindowsControl>;
+
+// A windowless child that paints itself red.
+class TRedSquare : public platform::TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int Paints = 0;
+
+protected:
+    void Paint(HDC DC) override {
+        ++Paints;
+        RECT r{0, 0, GetWidth(), GetHeight()};
+        SetDCBrushColor(DC, Red);
+        FillRect(DC, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
+};
+
+// What the window shows at a client point.
+TColor ScreenPixel(HWND Wnd, int X, int Y) {
+    HDC dc = GetDC(Wnd);
+    COLORREF c = GetPixel(dc, X, Y);
+    ReleaseDC(Wnd, dc);
+    return c & 0xFFFFFF;
+}
 using TContainerProbe = TProbe<FXContainerWindowsControl>;
 
 // A form that answers as a toolkit control does.
@@ -257,6 +280,25 @@ TEST(ControlsRedraw, UnchangedBoundsAndLoadingDrawNothingAndBuffersFollowOnlySiz
     EXPECT_EQ(FXWindowsControl::BufferAllocations(), allocations);
     c->SetBounds(5, 5, 70, 30);
     EXPECT_GT(FXWindowsControl::BufferAllocations(), allocations);
+}
+
+TEST(ControlsRedraw, GraphicChildrenStayOverTheFrameWhenTheParentRedraws) {
+    TScene s;
+    auto* square = Create<TRedSquare>(&s.Owner);
+    square->SetParent(s.Panel);
+    square->SetBounds(20, 20, 10, 10);
+    s.Form->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HWND panel = s.Panel->Handle();
+    ASSERT_EQ(ScreenPixel(panel, 25, 25), Red);
+    s.Panel->Redraw();
+    EXPECT_EQ(ScreenPixel(panel, 25, 25), Red);
+    EXPECT_EQ(ScreenPixel(panel, 5, 5), White);
+    // A paint message paints the child once, over the frame.
+    int paints = square->Paints;
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(square->Paints, paints + 1);
+    EXPECT_EQ(ScreenPixel(panel, 25, 25), Red);
 }
 
 TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFirstFrame) {
