@@ -261,7 +261,19 @@ void TControl::SetColor(DWORD Value) {
     Perform(CM_COLORCHANGED);
 }
 
+bool TControl::Departing() const {
+    for (const TComponent* o = this; o; o = o->GetOwner())
+        if (o->IsDestroying())
+            return true;
+    for (const TControl* p = FParent; p; p = p->FParent)
+        if (p->IsDestroying())
+            return true;
+    return false;
+}
+
 void TControl::Invalidate() {
+    if (Departing())
+        return;
     if (FParent && FParent->HandleAllocated() && FVisible) {
         RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
         InvalidateRect(FParent->FHandle, &r, FALSE);
@@ -269,6 +281,8 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
+    if (Departing())
+        return;
     Invalidate();
     for (TControl* c = this; c; c = c->FParent)
         if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) {
@@ -294,6 +308,8 @@ TPoint TControl::ScreenToClient(TPoint P) const {
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Departing())
+        return 0;
     TMessage m{Msg, WParam, LParam, 0};
     WndProc(m);
     return m.Result;
@@ -307,12 +323,12 @@ TForm* TControl::GetParentForm() const {
 }
 
 void TControl::Click() {
-    if (OnClick)
+    if (OnClick && !Departing())
         OnClick(this);
 }
 
 void TControl::Resize() {
-    if (OnResize)
+    if (OnResize && !Departing())
         OnResize(this);
 }
 
@@ -425,11 +441,16 @@ LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcW(wnd, msg, wp, lp);
     TMessage m{msg, wp, lp, 0};
     bool failed = false;
-    try {
-        control->WndProc(m);
-    } catch (...) {
-        failed = true;
-        Application().HandleException(std::current_exception());
+    if (control->Departing()) {
+        // Destroying a window sends focus changes and paints; the control no longer serves them.
+        m.Result = DefWindowProcW(wnd, msg, wp, lp);
+    } else {
+        try {
+            control->WndProc(m);
+        } catch (...) {
+            failed = true;
+            Application().HandleException(std::current_exception());
+        }
     }
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
@@ -488,7 +509,12 @@ void TWinControl::RemoveControl(TControl* AControl) {
     auto it = std::find(FControls.begin(), FControls.end(), AControl);
     if (it == FControls.end())
         return;
-    AControl->Invalidate();
+    // The parent repaints the place itself: the leaving control may be half destroyed.
+    if (HandleAllocated() && AControl->FVisible && !Departing()) {
+        RECT r{AControl->FLeft, AControl->FTop, AControl->FLeft + AControl->FWidth,
+               AControl->FTop + AControl->FHeight};
+        InvalidateRect(FHandle, &r, FALSE);
+    }
     FControls.erase(it);
     std::erase(FTabList, AControl);
     if (FMouseControl == AControl)
@@ -507,7 +533,7 @@ void TWinControl::Loaded() {
 }
 
 void TWinControl::Invalidate() {
-    if (FHandle)
+    if (FHandle && !Departing())
         InvalidateRect(FHandle, nullptr, FALSE);
 }
 

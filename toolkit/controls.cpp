@@ -230,7 +230,7 @@ bool FXWindowsControl::IsReadyForUpdate() const {
 }
 
 bool FXWindowsControl::IsUnavailable() const {
-    return IsDestroying() || !GetParent();
+    return Departing() || !GetParent();
 }
 
 void FXWindowsControl::StandardUpdateDraw() {
@@ -292,10 +292,11 @@ void FXWindowsControl::Redraw(bool RedrawAbove) {
 }
 
 void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
+    // Not even forced: subclass parts may already be gone.
+    if (Departing())
+        return;
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated()))
-        return;
-    if (IsDestroying())
         return;
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffers();
@@ -443,7 +444,7 @@ void FXWindowsControl::UpdateFocusRect() {
 }
 
 void FXWindowsControl::PaintBufferToCanvas() {
-    if (!HandleAllocated())
+    if (!HandleAllocated() || Departing())
         return;
     HDC dc = FPaintDC;
     bool own = dc == nullptr;
@@ -495,7 +496,7 @@ void FXWindowsControl::Paint(HDC DC) {
 }
 
 void FXWindowsControl::Invalidate() {
-    if (IsLoading() || !GetVisible() || !HandleAllocated())
+    if (IsLoading() || !GetVisible() || !HandleAllocated() || Departing())
         return;
     PaintBufferToCanvas();
     InvalidateRect(FHandle, nullptr, FALSE);

@@ -28,6 +28,12 @@ public:
     int Paints = 0;
     int ColorUpdates = 0;
     std::vector<UINT> Toolkit;
+    bool* Dying = nullptr; // set when the destructor starts
+
+    ~TProbe() override {
+        if (Dying)
+            *Dying = true;
+    }
 
     TColor Pixel(int X, int Y) {
         return GetPixel(this->FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
@@ -319,6 +325,49 @@ TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFir
     EXPECT_TRUE(c->HandleAllocated());
     EXPECT_GE(c->Paints, 1);
     EXPECT_EQ(c->Pixel(5, 5), Red);
+}
+
+TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan) {
+    TScene s;
+    auto* button = s.Add(platform::TRect::Bounds(110, 0, 40, 20));
+    auto* group = Create<TContainerProbe>(&s.Owner); // owns a box and the field in it
+    auto* box = Create<TContainerProbe>(group);
+    box->SetParent(s.Panel);
+    box->SetBounds(0, 0, 100, 60);
+    auto* field = Create<TControlProbe>(group);
+    field->SetParent(box);
+    field->SetBounds(5, 5, 40, 20);
+    bool dying = false;
+    int before = 0, after = 0;
+    auto note = [&](platform::TPersistent*) { ++(dying ? after : before); };
+    for (TControlProbe* c : std::initializer_list<TControlProbe*>{button, field}) {
+        c->SetAutoFocusLine(true); // a focus change repaints
+        c->OnExit = note;
+    }
+    for (FXWindowsControl* c : std::initializer_list<FXWindowsControl*>{button, box, field}) {
+        c->OnPaint = note;
+        c->OnEnter = note;
+        c->OnResize = note;
+    }
+    button->Dying = group->Dying = &dying;
+    s.Form->Show();
+
+    struct Case {
+        TControlProbe* focused;
+        platform::TComponent* freed;
+    } cases[] = {{button, button}, {field, group}};
+    for (const Case& k : cases) {
+        // Freeing the field's owner moves the focus to the box, which the owner also holds.
+        SCOPED_TRACE(k.freed == group ? "owner freed" : "control freed");
+        dying = false;
+        before = after = 0;
+        k.focused->SetFocus();
+        ASSERT_TRUE(k.focused->Focused());
+        EXPECT_GT(before, 0); // the handlers do run while the control lives
+        s.Owner.FreeComponent(k.freed);
+        EXPECT_TRUE(dying);
+        EXPECT_EQ(after, 0);
+    }
 }
 
 TEST(ControlsInput, FocusFlagsKeepNavigationKeysForTheControl) {
