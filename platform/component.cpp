@@ -169,9 +169,13 @@ void TComponent::BeginLoading() {
 
 void TComponent::EndLoading() {
     SetLoadingTree(false);
+    LoadedTree();
+}
+
+void TComponent::LoadedTree() {
     // Loaded may create components; walk by index.
     for (size_t i = 0; i < FComponents.size(); ++i)
-        FComponents[i]->Loaded();
+        FComponents[i]->LoadedTree();
     Loaded();
 }
 

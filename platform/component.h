@@ -220,7 +220,8 @@ public:
 
     // The loading bracket: while it is open (on this component and all it owns, including
     // components created meanwhile), setters skip painting; closing it calls Loaded on every
-    // owned component in creation order, then on this one.
+    // owned component in creation order, then on this one, and so down the whole ownership
+    // tree: a component's own components are loaded before it.
     void BeginLoading();
     void EndLoading();
 
@@ -244,6 +245,7 @@ protected:
 
 private:
     void SetLoadingTree(bool on);
+    void LoadedTree();
 
     TComponent* FOwner = nullptr;
     std::vector<std::unique_ptr<TComponent>> FComponents;

@@ -261,7 +261,19 @@ void TControl::SetColor(DWORD Value) {
     Perform(CM_COLORCHANGED);
 }
 
+bool TControl::Departing() const {
+    for (const TComponent* o = this; o; o = o->GetOwner())
+        if (o->IsDestroying())
+            return true;
+    for (const TControl* p = FParent; p; p = p->FParent)
+        if (p->IsDestroying())
+            return true;
+    return false;
+}
+
 void TControl::Invalidate() {
+    if (Departing())
+        return;
     if (FParent && FParent->HandleAllocated() && FVisible) {
         RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
         InvalidateRect(FParent->FHandle, &r, FALSE);
@@ -269,6 +281,8 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
+    if (Departing())
+        return;
     Invalidate();
     for (TControl* c = this; c; c = c->FParent)
         if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) {
@@ -294,6 +308,8 @@ TPoint TControl::ScreenToClient(TPoint P) const {
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Departing())
+        return 0;
     TMessage m{Msg, WParam, LParam, 0};
     WndProc(m);
     return m.Result;
@@ -307,12 +323,12 @@ TForm* TControl::GetParentForm() const {
 }
 
 void TControl::Click() {
-    if (OnClick)
+    if (OnClick && !Departing())
         OnClick(this);
 }
 
 void TControl::Resize() {
-    if (OnResize)
+    if (OnResize && !Departing())
         OnResize(this);
 }
 
@@ -425,11 +441,16 @@ LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DefWindowProcW(wnd, msg, wp, lp);
     TMessage m{msg, wp, lp, 0};
     bool failed = false;
-    try {
-        control->WndProc(m);
-    } catch (...) {
-        failed = true;
-        Application().HandleException(std::current_exception());
+    if (control->Departing()) {
+        // Destroying a window sends focus changes and paints; the control no longer serves them.
+        m.Result = DefWindowProcW(wnd, msg, wp, lp);
+    } else {
+        try {
+            control->WndProc(m);
+        } catch (...) {
+            failed = true;
+            Application().HandleException(std::current_exception());
+        }
     }
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
@@ -474,7 +495,8 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->FParent = this;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         FTabList.push_back(w);
-        if (HandleAllocated() && !IsLoading())
+        // A child still loading gets its window, and so its first frame, from its Loaded.
+        if (HandleAllocated() && !w->IsLoading())
             w->HandleNeeded();
     } else {
         AControl->Invalidate();
@@ -487,7 +509,12 @@ void TWinControl::RemoveControl(TControl* AControl) {
     auto it = std::find(FControls.begin(), FControls.end(), AControl);
     if (it == FControls.end())
         return;
-    AControl->Invalidate();
+    // The parent repaints the place itself: the leaving control may be half destroyed.
+    if (HandleAllocated() && AControl->FVisible && !Departing()) {
+        RECT r{AControl->FLeft, AControl->FTop, AControl->FLeft + AControl->FWidth,
+               AControl->FTop + AControl->FHeight};
+        InvalidateRect(FHandle, &r, FALSE);
+    }
     FControls.erase(it);
     std::erase(FTabList, AControl);
     if (FMouseControl == AControl)
@@ -506,7 +533,7 @@ void TWinControl::Loaded() {
 }
 
 void TWinControl::Invalidate() {
-    if (FHandle)
+    if (FHandle && !Departing())
         InvalidateRect(FHandle, nullptr, FALSE);
 }
 
@@ -554,9 +581,20 @@ void TWinControl::CreateWnd() {
                         p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), this);
     if (!wnd)
         throw EConvertError("Cannot create a window");
-    // Later controls lie above earlier ones, as in the control list.
-    if (p.Style & WS_CHILD)
-        SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Later controls lie above earlier ones, as in the control list, also when a window
+    // comes late: it goes just below the next sibling in the list that has one.
+    if (p.Style & WS_CHILD) {
+        HWND after = HWND_TOP;
+        if (FParent) {
+            const auto& list = FParent->FControls;
+            auto it = std::find(list.begin(), list.end(), this);
+            if (it != list.end())
+                for (++it; it != list.end() && after == HWND_TOP; ++it)
+                    if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->FHandle)
+                        after = w->FHandle;
+        }
+        SetWindowPos(wnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     // Children still being loaded get their windows when the loading bracket closes.
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated() && !w->IsLoading())

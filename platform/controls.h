@@ -189,6 +189,9 @@ public:
 
     virtual void Invalidate();
     void Repaint();
+    // Destruction has begun for this control, an owner or a parent of it: parts of the
+    // object may be gone, so it paints nothing, invalidates nothing and fires no events.
+    bool Departing() const;
     TPoint ClientToScreen(TPoint P) const;
     TPoint ScreenToClient(TPoint P) const;
     // The origin of this control's own coordinates in its window (graphic controls) or 0.

@@ -112,10 +112,18 @@ const TPropertyTable& FXPointGeneric::ClassProperties() {
     return table;
 }
 
-void SortControlsByIndex(std::vector<platform::TControl*>& Controls) {
-    std::stable_sort(Controls.begin(), Controls.end(), [](auto* a, auto* b) {
-        return a->GetComponentIndex() < b->GetComponentIndex();
-    });
+int StackingPosition(const platform::TControl* Control) {
+    platform::TWinControl* parent = Control->GetParent();
+    if (!parent)
+        return -1;
+    const auto& list = parent->ControlList();
+    auto it = std::find(list.begin(), list.end(), Control);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void SortControlsByStacking(std::vector<platform::TControl*>& Controls) {
+    std::stable_sort(Controls.begin(), Controls.end(),
+                     [](auto* a, auto* b) { return StackingPosition(a) < StackingPosition(b); });
 }
 
 // ---- FXWindowsControl ----
@@ -222,7 +230,7 @@ bool FXWindowsControl::IsReadyForUpdate() const {
 }
 
 bool FXWindowsControl::IsUnavailable() const {
-    return IsDestroying() || !GetParent();
+    return Departing() || !GetParent();
 }
 
 void FXWindowsControl::StandardUpdateDraw() {
@@ -284,10 +292,11 @@ void FXWindowsControl::Redraw(bool RedrawAbove) {
 }
 
 void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
+    // Not even forced: subclass parts may already be gone.
+    if (Departing())
+        return;
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated()))
-        return;
-    if (IsDestroying())
         return;
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffers();
@@ -319,7 +328,7 @@ void FXWindowsControl::RedrawControlsAbove() {
 }
 
 void FXWindowsControl::RedrawControls(std::vector<platform::TControl*> Controls) {
-    SortControlsByIndex(Controls);
+    SortControlsByStacking(Controls);
     for (platform::TControl* c : Controls) {
         auto* fx = dynamic_cast<FXWindowsControl*>(c);
         if (fx && fx->FTransparent && (fx->GetVisible() || fx->IsDesigning()) &&
@@ -333,10 +342,13 @@ std::vector<FXWindowsControl*> FXWindowsControl::GetControlsAbove() const {
     if (!GetParent())
         return result;
     platform::TRect mine = BoundsRect();
-    for (platform::TControl* c : GetParent()->ControlList()) {
-        auto* fx = dynamic_cast<FXWindowsControl*>(c);
-        if (fx && fx != this && fx->GetComponentIndex() > GetComponentIndex() &&
-            platform::RectsIntersect(fx->BoundsRect(), mine))
+    const auto& list = GetParent()->ControlList();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end())
+        return result;
+    for (++it; it != list.end(); ++it) {
+        auto* fx = dynamic_cast<FXWindowsControl*>(*it);
+        if (fx && platform::RectsIntersect(fx->BoundsRect(), mine))
             result.push_back(fx);
     }
     return result;
@@ -379,9 +391,12 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
     }
     if (!parent)
         return;
+    // Siblings before this one in the parent's list lie below it; the list ends at this one.
     for (platform::TControl* c : parent->ControlList()) {
+        if (c == this)
+            break;
         auto* s = dynamic_cast<FXWindowsControl*>(c);
-        if (!s || s == this || !s->GetVisible() || s->GetComponentIndex() >= GetComponentIndex())
+        if (!s || !s->GetVisible())
             continue;
         platform::TRect S = s->BoundsRect();
         platform::TRect J;
@@ -429,7 +444,7 @@ void FXWindowsControl::UpdateFocusRect() {
 }
 
 void FXWindowsControl::PaintBufferToCanvas() {
-    if (!HandleAllocated())
+    if (!HandleAllocated() || Departing())
         return;
     HDC dc = FPaintDC;
     bool own = dc == nullptr;
@@ -453,6 +468,8 @@ void FXWindowsControl::PaintBufferToCanvas() {
             }
         }
     }
+    // Graphic children have no window of their own: the frame just shown covered them.
+    PaintControls(dc, RECT{0, 0, GetWidth(), GetHeight()});
     if (FocusLineVisible()) {
         UpdateFocusRect();
         TRect R{FFocusRect.Left, FFocusRect.Top, FFocusRect.Right + 1, FFocusRect.Bottom + 1};
@@ -479,7 +496,7 @@ void FXWindowsControl::Paint(HDC DC) {
 }
 
 void FXWindowsControl::Invalidate() {
-    if (IsLoading() || !GetVisible() || !HandleAllocated())
+    if (IsLoading() || !GetVisible() || !HandleAllocated() || Departing())
         return;
     PaintBufferToCanvas();
     InvalidateRect(FHandle, nullptr, FALSE);
@@ -653,6 +670,19 @@ void FXWindowsControl::MouseUp(platform::TMouseButton Button, platform::TShiftSt
 void FXWindowsControl::WndProc(platform::TMessage& m) {
     using namespace platform;
     switch (m.Msg) {
+    case WM_PAINT: {
+        // PaintBufferToCanvas paints the graphic children too, under the focus line.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(FHandle, &ps);
+        try {
+            Paint(dc);
+        } catch (...) {
+            EndPaint(FHandle, &ps);
+            throw;
+        }
+        EndPaint(FHandle, &ps);
+        return;
+    }
     case WM_NCHITTEST:
         if (FHitTest || IsDesigning())
             FXCustomControl::WndProc(m);

@@ -1,7 +1,7 @@
 #pragma once
 // The base of every toolkit control: a child window that paints into its own back buffer,
 // keeps the last finished frame, and builds its transparent background from its parent's
-// frame and the frames of the siblings below it.
+// frame and the frames of the siblings below it (those before it in the parent's list).
 
 #include <windows.h>
 
@@ -285,7 +285,10 @@ public:
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 };
 
-// Sorts by ComponentIndex, ascending; the order in which the owner created them.
-void SortControlsByIndex(std::vector<platform::TControl*>& Controls);
+// A control's position in its parent's child list, which is also its window's stacking
+// order among its siblings (-1 without a parent).
+int StackingPosition(const platform::TControl* Control);
+// Sorts bottom to top by StackingPosition; ComponentIndex only orders within one owner.
+void SortControlsByStacking(std::vector<platform::TControl*>& Controls);
 
 } // namespace quill

@@ -131,6 +131,27 @@ TEST(Component, LoadingBracketCoversLateChildrenAndCallsLoadedOwnerLast) {
     Log = nullptr;
 }
 
+TEST(Component, ClosingTheBracketLoadsTheWholeOwnershipTreeOwnedBeforeTheirOwner) {
+    std::vector<std::wstring> log;
+    Log = &log;
+    {
+        TLogged root(nullptr, L"root");
+        {
+            TLoadingScope loading(root);
+            auto* a = Create<TLogged>(&root, L"a");
+            auto* a1 = Create<TLogged>(a, L"a1");
+            Create<TLogged>(a1, L"a1x");
+            Create<TLogged>(a, L"a2");
+            Create<TLogged>(&root, L"b");
+            EXPECT_TRUE(a1->Components(0)->IsLoading());
+        }
+        EXPECT_EQ(log, (std::vector<std::wstring>{L"loaded a1x", L"loaded a1", L"loaded a2",
+                                                  L"loaded a", L"loaded b", L"loaded root"}));
+        log.clear();
+    }
+    Log = nullptr;
+}
+
 TEST(PropertyPaths, ReadAndWriteThroughObjectValuedProperties) {
     TWidget w(nullptr);
     EXPECT_TRUE(SetPropValue(w, L"MarginsFill.Left", 12LL));

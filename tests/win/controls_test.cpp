@@ -28,6 +28,12 @@ public:
     int Paints = 0;
     int ColorUpdates = 0;
     std::vector<UINT> Toolkit;
+    bool* Dying = nullptr; // set when the destructor starts
+
+    ~TProbe() override {
+        if (Dying)
+            *Dying = true;
+    }
 
     TColor Pixel(int X, int Y) {
         return GetPixel(this->FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
@@ -59,6 +65,29 @@ protected:
 };
 
 using TControlProbe = TProbe<FXWindowsControl>;
+
+// A windowless child that paints itself red.
+class TRedSquare : public platform::TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int Paints = 0;
+
+protected:
+    void Paint(HDC DC) override {
+        ++Paints;
+        RECT r{0, 0, GetWidth(), GetHeight()};
+        SetDCBrushColor(DC, Red);
+        FillRect(DC, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
+};
+
+// What the window shows at a client point.
+TColor ScreenPixel(HWND Wnd, int X, int Y) {
+    HDC dc = GetDC(Wnd);
+    COLORREF c = GetPixel(dc, X, Y);
+    ReleaseDC(Wnd, dc);
+    return c & 0xFFFFFF;
+}
 using TContainerProbe = TProbe<FXContainerWindowsControl>;
 
 // A form that answers as a toolkit control does.
@@ -153,6 +182,50 @@ TEST(ControlsBackground, HigherSiblingShowsTheLowerOneNeverTheReverse) {
     EXPECT_EQ(higher->Pixel(25, 25), Red);
 }
 
+TEST(ControlsBackground, BelowFollowsTheParentsChildListAcrossOwners) {
+    TScene s;
+    auto* lower = s.Add(platform::TRect::Bounds(10, 10, 40, 40)); // third of its owner
+    TComponent other(nullptr);
+    auto* higher = Create<TControlProbe>(&other); // first of its owner, yet later in the list
+    higher->SetParent(s.Panel);
+    higher->SetBounds(30, 30, 40, 40);
+    lower->Fill = Red;
+    lower->Square = {0, 0, 40, 40};
+    higher->Fill = Blue;
+    higher->Square = {0, 0, 10, 10}; // parent (30, 30) to (40, 40), over the lower one
+    s.Form->HandleNeeded();
+    EXPECT_EQ(GetWindow(higher->Handle(), GW_HWNDNEXT), lower->Handle()); // stacked so too
+    EXPECT_EQ(higher->Pixel(15, 15), Red);
+    lower->Fill = clNone;
+    lower->Redraw();
+    EXPECT_EQ(lower->Pixel(25, 25), White);  // never the higher sibling's blue
+    EXPECT_EQ(higher->Pixel(15, 15), White); // refreshed as a control above
+    lower->Fill = Red;
+    lower->Redraw();
+    lower->SetBounds(50, 50, 40, 40);
+    EXPECT_EQ(higher->Pixel(15, 15), White);
+    EXPECT_EQ(higher->Pixel(25, 25), Red);
+}
+
+TEST(ControlsBackground, ALateWindowIsStackedByItsPlaceInTheChildList) {
+    TScene s;
+    s.Form->HandleNeeded();
+    TComponent frame(nullptr);
+    TControlProbe *first = nullptr, *second = nullptr, *third = nullptr;
+    {
+        platform::TLoadingScope loading(frame);
+        first = s.Add(platform::TRect::Bounds(0, 0, 20, 20)); // not loading: window at once
+        second = Create<TControlProbe>(&frame);
+        second->SetParent(s.Panel);
+        third = s.Add(platform::TRect::Bounds(0, 0, 20, 20));
+        ASSERT_FALSE(second->HandleAllocated());
+        ASSERT_TRUE(third->HandleAllocated());
+    }
+    // The window made when the bracket closed lies between its neighbours in the list.
+    EXPECT_EQ(GetWindow(second->Handle(), GW_HWNDNEXT), first->Handle());
+    EXPECT_EQ(GetWindow(second->Handle(), GW_HWNDPREV), third->Handle());
+}
+
 TEST(ControlsOpacity, HalfInsideATransparentHalfParentPaintsWithAlpha64) {
     TScene s;
     auto* parent = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 100, 100));
@@ -213,6 +286,88 @@ TEST(ControlsRedraw, UnchangedBoundsAndLoadingDrawNothingAndBuffersFollowOnlySiz
     EXPECT_EQ(FXWindowsControl::BufferAllocations(), allocations);
     c->SetBounds(5, 5, 70, 30);
     EXPECT_GT(FXWindowsControl::BufferAllocations(), allocations);
+}
+
+TEST(ControlsRedraw, GraphicChildrenStayOverTheFrameWhenTheParentRedraws) {
+    TScene s;
+    auto* square = Create<TRedSquare>(&s.Owner);
+    square->SetParent(s.Panel);
+    square->SetBounds(20, 20, 10, 10);
+    s.Form->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HWND panel = s.Panel->Handle();
+    ASSERT_EQ(ScreenPixel(panel, 25, 25), Red);
+    s.Panel->Redraw();
+    EXPECT_EQ(ScreenPixel(panel, 25, 25), Red);
+    EXPECT_EQ(ScreenPixel(panel, 5, 5), White);
+    // A paint message paints the child once, over the frame.
+    int paints = square->Paints;
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(square->Paints, paints + 1);
+    EXPECT_EQ(ScreenPixel(panel, 25, 25), Red);
+}
+
+TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFirstFrame) {
+    TScene s;
+    s.Form->HandleNeeded();
+    TComponent frame(nullptr); // another owner, loading while the panel lives
+    TControlProbe* c = nullptr;
+    {
+        platform::TLoadingScope loading(frame);
+        c = Create<TControlProbe>(&frame);
+        c->SetParent(s.Panel);
+        c->SetBounds(10, 10, 30, 20);
+        c->SetColor(Red);
+        c->SetTransparent(false);
+        EXPECT_FALSE(c->HandleAllocated());
+        EXPECT_EQ(c->Paints, 0);
+    }
+    EXPECT_TRUE(c->HandleAllocated());
+    EXPECT_GE(c->Paints, 1);
+    EXPECT_EQ(c->Pixel(5, 5), Red);
+}
+
+TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan) {
+    TScene s;
+    auto* button = s.Add(platform::TRect::Bounds(110, 0, 40, 20));
+    auto* group = Create<TContainerProbe>(&s.Owner); // owns a box and the field in it
+    auto* box = Create<TContainerProbe>(group);
+    box->SetParent(s.Panel);
+    box->SetBounds(0, 0, 100, 60);
+    auto* field = Create<TControlProbe>(group);
+    field->SetParent(box);
+    field->SetBounds(5, 5, 40, 20);
+    bool dying = false;
+    int before = 0, after = 0;
+    auto note = [&](platform::TPersistent*) { ++(dying ? after : before); };
+    for (TControlProbe* c : std::initializer_list<TControlProbe*>{button, field}) {
+        c->SetAutoFocusLine(true); // a focus change repaints
+        c->OnExit = note;
+    }
+    for (FXWindowsControl* c : std::initializer_list<FXWindowsControl*>{button, box, field}) {
+        c->OnPaint = note;
+        c->OnEnter = note;
+        c->OnResize = note;
+    }
+    button->Dying = group->Dying = &dying;
+    s.Form->Show();
+
+    struct Case {
+        TControlProbe* focused;
+        platform::TComponent* freed;
+    } cases[] = {{button, button}, {field, group}};
+    for (const Case& k : cases) {
+        // Freeing the field's owner moves the focus to the box, which the owner also holds.
+        SCOPED_TRACE(k.freed == group ? "owner freed" : "control freed");
+        dying = false;
+        before = after = 0;
+        k.focused->SetFocus();
+        ASSERT_TRUE(k.focused->Focused());
+        EXPECT_GT(before, 0); // the handlers do run while the control lives
+        s.Owner.FreeComponent(k.freed);
+        EXPECT_TRUE(dying);
+        EXPECT_EQ(after, 0);
+    }
 }
 
 TEST(ControlsInput, FocusFlagsKeepNavigationKeysForTheControl) {
