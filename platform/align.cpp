@@ -1,5 +1,8 @@
 #include "platform/align.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace platform {
 
 TSize ConstrainSize(int width, int height, const TSizeConstraintValues& c) {
@@ -16,58 +19,69 @@ TSize ConstrainSize(int width, int height, const TSizeConstraintValues& c) {
 
 namespace {
 
+// Sums of edges and margins are taken in 64 bits and brought back to the nearest int, so
+// rectangles near the integer limits end at them instead of wrapping round.
+int Saturate(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void PlaceOne(TRect& space, TAlignItem& item) {
-    TMarginValues m = item.AlignWithMargins ? item.Margins : TMarginValues{};
-    int w = item.Bounds.Width();
-    int h = item.Bounds.Height();
-    int left = item.Bounds.Left;
-    int top = item.Bounds.Top;
+    using L = long long;
+    const TMarginValues m = item.AlignWithMargins ? item.Margins : TMarginValues{};
+    const L spaceWidth = L{space.Right} - space.Left - m.Left - m.Right;
+    const L spaceHeight = L{space.Bottom} - space.Top - m.Top - m.Bottom;
+    L w = L{item.Bounds.Right} - item.Bounds.Left;
+    L h = L{item.Bounds.Bottom} - item.Bounds.Top;
+    L left = item.Bounds.Left;
+    L top = item.Bounds.Top;
     switch (item.Align) {
     case TAlign::alTop:
     case TAlign::alBottom:
-        w = space.Width() - m.Left - m.Right;
+        w = spaceWidth;
         break;
     case TAlign::alLeft:
     case TAlign::alRight:
-        h = space.Height() - m.Top - m.Bottom;
+        h = spaceHeight;
         break;
     case TAlign::alClient:
-        w = space.Width() - m.Left - m.Right;
-        h = space.Height() - m.Top - m.Bottom;
+        w = spaceWidth;
+        h = spaceHeight;
         break;
     case TAlign::alNone:
         return;
     }
-    TSize size = ConstrainSize(w, h, item.Constraints);
+    const TSize size = ConstrainSize(Saturate(w), Saturate(h), item.Constraints);
     switch (item.Align) {
     case TAlign::alTop:
-        left = space.Left + m.Left;
-        top = space.Top + m.Top;
-        space.Top = std::min(space.Bottom, top + size.cy + m.Bottom);
+        left = L{space.Left} + m.Left;
+        top = L{space.Top} + m.Top;
+        space.Top = Saturate(std::min<L>(space.Bottom, top + size.cy + m.Bottom));
         break;
     case TAlign::alBottom:
-        left = space.Left + m.Left;
-        top = space.Bottom - m.Bottom - size.cy;
-        space.Bottom = std::max(space.Top, top - m.Top);
+        left = L{space.Left} + m.Left;
+        top = L{space.Bottom} - m.Bottom - size.cy;
+        space.Bottom = Saturate(std::max<L>(space.Top, top - m.Top));
         break;
     case TAlign::alLeft:
-        left = space.Left + m.Left;
-        top = space.Top + m.Top;
-        space.Left = std::min(space.Right, left + size.cx + m.Right);
+        left = L{space.Left} + m.Left;
+        top = L{space.Top} + m.Top;
+        space.Left = Saturate(std::min<L>(space.Right, left + size.cx + m.Right));
         break;
     case TAlign::alRight:
-        left = space.Right - m.Right - size.cx;
-        top = space.Top + m.Top;
-        space.Right = std::max(space.Left, left - m.Left);
+        left = L{space.Right} - m.Right - size.cx;
+        top = L{space.Top} + m.Top;
+        space.Right = Saturate(std::max<L>(space.Left, left - m.Left));
         break;
     case TAlign::alClient:
-        left = space.Left + m.Left;
-        top = space.Top + m.Top;
+        left = L{space.Left} + m.Left;
+        top = L{space.Top} + m.Top;
         break;
     case TAlign::alNone:
         break;
     }
-    item.Bounds = TRect::Bounds(left, top, size.cx, size.cy);
+    item.Bounds = {Saturate(left), Saturate(top), Saturate(left + size.cx),
+                   Saturate(top + size.cy)};
 }
 
 } // namespace
@@ -85,19 +99,27 @@ TRect AlignRects(TRect client, std::vector<TAlignItem>& items) {
 namespace {
 
 void AnchorAxis(int& start, int& end, bool nearSide, bool farSide, int oldLen, int newLen) {
-    int delta = newLen - oldLen;
+    const long long delta = static_cast<long long>(newLen) - oldLen;
     if (nearSide && farSide) {
-        end = std::max(start, end + delta);
+        end = Saturate(std::max<long long>(start, end + delta));
     } else if (farSide) {
-        start += delta;
-        end += delta;
+        start = Saturate(start + delta);
+        end = Saturate(end + delta);
     } else if (!nearSide && oldLen > 0) {
         // Neither side: keep the centre at the same proportion of the parent.
-        int size = end - start;
-        long long centre2 = static_cast<long long>(start) * 2 + size;
-        int newStart = static_cast<int>((centre2 * newLen / oldLen - size) / 2);
-        start = newStart;
-        end = newStart + size;
+        const long long size = static_cast<long long>(end) - start;
+        const long long centre2 = static_cast<long long>(start) * 2 + size;
+        long long scaled = 0;
+        long long quotient = 0;
+        // Only a centre and a parent both near the limits overflow; they scale in floating point.
+        if (__builtin_mul_overflow(centre2, static_cast<long long>(newLen), &scaled))
+            quotient = static_cast<long long>(
+                std::clamp(static_cast<double>(centre2) * newLen / oldLen, -0x1p62, 0x1p62));
+        else
+            quotient = scaled / oldLen;
+        const long long newStart = (quotient - size) / 2;
+        start = Saturate(newStart);
+        end = Saturate(newStart + size);
     }
 }
 

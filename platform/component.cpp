@@ -55,6 +55,15 @@ double detail::NumberOf(const TPropValue& v) {
     throw EConvertError("Invalid property value");
 }
 
+long long detail::RoundedInteger(double d) {
+    const double r = d < 0 ? d - 0.5 : d + 0.5;
+    // 2^63 is exact as a double; the comparisons also refuse NaN.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(r >= -limit && r < limit))
+        throw EConvertError("Invalid property value");
+    return static_cast<long long>(r);
+}
+
 void TPersistent::Assign(const TPersistent* Source) {
     if (Source) {
         Source->AssignTo(this);

@@ -69,6 +69,8 @@ TPropValue ToPropValue(const V& v) {
 }
 
 double NumberOf(const TPropValue& v); // throws EConvertError for strings and objects
+// Rounded half away from zero; NaN and values beyond a 64-bit integer throw EConvertError.
+long long RoundedInteger(double d);
 
 template <class V>
 V FromPropValue(const TPropValue& v) {
@@ -77,8 +79,7 @@ V FromPropValue(const TPropValue& v) {
     } else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) {
         if (auto* i = std::get_if<long long>(&v))
             return static_cast<V>(*i);
-        double d = NumberOf(v);
-        return static_cast<V>(static_cast<long long>(d < 0 ? d - 0.5 : d + 0.5));
+        return static_cast<V>(RoundedInteger(NumberOf(v)));
     } else if constexpr (std::is_floating_point_v<V>) {
         return static_cast<V>(NumberOf(v));
     } else if constexpr (std::is_pointer_v<V>) {

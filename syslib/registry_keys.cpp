@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace tesk {
 
@@ -212,7 +213,16 @@ TRegDataType DataTypeOfKind(std::uint32_t kind) {
 }
 
 TCurrency TCurrency::FromAmount(double amount) {
-    return TCurrency{static_cast<std::int64_t>(std::nearbyint(amount * 10000.0))};
+    if (std::isnan(amount))
+        return TCurrency{};
+    const double scaled = std::nearbyint(amount * 10000.0);
+    // 2^63 is exact as a double; anything at or past it has no 64-bit value.
+    constexpr double limit = 9223372036854775808.0;
+    if (scaled >= limit)
+        return TCurrency{std::numeric_limits<std::int64_t>::max()};
+    if (scaled < -limit)
+        return TCurrency{std::numeric_limits<std::int64_t>::min()};
+    return TCurrency{static_cast<std::int64_t>(scaled)};
 }
 
 ERegistryException::ERegistryException(const std::wstring& message, long errorCode)

@@ -120,7 +120,8 @@ struct TTime : TDateTime {
 // A fixed-point amount with four decimals, held as the amount times 10000.
 struct TCurrency {
     std::int64_t Scaled = 0;
-    // Rounds to the nearest ten-thousandth, ties to even.
+    // Rounds to the nearest ten-thousandth, ties to even. NaN gives 0; amounts beyond the
+    // 64-bit range give its nearest end.
     static TCurrency FromAmount(double amount);
     double Amount() const { return static_cast<double>(Scaled) / 10000.0; }
     bool operator==(const TCurrency&) const = default;

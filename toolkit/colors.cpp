@@ -60,6 +60,9 @@ int StateIndex(FXControlState State) {
 } // namespace
 
 std::uint8_t PercentToAlpha(FXPercent P) {
+    // NaN fails every comparison, so std::clamp would pass it through to the cast.
+    if (std::isnan(P))
+        return 255;
     const double Fraction = std::clamp(static_cast<double>(P) / 100.0, 0.0, 1.0);
     return static_cast<std::uint8_t>(std::nearbyint(Fraction * 255.0));
 }
@@ -76,6 +79,8 @@ TColor ColorToRGB(TColor Color) {
 
 TColor ChangeColorLight(TColor Color, int Amount) {
     const TColor C = ColorToRGB(Color);
+    // Beyond +-255 every channel ends at the same bound; clamping first keeps the sum in range.
+    Amount = std::clamp(Amount, -255, 255);
     return MakeColor(ClampByte(ColorRed(C) + Amount), ClampByte(ColorGreen(C) + Amount),
                      ClampByte(ColorBlue(C) + Amount));
 }

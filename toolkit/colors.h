@@ -54,7 +54,8 @@ constexpr std::uint8_t GetARGBBlue(TARGB Value) {
     return Value & 0xFF;
 }
 
-// round(clamp(P / 100, 0, 1) * 255), halves to the even neighbour.
+// round(clamp(P / 100, 0, 1) * 255), halves to the even neighbour; NaN gives 255, the
+// alpha of the default opacity.
 std::uint8_t PercentToAlpha(FXPercent P);
 
 // Turns a system color (top byte 0xFF) into RGB; other values lose their top byte only.

@@ -77,7 +77,11 @@ void RenderInto(std::uint32_t* Pixels, const TRect& Area, int Scale,
                             PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(Pixels));
     Gdiplus::Graphics Graphics(&Surface);
     Graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    // No half-pixel offset: pixel centres sit on whole coordinates, so a 1 px pen on a whole
+    // coordinate covers one pixel instead of half of two. Scaled up, each block of Scale
+    // pixels is centred on its coordinate the same way.
+    const auto Centre = static_cast<Gdiplus::REAL>(Scale - 1) / 2;
+    Graphics.TranslateTransform(Centre, Centre);
     Graphics.ScaleTransform(static_cast<Gdiplus::REAL>(Scale), static_cast<Gdiplus::REAL>(Scale));
     Graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-Area.Left),
                                 static_cast<Gdiplus::REAL>(-Area.Top));
@@ -382,7 +386,7 @@ void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thick
 }
 
 void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity,
-                     bool HighQuality, bool Tile) {
+                     bool HighQuality, bool Tile, TBitmapAlpha Alpha) {
     if (!Bitmap)
         return;
     const TDibInfo Info = InspectBitmap(Bitmap);
@@ -401,9 +405,13 @@ void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opa
         // Bottom-up rows are read from the last one with a negative stride.
         const bool BottomUp = Info.Section.dsBmih.biHeight > 0;
         BYTE* First = BottomUp ? Bits + static_cast<std::ptrdiff_t>(Height - 1) * Stride : Bits;
-        Source = std::make_unique<Gdiplus::Bitmap>(
-            Width, Height, BottomUp ? -Stride : Stride,
-            Info.BitsPerPixel == 32 ? PixelFormat32bppPARGB : PixelFormat24bppRGB, First);
+        Gdiplus::PixelFormat Format = PixelFormat24bppRGB;
+        if (Info.BitsPerPixel == 32)
+            Format = Alpha == TBitmapAlpha::Premultiplied ? PixelFormat32bppPARGB
+                     : Alpha == TBitmapAlpha::Straight    ? PixelFormat32bppARGB
+                                                          : PixelFormat32bppRGB;
+        Source = std::make_unique<Gdiplus::Bitmap>(Width, Height, BottomUp ? -Stride : Stride,
+                                                   Format, First);
     } else {
         Source.reset(Gdiplus::Bitmap::FromHBITMAP(Bitmap, nullptr));
     }
@@ -440,7 +448,8 @@ void GaussianBlur(HBITMAP Bitmap, double Radius) {
                        Info.Section.dsBm.bmWidthBytes, Radius);
 }
 
-void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale) {
+void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale,
+              TBitmapAlpha Alpha) {
     const TDibInfo Info = InspectBitmap(Bitmap);
     const int Width = Info.Section.dsBm.bmWidth;
     const int Height = std::abs(Info.Section.dsBm.bmHeight);
@@ -459,7 +468,8 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
     try {
         if (HighQualityScale) {
             SelectObject(SourceDC, OldSource);
-            DrawHighQuality(SmallDC, {0, 0, SmallWidth, SmallHeight}, Bitmap, 255, true, true);
+            DrawHighQuality(SmallDC, {0, 0, SmallWidth, SmallHeight}, Bitmap, 255, true, true,
+                            Alpha);
             SelectObject(SourceDC, Bitmap);
         } else {
             SetStretchBltMode(SmallDC, HALFTONE);
@@ -485,6 +495,17 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
 // On a platform canvas
 
 namespace {
+
+TBitmapAlpha AlphaOf(const platform::TBitmap& Bitmap) {
+    switch (Bitmap.GetAlphaFormat()) {
+    case platform::TAlphaFormat::afPremultiplied:
+        return TBitmapAlpha::Premultiplied;
+    case platform::TAlphaFormat::afDefined:
+        return TBitmapAlpha::Straight;
+    default:
+        return TBitmapAlpha::Ignored;
+    }
+}
 
 // Runs a drawing on the canvas's device context between its change notifications.
 template <typename F>
@@ -565,7 +586,7 @@ void DrawHighQuality(platform::TCanvas& Canvas, const TRect& Rect, platform::TBi
         return;
     GdiFlush();
     OnCanvas(Canvas, [&](HDC DC) {
-        DrawHighQuality(DC, Rect, Bitmap.GetHandle(), Opacity, HighQuality, Tile);
+        DrawHighQuality(DC, Rect, Bitmap.GetHandle(), Opacity, HighQuality, Tile, AlphaOf(Bitmap));
     });
 }
 
@@ -579,7 +600,7 @@ void FastBlur(platform::TBitmap& Bitmap, double Radius, int Downscale, bool High
     if (Bitmap.GetEmpty())
         return;
     GdiFlush();
-    FastBlur(Bitmap.GetHandle(), Radius, Downscale, HighQualityScale);
+    FastBlur(Bitmap.GetHandle(), Radius, Downscale, HighQualityScale, AlphaOf(Bitmap));
 }
 
 void PngToBitmap32(platform::TBitmap& Bitmap, const platform::TPngImage& Png, bool Premultiply) {

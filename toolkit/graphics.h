@@ -65,14 +65,19 @@ void CopyRectWithOpacity(HDC Dest, const TRect& DestRect, HDC Source, const TRec
 void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thickness,
                      int Roundness);
 
-// A 24- or 32-bit (premultiplied) DIB section scaled into Rect. 24- and 32-bit bitmaps that
-// are no DIB sections raise EAssertionFailed.
+// How the fourth byte of a 32-bit bitmap is read: not at all (GDI leaves it 0), as straight
+// alpha, or as alpha the colours are already multiplied by.
+enum class TBitmapAlpha { Ignored, Straight, Premultiplied };
+
+// A 24- or 32-bit DIB section scaled into Rect. 24- and 32-bit bitmaps that are no DIB
+// sections raise EAssertionFailed.
 class EAssertionFailed : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
 void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity = 255,
-                     bool HighQuality = false, bool Tile = false);
+                     bool HighQuality = false, bool Tile = false,
+                     TBitmapAlpha Alpha = TBitmapAlpha::Ignored);
 
 // Blurs a 24-bit DIB section in place; other bitmaps raise EGaussianBlur.
 class EGaussianBlur : public std::runtime_error {
@@ -81,7 +86,8 @@ public:
 };
 void GaussianBlur(HBITMAP Bitmap, double Radius);
 // Blurs a reduced copy and scales it back over the whole bitmap.
-void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale);
+void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale,
+              TBitmapAlpha Alpha = TBitmapAlpha::Ignored);
 
 // The same helpers on a platform canvas (its font, brush and pen); drawing ones fire the
 // canvas's change notifications.
@@ -104,6 +110,7 @@ void CopyRectWithOpacity(platform::TCanvas& Canvas, const TRect& Dest, platform:
                          const TRect& SourceRect, std::uint8_t Opacity);
 void DrawFrameBorder(platform::TCanvas& Canvas, const TRect& Rect, TColor Color,
                      std::uint8_t Thickness, int Roundness);
+// The bitmap's alpha format says how a 32-bit bitmap's fourth byte is read.
 void DrawHighQuality(platform::TCanvas& Canvas, const TRect& Rect, platform::TBitmap& Bitmap,
                      std::uint8_t Opacity = 255, bool HighQuality = false, bool Tile = false);
 void GaussianBlur(platform::TBitmap& Bitmap, double Radius);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quill {
 
@@ -9,6 +10,17 @@ namespace {
 
 constexpr wchar_t CR = L'\r';
 constexpr wchar_t LF = L'\n';
+
+// Geometry is worked out in 64 bits and brought back to the nearest int, so rectangles near
+// the integer limits give rectangles at them instead of wrapping round.
+int Saturate(long long V) {
+    return static_cast<int>(
+        std::clamp<long long>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+TRect SaturatedRect(long long L, long long T, long long R, long long B) {
+    return {Saturate(L), Saturate(T), Saturate(R), Saturate(B)};
+}
 
 void ReplaceAll(std::wstring& Text, const std::wstring& What, const std::wstring& With) {
     for (std::size_t Pos = Text.find(What); Pos != std::wstring::npos;
@@ -70,24 +82,26 @@ std::vector<std::wstring> WrapTextLines(const TTextWidthFunc& TextWidth, const s
 }
 
 int TextBlockOffset(FXTextFlags Flags, int Height, int Sum) {
-    int Y = 0;
+    long long Y = 0;
     if (Flags.Contains(FXTextFlag::VerticalCenter))
-        Y = static_cast<int>(std::nearbyint(Height / 2.0 - Sum / 2.0));
+        Y = static_cast<long long>(std::nearbyint(Height / 2.0 - Sum / 2.0));
     if (Flags.Contains(FXTextFlag::Bottom))
-        Y = Height - (Y + Sum);
-    return Y;
+        Y = static_cast<long long>(Height) - (Y + Sum);
+    return Saturate(Y);
 }
 
 std::vector<TRect> TextLineBoxes(const TRect& R, FXTextFlags Flags,
                                  const std::vector<int>& LineHeights) {
-    int Sum = 0;
+    long long Sum = 0;
     for (int H : LineHeights)
         Sum += H;
-    int Y = TextBlockOffset(Flags, R.Height(), Sum);
+    const long long Height = static_cast<long long>(R.Bottom) - R.Top;
+    long long Y = TextBlockOffset(Flags, Saturate(Height), Saturate(Sum));
     std::vector<TRect> Boxes;
     Boxes.reserve(LineHeights.size());
     for (int H : LineHeights) {
-        Boxes.push_back({R.Left, R.Top + Y, R.Right, R.Top + Y + H});
+        const long long Top = R.Top + Y;
+        Boxes.push_back(SaturatedRect(R.Left, Top, R.Right, Top + H));
         Y += H;
     }
     return Boxes;
@@ -101,12 +115,20 @@ FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth) {
 
 int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent, int Width,
                         int Height) {
+    // A renderer caps its font size, after which the extent stays the same however far the
+    // height goes; growth stops there, and at the largest height GDI takes.
+    constexpr int LARGEST = -32767;
+    constexpr int LEVELLED = 64;
     int FontHeight = -10;
     TTextExtent E;
+    TTextExtent Last{-1, -1};
+    int Unchanged = 0;
     do {
         --FontHeight;
         E = Extent(FontHeight);
-    } while (E.Width < Width && E.Height < Height);
+        Unchanged = E.Width == Last.Width && E.Height == Last.Height ? Unchanged + 1 : 0;
+        Last = E;
+    } while (E.Width < Width && E.Height < Height && FontHeight > LARGEST && Unchanged < LEVELLED);
     do {
         ++FontHeight;
         E = Extent(FontHeight);
@@ -119,73 +141,86 @@ std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int Gra
     std::vector<TRect> Result;
     if (GraphicWidth <= 0 || GraphicHeight <= 0)
         return Result;
-    const int W = GraphicWidth;
-    const int H = GraphicHeight;
-    const int w = Rect.Width();
-    const int h = Rect.Height();
+    using L = long long;
+    const L W = GraphicWidth;
+    const L H = GraphicHeight;
+    const L Left = Rect.Left;
+    const L Top = Rect.Top;
+    const L w = static_cast<L>(Rect.Right) - Rect.Left;
+    const L h = static_cast<L>(Rect.Bottom) - Rect.Top;
     const double k = static_cast<double>(w) / W * H;
 
+    struct TWide {
+        L Left, Top, Right, Bottom;
+    };
+    // Scaled sizes stay below 2^63 (an extent below 2^32 times an int ratio): they fit 64 bits.
     auto Cover = [&](bool Fill) {
-        TRect R = Rect;
+        TWide R{Left, Top, Left + w, Top + h};
         const bool WidthFromHeight = Fill ? k < h : k > h;
         if (WidthFromHeight)
-            R.Right = R.Left + static_cast<int>(std::trunc(static_cast<double>(h) / H * W));
+            R.Right = R.Left + static_cast<L>(std::trunc(static_cast<double>(h) / H * W));
         else
-            R.Bottom = R.Top + static_cast<int>(std::trunc(k));
+            R.Bottom = R.Top + static_cast<L>(std::trunc(k));
         return R;
     };
-    auto Shift = [](TRect R, int DX, int DY) { return R.Offset(DX, DY); };
+    auto Shift = [](TWide R, L DX, L DY) {
+        return TWide{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+    };
+    std::vector<TWide> Wide;
 
     switch (Mode) {
     case TDrawMode::Fill:
-        Result.push_back(Cover(true));
+        Wide.push_back(Cover(true));
         break;
     case TDrawMode::Fit:
-        Result.push_back(Cover(false));
+        Wide.push_back(Cover(false));
         break;
     case TDrawMode::Stretch:
-        Result.push_back(Rect);
+        Wide.push_back({Left, Top, Rect.Right, Rect.Bottom});
         break;
     case TDrawMode::Center: {
-        const TPoint C = Rect.CenterPoint();
-        Result.push_back({C.X - W / 2, C.Y - H / 2, C.X + W / 2, C.Y + H / 2});
+        const L CX = Left + w / 2;
+        const L CY = Top + h / 2;
+        Wide.push_back({CX - W / 2, CY - H / 2, CX + W / 2, CY + H / 2});
         break;
     }
     case TDrawMode::CenterFill: {
-        const TRect R = Cover(true);
-        Result.push_back(Shift(R, -((R.Width() - w) / 2), -((R.Height() - h) / 2)));
+        const TWide R = Cover(true);
+        Wide.push_back(Shift(R, -((R.Right - R.Left - w) / 2), -((R.Bottom - R.Top - h) / 2)));
         break;
     }
     case TDrawMode::Center3Fill: {
-        const TRect R = Cover(true);
-        Result.push_back(Shift(R, -((R.Width() - w) / 3), -((R.Height() - h) / 3)));
+        const TWide R = Cover(true);
+        Wide.push_back(Shift(R, -((R.Right - R.Left - w) / 3), -((R.Bottom - R.Top - h) / 3)));
         break;
     }
     case TDrawMode::CenterFit: {
-        const TRect R = Cover(false);
-        Result.push_back(Shift(R, (w - R.Width()) / 2, (h - R.Height()) / 2));
+        const TWide R = Cover(false);
+        Wide.push_back(Shift(R, (w - (R.Right - R.Left)) / 2, (h - (R.Bottom - R.Top)) / 2));
         break;
     }
     case TDrawMode::Normal:
-        Result.push_back({Rect.Left, Rect.Top, Rect.Left + W, Rect.Top + H});
+        Wide.push_back({Left, Top, Left + W, Top + H});
         break;
     case TDrawMode::Tile: {
-        // The running position is compared with the extent, not the far edge.
-        int Y = Rect.Top;
+        // The running position is compared with the extent, not the far edge. A tiny graphic
+        // over a huge rectangle would need billions of tiles: rows stop at MAX_TILES.
+        L Y = Top;
         do {
-            int X = Rect.Left;
+            L X = Left;
             do {
-                Result.push_back({X, Y, X + W, Y + H});
+                Wide.push_back({X, Y, X + W, Y + H});
                 X += W;
-            } while (X < w);
+            } while (X < w && Wide.size() < MAX_TILES);
             Y += H;
-        } while (Y < h);
+        } while (Y < h && Wide.size() < MAX_TILES);
         break;
     }
     }
-    if (Inset != 0)
-        for (TRect& R : Result)
-            R = R.Inflated(-Inset);
+    Result.reserve(Wide.size());
+    for (const TWide& R : Wide)
+        Result.push_back(
+            SaturatedRect(R.Left + Inset, R.Top + Inset, R.Right - L{Inset}, R.Bottom - L{Inset}));
     return Result;
 }
 

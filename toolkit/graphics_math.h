@@ -44,7 +44,8 @@ std::vector<TRect> TextLineBoxes(const TRect& R, FXTextFlags Flags,
 FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth);
 
 // Grows the font from height -10 while the text fits, then shrinks it until it fits again or
-// the height reaches 1. Extent(height) measures the text with that font height.
+// the height reaches 1. Extent(height) measures the text with that font height. Growth also
+// stops at height -32767 and once the extent has stayed the same for 64 heights in a row.
 struct TTextExtent {
     int Width = 0;
     int Height = 0;
@@ -52,7 +53,9 @@ struct TTextExtent {
 int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent, int Width,
                         int Height);
 
-// Where a graphic of GraphicWidth x GraphicHeight is drawn inside Rect.
+// Where a graphic of GraphicWidth x GraphicHeight is drawn inside Rect. Edges beyond the int
+// range end at its limits; Tile gives at most MAX_TILES rectangles.
+constexpr std::size_t MAX_TILES = std::size_t{1} << 20;
 std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
                                     TDrawMode Mode, int Inset);
 

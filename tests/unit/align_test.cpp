@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -109,4 +111,40 @@ TEST(AnchorRect, FollowsTheAnchoredSides) {
     // Shrinking below the child's size never turns it inside out.
     TRect squeezed = AnchorRect(b, akLeft | akRight, from, {10, 100});
     EXPECT_GE(squeezed.Width(), 0);
+}
+
+TEST(AlignRects, EdgesAndMarginsNearTheIntegerLimitsSaturate) {
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const TMarginValues huge{Max, Max, Max, Max};
+    const struct {
+        TAlign align;
+        TMarginValues margins;
+        TRect expected;
+        TRect rest;
+    } cases[] = {
+        {TAlign::alClient, {}, {Min, Min, -1, -1}, {Min, Min, Max, Max}}, // width capped at Max
+        {TAlign::alTop, huge, {-1, -1, 0, 9}, {Min, Max, Max, Max}},
+        {TAlign::alBottom, huge, {-1, -10, 0, 0}, {Min, Min, Max, Min}},
+        {TAlign::alLeft, {Min, Min, Min, Min}, {Min, Min, Min, Min}, {Min, Min, Max, Max}},
+        {TAlign::alRight, huge, {-10, -1, 0, 0}, {Min, Min, Min, Max}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TAlignItem> items{Item(c.align, TRect::Bounds(0, 0, 10, 10), c.margins, true)};
+        EXPECT_EQ(AlignRects({Min, Min, Max, Max}, items), c.rest) << static_cast<int>(c.align);
+        EXPECT_EQ(items[0].Bounds, c.expected) << static_cast<int>(c.align);
+    }
+}
+
+TEST(AnchorRect, ParentsNearTheIntegerLimitsSaturate) {
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    EXPECT_EQ(AnchorRect({0, 0, Max, Max}, akLeft | akTop | akRight | akBottom, {0, 0}, {Max, Max}),
+              (TRect{0, 0, Max, Max}));
+    EXPECT_EQ(AnchorRect({Min, Min, 0, 0}, akRight | akBottom, {Max, Max}, {Min, Min}),
+              (TRect{Min, Min, Min, Min}));
+    // Neither side: the centre keeps its proportion even when the scaling overflows 64 bits.
+    EXPECT_EQ(AnchorRect({Max - 2, Max - 2, Max, Max}, 0, {1, 1}, {Max, Max}),
+              (TRect{Max, Max, Max, Max}));
+    EXPECT_EQ(AnchorRect({10, 10, 20, 20}, 0, {100, 100}, {200, 200}), (TRect{25, 25, 35, 35}));
 }

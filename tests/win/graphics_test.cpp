@@ -127,6 +127,56 @@ TEST(GraphicsShapes, EllipseAndLine) {
     EXPECT_EQ(C.At(20, 5)[1], 255);
 }
 
+// A 1 px pen on whole coordinates must cover whole pixels: button borders and menu corners
+// would otherwise come out as two half-tone rows.
+TEST(GraphicsShapes, OnePixelPenIsCrisp) {
+    Canvas C(20, 20);
+    auto Pen = NewARGBPen(ColorToARGB(0x0000FF), 1);
+    C.Fill(Blue);
+    GDILine(C.DC, {{2, 5}, {17, 5}}, Pen.get());
+    for (int X = 4; X < 16; ++X) {
+        EXPECT_EQ(C.At(X, 5), (RGB3{255, 0, 0})) << "line at " << X;
+        EXPECT_EQ(C.At(X, 4), (RGB3{0, 0, 255})) << "above the line at " << X;
+        EXPECT_EQ(C.At(X, 6), (RGB3{0, 0, 255})) << "below the line at " << X;
+    }
+    // The rounded-rectangle outline goes through the supersampled path on renderers that
+    // do not smooth; a square one must still land on the same whole pixels.
+    C.Fill(Blue);
+    GDIRoundRect(C.DC, RoundedRect(TRect{3, 3, 15, 13}, 0), nullptr, Pen.get());
+    for (int X = 5; X < 14; ++X) {
+        EXPECT_EQ(C.At(X, 3), (RGB3{255, 0, 0})) << "top edge at " << X;
+        EXPECT_EQ(C.At(X, 2), (RGB3{0, 0, 255})) << "outside the top edge at " << X;
+        EXPECT_EQ(C.At(X, 4), (RGB3{0, 0, 255})) << "inside the top edge at " << X;
+        EXPECT_EQ(C.At(X, 13), (RGB3{255, 0, 0})) << "bottom edge at " << X;
+    }
+    for (int Y = 5; Y < 12; ++Y) {
+        EXPECT_EQ(C.At(3, Y), (RGB3{255, 0, 0})) << "left edge at " << Y;
+        EXPECT_EQ(C.At(2, Y), (RGB3{0, 0, 255})) << "outside the left edge at " << Y;
+        EXPECT_EQ(C.At(4, Y), (RGB3{0, 0, 255})) << "inside the left edge at " << Y;
+    }
+}
+
+TEST(GraphicsCopy, GdiPaintedBitmapDrawsItsColours) {
+    // GDI leaves the fourth byte 0; read as alpha, the picture would vanish.
+    platform::TBitmap Painted(4, 4, platform::TPixelFormat::pf32bit);
+    {
+        HBRUSH Brush = CreateSolidBrush(0x0000FF);
+        RECT R{0, 0, 4, 4};
+        FillRect(Painted.GetCanvas().GetHandle(), &R, Brush);
+        DeleteObject(Brush);
+    }
+    ASSERT_EQ(Painted.ScanLine(0)[3], 0);
+    Canvas Dest(20, 20);
+    Dest.Fill(Blue);
+    platform::TCanvas Target(Dest.DC);
+    DrawHighQuality(Target, {0, 0, 20, 20}, Painted, 255, true);
+    EXPECT_EQ(Dest.At(10, 10), (RGB3{255, 0, 0}));
+    Dest.Fill(Blue);
+    DrawHighQuality(Target, {0, 0, 20, 20}, Painted, 128, false);
+    EXPECT_NEAR(Dest.At(10, 10)[0], 128, 3);
+    EXPECT_NEAR(Dest.At(10, 10)[2], 127, 3);
+}
+
 TEST(GraphicsCopy, ConstantOpacityAndScaledDrawing) {
     Canvas Dest(20, 20), Source(10, 10);
     Dest.Fill(Blue);
@@ -137,14 +187,16 @@ TEST(GraphicsCopy, ConstantOpacityAndScaledDrawing) {
 
     Dest.Fill(Blue);
     Canvas Opaque(4, 4);
-    // Premultiplied opaque red: alpha must be set for GDI+ to see it.
+    // Premultiplied opaque red, read with its alpha.
     for (int I = 0; I < 16; ++I)
         static_cast<std::uint32_t*>(Opaque.Pixels)[I] = 0xFFFF0000;
     HBITMAP Picture = Opaque.Release();
-    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 255, true);
+    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 255, true, false,
+                    TBitmapAlpha::Premultiplied);
     EXPECT_EQ(Dest.At(10, 10), (RGB3{255, 0, 0}));
     Dest.Fill(Blue);
-    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 128, false);
+    DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 128, false, false,
+                    TBitmapAlpha::Premultiplied);
     EXPECT_NEAR(Dest.At(10, 10)[0], 128, 3);
     EXPECT_NEAR(Dest.At(10, 10)[2], 127, 3);
     Opaque.Reselect();
@@ -357,6 +409,19 @@ TEST(GraphicsPictures, PngToBitmap32AndDrawGraphic) {
     EXPECT_NEAR(C.At(17, 5)[0], 127, 4);
     EXPECT_GE(Changes, 1);
     DrawGraphic(Target, {0, 0, 20, 10}, nullptr, 128);
+
+    // Both alpha formats a PNG gives still blend through DrawHighQuality.
+    for (const bool Premultiply : {true, false}) {
+        PngToBitmap32(Bitmap, Png, Premultiply);
+        C.Fill(0xFFFFFF);
+        // Unscaled, so that no edge is resampled.
+        DrawHighQuality(Target, {0, 5, 2, 6}, Bitmap, 255, false);
+        const RGB3 Half = C.At(0, 5);
+        EXPECT_NEAR(Half[0], 255, 2) << Premultiply;
+        EXPECT_NEAR(Half[1], 127, 4) << Premultiply;
+        EXPECT_NEAR(Half[2], 127, 4) << Premultiply;
+        EXPECT_EQ(C.At(1, 5), (RGB3{0, 255, 0})) << Premultiply;
+    }
 
     const auto Tiles = GetDrawModeRects({0, 0, 5, 1}, &Png, TDrawMode::Tile, 0);
     EXPECT_EQ(Tiles.size(), 3u);

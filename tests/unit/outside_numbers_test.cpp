@@ -1,0 +1,139 @@
+// Numbers that arrive from outside (stream values, user settings, measured text) at the ends
+// of their ranges: each is refused or clamped instead of reaching undefined behaviour.
+
+#include "platform/component.h"
+#include "syslib/registry_keys.h"
+#include "toolkit/colors.h"
+#include "toolkit/graphics_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace quill;
+
+namespace {
+
+constexpr int IntMax = std::numeric_limits<int>::max();
+constexpr int IntMin = std::numeric_limits<int>::min();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+TEST(OutsideNumbers, PercentToAlphaClampsAndTakesNaNAsOpaque) {
+    const struct {
+        float P;
+        int Alpha;
+    } Cases[] = {{std::numeric_limits<float>::quiet_NaN(), 255},
+                 {std::numeric_limits<float>::infinity(), 255},
+                 {-std::numeric_limits<float>::infinity(), 0},
+                 {std::numeric_limits<float>::max(), 255},
+                 {-std::numeric_limits<float>::max(), 0}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(PercentToAlpha(C.P), C.Alpha) << C.P;
+}
+
+TEST(OutsideNumbers, ChangeColorLightAtTheIntegerLimits) {
+    EXPECT_EQ(ChangeColorLight(0x102030, IntMax), 0xFFFFFFu);
+    EXPECT_EQ(ChangeColorLight(0x102030, IntMin), 0u);
+    EXPECT_EQ(ChangeColorLight(0x000000, 255), 0xFFFFFFu);
+    EXPECT_EQ(ChangeColorLight(0xFFFFFF, -255), 0u);
+}
+
+TEST(OutsideNumbers, IntegerPropertyFromAnyDouble) {
+    using platform::EConvertError;
+    using platform::detail::FromPropValue;
+    for (const double D : {1e300, -1e300, NaN, Inf, -Inf, 9223372036854775808.0})
+        EXPECT_THROW(FromPropValue<TColor>(platform::TPropValue{D}), EConvertError) << D;
+    EXPECT_EQ(FromPropValue<TColor>(platform::TPropValue{255.4}), 255u);
+    EXPECT_EQ(FromPropValue<int>(platform::TPropValue{-2.5}), -3) << "halves away from zero";
+    EXPECT_EQ(FromPropValue<long long>(platform::TPropValue{-9223372036854775808.0}),
+              std::numeric_limits<long long>::min());
+}
+
+TEST(OutsideNumbers, CurrencyFromAnyAmount) {
+    constexpr auto Max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto Min = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        double Amount;
+        std::int64_t Scaled;
+    } Cases[] = {{NaN, 0},
+                 {Inf, Max},
+                 {-Inf, Min},
+                 {1e300, Max},
+                 {-1e300, Min},
+                 {1e15, Max},
+                 {-1e15, Min},
+                 {9e14, 9000000000000000000},
+                 {-9e14, -9000000000000000000}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(tesk::TCurrency::FromAmount(C.Amount).Scaled, C.Scaled) << C.Amount;
+}
+
+TEST(OutsideNumbers, FontFitEndsWhenTheExtentLevelsOff) {
+    // The renderer stops growing the font at 40 px; the box is never filled.
+    int Calls = 0;
+    auto Capped = [&](int FontHeight) {
+        ++Calls;
+        const int Size = std::min(-FontHeight, 40);
+        return TTextExtent{Size, Size};
+    };
+    const int Height = FindFontHeightToFit(Capped, 1000, 1000);
+    EXPECT_LE(Height, -40);
+    EXPECT_LT(Calls, 200);
+    // An extent that keeps growing still ends at the largest height GDI takes.
+    auto Slow = [](int FontHeight) { return TTextExtent{-FontHeight, 1}; };
+    EXPECT_EQ(FindFontHeightToFit(Slow, IntMax, IntMax), -32766);
+}
+
+TEST(OutsideNumbers, DrawModeRectsSaturateAtTheIntegerLimits) {
+    const TRect Huge{IntMin, IntMin, IntMax, IntMax};
+    const struct {
+        TRect Rect;
+        int W, H;
+        TDrawMode Mode;
+        int Inset;
+        TRect Expected;
+    } Cases[] = {
+        {Huge, 1, 2, TDrawMode::Fill, 0, {IntMin, IntMin, IntMax, IntMax}},
+        {Huge, 2, 1, TDrawMode::Fit, 0, {IntMin, IntMin, IntMax, -1}},
+        {Huge, 1, 1, TDrawMode::Center, 0, {-1, -1, -1, -1}},
+        {{0, 0, 10, 10}, IntMax, 1, TDrawMode::CenterFill, 0, {IntMin, 0, IntMax, 10}},
+        {{IntMax - 5, 0, IntMax, 10},
+         IntMax,
+         IntMax,
+         TDrawMode::Normal,
+         0,
+         {IntMax - 5, 0, IntMax, IntMax}},
+        {{0, 0, 10, 10}, 5, 5, TDrawMode::Stretch, IntMin, {IntMin, IntMin, IntMax, IntMax}},
+        {{0, 0, 10, 10},
+         5,
+         5,
+         TDrawMode::Stretch,
+         IntMax,
+         {IntMax, IntMax, 10 - IntMax, 10 - IntMax}},
+    };
+    for (const auto& C : Cases) {
+        const auto Rects = GetDrawModeRects(C.Rect, C.W, C.H, C.Mode, C.Inset);
+        ASSERT_EQ(Rects.size(), 1u) << static_cast<int>(C.Mode);
+        EXPECT_EQ(Rects[0], C.Expected) << static_cast<int>(C.Mode);
+    }
+    const auto Tiles = GetDrawModeRects(Huge, 1, 1, TDrawMode::Tile, 0);
+    EXPECT_EQ(Tiles.size(), MAX_TILES);
+    EXPECT_EQ(Tiles.back(),
+              (TRect{IntMin + int{MAX_TILES} - 1, IntMin, IntMin + int{MAX_TILES}, IntMin + 1}));
+}
+
+TEST(OutsideNumbers, TextAlignmentSaturates) {
+    const FXTextFlags Center{FXTextFlag::VerticalCenter};
+    const FXTextFlags Bottom{FXTextFlag::Bottom};
+    EXPECT_EQ(TextBlockOffset(Center, IntMax, IntMin), IntMax);
+    EXPECT_EQ(TextBlockOffset(Bottom, IntMax, IntMin), IntMax);
+    EXPECT_EQ(TextBlockOffset(Bottom, IntMin, IntMax), IntMin);
+    const auto Boxes = TextLineBoxes({0, IntMax - 10, 10, IntMax}, {}, {IntMax, IntMax});
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0], (TRect{0, IntMax - 10, 10, IntMax}));
+    EXPECT_EQ(Boxes[1], (TRect{0, IntMax, 10, IntMax}));
+}
