@@ -204,7 +204,8 @@ void FXWindowsControl::SetTransparent(bool Value) {
 }
 
 void FXWindowsControl::SetOpacity(FXPercent Value) {
-    if (Value < 0 || Value > 100 || Value == FOpacity)
+    // Written so that NaN, which fails every comparison, is refused too.
+    if (!(Value >= 0 && Value <= 100) || Value == FOpacity)
         return;
     FOpacity = Value;
     StandardUpdateDraw();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 using namespace quill;
 using platform::Create;
@@ -252,6 +253,8 @@ TEST(ControlsOpacity, HalfInsideATransparentHalfParentPaintsWithAlpha64) {
     EXPECT_EQ(child->GetOpacity(), 0.0f);
     EXPECT_EQ(drawOnWhite(), White);
     child->SetOpacity(101); // out of range: ignored
+    EXPECT_EQ(child->GetOpacity(), 0.0f);
+    child->SetOpacity(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(child->GetOpacity(), 0.0f);
 }
 
