@@ -2,6 +2,8 @@
 // Persistent objects with name-based published properties, and components: owned objects
 // that their owner frees in reverse order of creation.
 
+#include "platform/types.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,11 +26,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A published property's value as read or written by name.
-using TPropValue =
-    std::variant<std::monostate, long long, double, bool, std::wstring, TPersistent*>;
+// A published property's value as read or written by name. Enumerations and sets travel as
+// integers (their underlying value, a set as its bit mask).
+using TPropValue = std::variant<std::monostate, long long, double, bool, std::wstring, TPersistent*,
+                                TRect, TPoint>;
 
-enum class TPropKind { Integer, Float, Boolean, String, Object };
+enum class TPropKind { Integer, Float, Boolean, String, Object, Rect, Point };
 
 struct TPropInfo {
     std::wstring Name;
@@ -53,7 +56,7 @@ namespace detail {
 
 template <class V>
 TPropValue ToPropValue(const V& v) {
-    if constexpr (std::is_same_v<V, bool>)
+    if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, TRect> || std::is_same_v<V, TPoint>)
         return v;
     else if constexpr (std::is_enum_v<V>)
         return static_cast<long long>(v);
@@ -68,7 +71,8 @@ TPropValue ToPropValue(const V& v) {
         return std::wstring(v);
 }
 
-double NumberOf(const TPropValue& v); // throws EConvertError for strings and objects
+// Throws EConvertError for strings, objects, rectangles and points.
+double NumberOf(const TPropValue& v);
 // Rounded half away from zero; NaN and values beyond a 64-bit integer throw EConvertError.
 long long RoundedInteger(double d);
 
@@ -92,6 +96,12 @@ V FromPropValue(const TPropValue& v) {
         if (!typed)
             throw EConvertError("Invalid property value");
         return typed;
+    } else if constexpr (std::is_same_v<V, TRect> || std::is_same_v<V, TPoint>) {
+        // Only the same kind converts: a number is no rectangle, nor a rectangle a point.
+        auto* g = std::get_if<V>(&v);
+        if (!g)
+            throw EConvertError("Invalid property value");
+        return *g;
     } else {
         auto* s = std::get_if<std::wstring>(&v);
         if (!s)
@@ -110,6 +120,10 @@ constexpr TPropKind KindOf() {
         return TPropKind::Float;
     else if constexpr (std::is_pointer_v<V>)
         return TPropKind::Object;
+    else if constexpr (std::is_same_v<V, TRect>)
+        return TPropKind::Rect;
+    else if constexpr (std::is_same_v<V, TPoint>)
+        return TPropKind::Point;
     else
         return TPropKind::String;
 }

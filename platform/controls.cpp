@@ -963,7 +963,15 @@ const TPropertyTable& TControl::ClassProperties() {
          Property(L"Color", &C::GetColor, &C::SetColor),
          Property(L"Cursor", &C::GetCursor, &C::SetCursor),
          Property(L"Hint", &C::GetHint, &C::SetHint),
-         Property(L"ShowHint", &C::GetShowHint, &C::SetShowHint)});
+         Property(L"ShowHint", &C::GetShowHint, &C::SetShowHint),
+         Property(L"ClientRect", &C::GetClientRect)});
+    return table;
+}
+
+const TPropertyTable& TWinControl::ClassProperties() {
+    using C = TWinControl;
+    static const TPropertyTable table(&TControl::ClassProperties(),
+                                      {Property(L"TabStop", &C::GetTabStop, &C::SetTabStop)});
     return table;
 }
 

@@ -311,6 +311,9 @@ public:
 
     void WndProc(TMessage& Message) override;
     static TWinControl* FromHandle(HWND Wnd);
+
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
     void SetCaption(const std::wstring& Value) override;
 
 protected:

@@ -112,6 +112,13 @@ const TPropertyTable& FXPointGeneric::ClassProperties() {
     return table;
 }
 
+const TPropertyTable& FXControlPosition::ClassProperties() {
+    static const TPropertyTable table(
+        &FXPointGeneric::ClassProperties(),
+        {Property(L"Point", &FXControlPosition::GetPoint, &FXControlPosition::SetPoint)});
+    return table;
+}
+
 int StackingPosition(const platform::TControl* Control) {
     platform::TWinControl* parent = Control->GetParent();
     if (!parent)
@@ -143,9 +150,17 @@ FXWindowsControl::FXWindowsControl(platform::TComponent* AOwner) : FXCustomContr
         InnerMarginsUpdated();
     };
     FMargins = std::make_unique<FXSideValues>(this);
-    FMargins->OnChange = [this](platform::TPersistent*) {
-        GetMargins()->SetBounds(FMargins->AbsoluteLeft(), FMargins->AbsoluteTop(),
-                                FMargins->AbsoluteRight(), FMargins->AbsoluteBottom());
+    // Only a change of the absolute values reaches the platform margins: an Assign that
+    // leaves them as they were must not undo margins set directly (Assign copies Margins
+    // before MarginsFill).
+    FMargins->OnChange = [this,
+                          pushed = platform::TMarginValues{}](platform::TPersistent*) mutable {
+        const platform::TMarginValues v{FMargins->AbsoluteLeft(), FMargins->AbsoluteTop(),
+                                        FMargins->AbsoluteRight(), FMargins->AbsoluteBottom()};
+        if (v == pushed)
+            return;
+        pushed = v;
+        GetMargins()->SetBounds(v.Left, v.Top, v.Right, v.Bottom);
     };
     FPadding = std::make_unique<FXSideValues>(this);
     FPadding->OnChange = [this](platform::TPersistent*) {
@@ -762,26 +777,17 @@ void FXWindowsControl::WndProc(platform::TMessage& m) {
 
 const TPropertyTable& FXWindowsControl::ClassProperties() {
     using C = FXWindowsControl;
+    // Align, Anchors, Margins, Left, Enabled and the rest come from the platform's tables.
     static const TPropertyTable table(
-        &platform::TComponent::ClassProperties(),
+        &platform::TWinControl::ClassProperties(),
         {Property(L"Transparent", &C::GetTransparent, &C::SetTransparent),
          Property(L"Invisible", &C::GetInvisible, &C::SetInvisible),
          Property(L"Opacity", &C::GetOpacity, &C::SetOpacity),
+         Property(L"AbsoluteRect", &C::GetAbsoluteRect), Property(L"ContentRect", &C::ContentRect),
          Property(L"InnerMarginsFill", &C::GetInnerMarginsFill, &C::SetInnerMarginsFill),
          Property(L"MarginsFill", &C::GetMarginsFill, &C::SetMarginsFill),
-         Property(L"Hint", &platform::TControl::GetHint, &platform::TControl::SetHint),
-         Property(L"TabStop", &platform::TWinControl::GetTabStop,
-                  &platform::TWinControl::SetTabStop),
          Property(L"Size", &C::GetSize, &C::SetSize),
-         Property(L"Position", &C::GetPosition, &C::SetPosition),
-         Property(L"AlignWithMargins", &platform::TControl::GetAlignWithMargins,
-                  &platform::TControl::SetAlignWithMargins),
-         Property(L"Enabled", &platform::TControl::GetEnabled, &platform::TControl::SetEnabled),
-         Property(L"Visible", &platform::TControl::GetVisible, &platform::TControl::SetVisible),
-         Property(L"Left", &platform::TControl::GetLeft, &platform::TControl::SetLeft),
-         Property(L"Top", &platform::TControl::GetTop, &platform::TControl::SetTop),
-         Property(L"Width", &platform::TControl::GetWidth, &platform::TControl::SetWidth),
-         Property(L"Height", &platform::TControl::GetHeight, &platform::TControl::SetHeight)});
+         Property(L"Position", &C::GetPosition, &C::SetPosition)});
     return table;
 }
 

@@ -114,6 +114,8 @@ public:
     int GetY() const override { return FParent->GetTop(); }
     void SetX(int Value) override { FParent->SetLeft(Value); }
     void SetY(int Value) override { FParent->SetTop(Value); }
+    static const platform::TPropertyTable& ClassProperties();
+    const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 private:
     platform::TControl* FParent;

@@ -82,6 +82,29 @@ private:
     bool FFlag = false;
 };
 
+// Rectangle and point properties, one of them read-only.
+class TFrame : public TPersistent {
+public:
+    TRect GetBounds() const { return FBounds; }
+    void SetBounds(const TRect& V) { FBounds = V; }
+    TRect GetClient() const { return FBounds.Inflated(-1); }
+    TPoint GetOrigin() const { return FOrigin; }
+    void SetOrigin(TPoint V) { FOrigin = V; }
+    static const TPropertyTable& ClassProperties() {
+        static const TPropertyTable t(
+            &TPersistent::ClassProperties(),
+            {Property(L"Bounds", &TFrame::GetBounds, &TFrame::SetBounds),
+             Property(L"Client", &TFrame::GetClient),
+             Property(L"Origin", &TFrame::GetOrigin, &TFrame::SetOrigin)});
+        return t;
+    }
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    TRect FBounds;
+    TPoint FOrigin;
+};
+
 } // namespace
 
 TEST(Component, OwnerFreesInReverseOrderOfCreationAndRenumbersOnEarlyFree) {
@@ -189,6 +212,55 @@ TEST(PropertyPaths, AssignPublishedCopiesValuesAndAssignsObjectsInPlace) {
     // A pair of classes that do not know each other refuses.
     TSides s;
     EXPECT_THROW(s.Assign(&a), EConvertError);
+}
+
+TEST(PropertyPaths, RectanglesAndPointsTravelByNameAndAssignSkipsReadOnlyOnes) {
+    TFrame a, b;
+    EXPECT_EQ(a.Properties().Find(L"bounds")->Kind, TPropKind::Rect);
+    EXPECT_EQ(a.Properties().Find(L"Origin")->Kind, TPropKind::Point);
+    EXPECT_TRUE(SetPropValue(a, L"Bounds", TRect{1, 2, 30, 40}));
+    EXPECT_TRUE(SetPropValue(a, L"Origin", TPoint{-3, 7}));
+    EXPECT_EQ(std::get<TRect>(*GetPropValue(a, L"Bounds")), (TRect{1, 2, 30, 40}));
+    EXPECT_EQ(std::get<TRect>(*GetPropValue(a, L"Client")), (TRect{2, 3, 29, 39}));
+    EXPECT_EQ(std::get<TPoint>(*GetPropValue(a, L"Origin")), (TPoint{-3, 7}));
+    EXPECT_FALSE(SetPropValue(a, L"Client", TRect{}));         // read-only
+    EXPECT_FALSE(GetPropValue(a, L"Bounds.Left").has_value()); // a value, not an object
+
+    AssignPublished(b, a); // would throw if it tried to write the read-only Client
+    EXPECT_EQ(b.GetBounds(), a.GetBounds());
+    EXPECT_EQ(b.GetOrigin(), a.GetOrigin());
+}
+
+TEST(PropertyPaths, RectanglesAndPointsConvertToNothingElse) {
+    TFrame f;
+    TWidget w(nullptr);
+    struct Case {
+        TPersistent* Target;
+        const wchar_t* Path;
+        TPropValue Value;
+    };
+    const Case cases[] = {
+        {&f, L"Bounds", 5LL},
+        {&f, L"Bounds", 1.5},
+        {&f, L"Bounds", true},
+        {&f, L"Bounds", std::wstring(L"0,0,1,1")},
+        {&f, L"Bounds", TPoint{1, 2}},
+        {&f, L"Bounds", static_cast<TPersistent*>(nullptr)},
+        {&f, L"Origin", TRect{0, 0, 1, 1}},
+        {&f, L"Origin", 3LL},
+        {&w, L"Tag", TRect{0, 0, 1, 1}},
+        {&w, L"Tag", TPoint{1, 1}},
+        {&w, L"Flag", TPoint{1, 1}},
+        {&w, L"Text", TRect{}},
+        {&w, L"MarginsFill.Scale", TPoint{}},
+        {&w, L"MarginsFill", TRect{}},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(SetPropValue(*c.Target, c.Path, c.Value), EConvertError)
+            << c.Path << " from kind " << c.Value.index();
+    EXPECT_EQ(f.GetBounds(), TRect{});
+    EXPECT_EQ(f.GetOrigin(), TPoint{});
+    EXPECT_EQ(w.GetTag(), 0);
 }
 
 TEST(LifeToken, RenewEndsTheOldGeneration) {

@@ -465,3 +465,87 @@ TEST(ControlsProperties, PathsReachSideValuesAndGeometryViews) {
     EXPECT_EQ(b.GetHorizontal(), 7); // truncated
     EXPECT_EQ(b.RectangleInflate({0, 0, 100, 100}), (TRect{7, 4, 93, 100}));
 }
+
+TEST(ControlsProperties, EveryPlatformPropertyIsReachableByNameOnAToolkitControl) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(10, 10, 50, 30));
+    // Enumerations and sets travel as integers.
+    struct Case {
+        const wchar_t* Path;
+        platform::TPropValue Value;
+        std::function<platform::TPropValue()> Getter;
+    };
+    const Case cases[] = {
+        {L"Position.Point", TPoint{3, 4},
+         [&] {
+             return platform::TPropValue(TPoint{c->GetLeft(), c->GetTop()});
+         }},
+        {L"Align", static_cast<long long>(platform::TAlign::alBottom),
+         [&] { return platform::TPropValue(static_cast<long long>(c->GetAlign())); }},
+        {L"Anchors", static_cast<long long>(platform::akRight | platform::akBottom),
+         [&] { return platform::TPropValue(static_cast<long long>(c->GetAnchors())); }},
+        {L"Color", 0x123456LL, [&] { return platform::TPropValue((long long)c->GetColor()); }},
+        {L"Cursor", 32649LL, [&] { return platform::TPropValue((long long)c->GetCursor()); }},
+        {L"ShowHint", true, [&] { return platform::TPropValue(c->GetShowHint()); }},
+        {L"Hint", std::wstring(L"tip"), [&] { return platform::TPropValue(c->GetHint()); }},
+        {L"TabStop", false, [&] { return platform::TPropValue(c->GetTabStop()); }},
+        {L"Enabled", false, [&] { return platform::TPropValue(c->GetEnabled()); }},
+        {L"Tag", 77LL, [&] { return platform::TPropValue(c->GetTag()); }},
+        {L"Margins.Left", 6LL,
+         [&] { return platform::TPropValue((long long)c->GetMargins()->GetLeft()); }},
+        {L"Constraints.MaxWidth", 40LL,
+         [&] { return platform::TPropValue((long long)c->GetConstraints()->GetMaxWidth()); }},
+    };
+    for (const Case& k : cases) {
+        EXPECT_TRUE(platform::SetPropValue(*c, k.Path, k.Value)) << k.Path;
+        EXPECT_EQ(k.Getter(), k.Value) << k.Path;
+        EXPECT_EQ(platform::GetPropValue(*c, k.Path), k.Value) << k.Path;
+    }
+    EXPECT_THROW(platform::SetPropValue(*c, L"Position.Point", 3LL), platform::EConvertError);
+}
+
+TEST(ControlsProperties, RectanglesReadByNameEqualTheGettersAndAreReadOnly) {
+    TScene s;
+    s.Panel->GetInnerMarginsFill()->SetAround(3);
+    s.Panel->GetPaddingFill()->SetLeft(5);
+    auto get = [&](const wchar_t* name) {
+        return std::get<TRect>(*platform::GetPropValue(*s.Panel, name));
+    };
+    EXPECT_EQ(get(L"AbsoluteRect"), (TRect{0, 0, 200, 100}));
+    EXPECT_EQ(get(L"ClientRect"), (TRect{3, 3, 197, 97}));
+    EXPECT_EQ(get(L"ClientRect"), s.Panel->ClientRect());
+    EXPECT_EQ(get(L"ContentRect"), s.Panel->ContentRect());
+    EXPECT_NE(s.Panel->ContentRect(), s.Panel->ClientRect());
+    for (const wchar_t* name : {L"AbsoluteRect", L"ClientRect", L"ContentRect"})
+        EXPECT_FALSE(platform::SetPropValue(*s.Panel, name, TRect{})) << name;
+}
+
+TEST(ControlsProperties, AssignPublishedCopiesPlatformPropertiesIntoOwnObjects) {
+    TScene s;
+    auto* a = s.Add(platform::TRect::Bounds(10, 10, 50, 30));
+    auto* b = s.Add(platform::TRect::Bounds(0, 60, 20, 20));
+    a->SetAnchors(platform::akLeft | platform::akRight);
+    a->SetColor(Red);
+    a->SetShowHint(true);
+    a->GetConstraints()->SetMinHeight(12);
+    // Margins set directly, not through MarginsFill, must survive the copy of MarginsFill.
+    ASSERT_TRUE(platform::SetPropValue(*a, L"Margins.Left", 4LL));
+    ASSERT_TRUE(platform::SetPropValue(*a, L"Margins.Bottom", 9LL));
+    a->SetAlign(platform::TAlign::alTop);
+    platform::TMargins* own = b->GetMargins();
+
+    platform::AssignPublished(*b, *a);
+    EXPECT_EQ(b->GetAlign(), platform::TAlign::alTop);
+    EXPECT_EQ(b->GetAnchors(), platform::akLeft | platform::akRight);
+    EXPECT_EQ(b->GetColor(), Red);
+    EXPECT_TRUE(b->GetShowHint());
+    EXPECT_EQ(b->GetConstraints()->GetMinHeight(), 12);
+    EXPECT_EQ(b->GetMargins(), own);
+    EXPECT_EQ(own->Values(), a->GetMargins()->Values());
+
+    // Through MarginsFill the platform margins follow on the destination too.
+    a->GetMarginsFill()->SetAround(2);
+    platform::AssignPublished(*b, *a);
+    EXPECT_EQ(b->GetMarginsFill()->AbsoluteLeft(), 2);
+    EXPECT_EQ(b->GetMargins()->Values(), (platform::TMarginValues{2, 2, 2, 2}));
+}
