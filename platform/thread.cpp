@@ -175,8 +175,7 @@ bool TThread::Synchronize(const TLiveness& Target, const std::function<void()>& 
     return RunSync(s);
 }
 
-TEvent::TEvent(bool InitiallySet, bool ManualReset)
-    : FHandle(CreateEventW(nullptr, ManualReset, InitiallySet, nullptr)) {
+TEvent::TEvent(bool InitiallySet) : FHandle(CreateEventW(nullptr, TRUE, InitiallySet, nullptr)) {
     if (!FHandle)
         throw std::runtime_error("Cannot create an event");
 }

@@ -87,11 +87,11 @@ private:
     std::exception_ptr FFatal;
 };
 
-// A kernel event, manual-reset unless asked otherwise: once set it stays set until Reset.
+// A manual-reset kernel event: once set it stays set, for every waiter, until Reset.
 // Set, Reset, IsSet and WaitFor may be called from any thread while the object lives.
 class TEvent {
 public:
-    explicit TEvent(bool InitiallySet = false, bool ManualReset = true);
+    explicit TEvent(bool InitiallySet = false);
     void Set();
     void Reset();
     bool IsSet() const { return WaitForSingleObject(FHandle.Get(), 0) == WAIT_OBJECT_0; }
