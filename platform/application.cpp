@@ -12,8 +12,9 @@ namespace {
 
 std::atomic<DWORD> UIThreadId{0};
 
-// Constant-initialised, so it is still readable while other statics are torn down.
-TApplication* LiveApplication = nullptr;
+// Constant-initialised, so it is still readable while other statics are torn down; atomic,
+// since workers read it.
+std::atomic<TApplication*> LiveApplication{nullptr};
 
 std::wstring Widen(const char* s) {
     std::wstring w;
@@ -42,8 +43,8 @@ TApplication* TApplication::Current() {
 }
 
 TApplication::TApplication() : TComponent(nullptr) {
-    if (!LiveApplication)
-        LiveApplication = this;
+    TApplication* none = nullptr;
+    LiveApplication.compare_exchange_strong(none, this);
     FInstance = GetModuleHandleW(nullptr);
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -57,12 +58,17 @@ TApplication::TApplication() : TComponent(nullptr) {
 TApplication::~TApplication() {
     Destroying();
     DestroyComponents();
-    if (FUtility)
-        DestroyWindow(FUtility);
+    // Withdrawn first, so that a worker finds no window rather than a dying one.
+    if (HWND wnd = FUtility.exchange(nullptr)) {
+        MSG msg;
+        while (PeekMessageW(&msg, wnd, WM_PLATFORM_CALL, WM_PLATFORM_CALL, PM_REMOVE))
+            delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+        DestroyWindow(wnd);
+    }
     FTimers.clear();
     FForms.clear();
-    if (LiveApplication == this)
-        LiveApplication = nullptr;
+    TApplication* self = this;
+    LiveApplication.compare_exchange_strong(self, nullptr);
 }
 
 void TApplication::AddForm(TForm* Form) {
@@ -83,8 +89,8 @@ void TApplication::Initialize() {
 }
 
 HWND TApplication::UtilityWindow() {
-    if (FUtility)
-        return FUtility;
+    if (HWND wnd = FUtility.load())
+        return wnd;
     if (!IsUIThread())
         return nullptr;
     DWORD expected = 0;
@@ -97,9 +103,10 @@ HWND TApplication::UtilityWindow() {
         wc.lpszClassName = L"PlatformUtility";
         RegisterClassExW(&wc);
     }
-    FUtility = CreateWindowExW(0, L"PlatformUtility", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    HWND wnd = CreateWindowExW(0, L"PlatformUtility", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                FInstance, nullptr);
-    return FUtility;
+    FUtility.store(wnd);
+    return wnd;
 }
 
 LRESULT CALLBACK TApplication::UtilityProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -114,18 +121,24 @@ LRESULT CALLBACK TApplication::UtilityProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
         return 0;
     }
     case WM_TIMER:
-        if (LiveApplication)
-            LiveApplication->Tick(wp);
+        if (TApplication* app = LiveApplication.load())
+            app->Tick(wp);
         return 0;
     default:
         return DefWindowProcW(wnd, msg, wp, lp);
     }
 }
 
-void TApplication::PostCall(std::function<void()> Call) {
-    auto* heap = new std::function<void()>(std::move(Call));
-    if (!PostMessageW(UtilityWindow(), WM_PLATFORM_CALL, 0, reinterpret_cast<LPARAM>(heap)))
-        delete heap;
+bool TApplication::PostCall(std::function<void()> Call) {
+    // A null window would post to the calling thread's own queue, where nobody serves it.
+    HWND wnd = UtilityWindow();
+    if (!wnd)
+        return false;
+    auto heap = std::make_unique<std::function<void()>>(std::move(Call));
+    if (!PostMessageW(wnd, WM_PLATFORM_CALL, 0, reinterpret_cast<LPARAM>(heap.get())))
+        return false;
+    heap.release();
+    return true;
 }
 
 void TApplication::Tick(UINT_PTR Id) {
@@ -156,8 +169,8 @@ UINT_PTR TApplication::StartTimer(UINT Interval, std::function<void()> OnTick) {
 bool TApplication::StopTimer(UINT_PTR Id) {
     if (!Id)
         return false;
-    if (FUtility)
-        ::KillTimer(FUtility, Id);
+    if (HWND wnd = FUtility.load())
+        ::KillTimer(wnd, Id);
     return FTimers.erase(Id) != 0;
 }
 

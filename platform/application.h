@@ -1,11 +1,16 @@
 #pragma once
 // The application object: start-up, the forms it owns, the message loop and the handler of
 // errors that escape event handlers, timers and window procedures.
+//
+// Everything here belongs to the UI thread, except what is marked "any thread": the utility
+// window's handle, PostCall, Current and IsUIThread. Workers reach the UI thread only
+// through those and TThread::Synchronize.
 
 #include <windows.h>
 
 #include "platform/component.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -42,7 +47,8 @@ public:
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TForm* Forms(int Index) const { return FForms[static_cast<size_t>(Index)]; }
     // The application object while it lives; null before it is made and after its teardown,
-    // when forms and timers that outlive it must not reach for it.
+    // when forms and timers that outlive it must not reach for it. Any thread; a worker
+    // takes it rather than Application(), which would make one on the wrong thread.
     static TApplication* Current();
 
     // Shows the main form and pumps messages until the main form closes or Terminate;
@@ -67,10 +73,13 @@ public:
     static std::wstring MessageOf(std::exception_ptr Error);
 
     // A hidden window of the UI thread that serves timers, posted calls and the
-    // synchronous calls of worker threads.
+    // synchronous calls of worker threads. Made on the UI thread; any other thread gets it
+    // once made, else null.
     HWND UtilityWindow();
-    // Runs Call on the UI thread once the messages now waiting have been served.
-    void PostCall(std::function<void()> Call);
+    // Runs Call on the UI thread once the messages now waiting have been served. Any thread;
+    // false (and Call dropped) when there is no utility window. Calls still waiting when the
+    // application goes are dropped unrun.
+    bool PostCall(std::function<void()> Call);
     // A timer of the UI thread; its ticks arrive through the message loop, each in a guard.
     // A tick that comes while the handler still runs (it pumps messages) is dropped.
     UINT_PTR StartTimer(UINT Interval, std::function<void()> OnTick);
@@ -99,7 +108,8 @@ private:
     HINSTANCE FInstance = nullptr;
     bool FTerminated = false;
     bool FInitialized = false;
-    HWND FUtility = nullptr;
+    // Read by workers (Synchronize, PostCall) while the UI thread makes or destroys it.
+    std::atomic<HWND> FUtility{nullptr};
 };
 
 // Window messages of the utility window.

@@ -11,11 +11,34 @@ namespace platform {
 TThread::TThread(std::function<void(TThread&)> Body) : FBody(std::move(Body)) {}
 
 TThread::~TThread() {
-    if (FHandle) {
+    if (!FHandle)
+        return;
+    // On the worker itself (a self-freeing thread), waiting for its own end would hang.
+    if (GetCurrentThreadId() != FThreadId) {
         Terminate();
         WaitFor();
-        CloseHandle(FHandle);
     }
+    CloseHandle(FHandle);
+}
+
+void TThread::SetFreeOnTerminate(bool Value) {
+    if (FHandle)
+        throw std::logic_error("FreeOnTerminate is set before the thread starts");
+    FFreeOnTerminate = Value;
+}
+
+void TThread::SetPriority(TThreadPriority Value) {
+    FPriority = Value;
+    if (FHandle)
+        ApplyPriority();
+}
+
+void TThread::ApplyPriority() {
+    static constexpr int Levels[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,
+                                     THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+                                     THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
+                                     THREAD_PRIORITY_TIME_CRITICAL};
+    SetThreadPriority(FHandle, Levels[static_cast<int>(FPriority)]);
 }
 
 void TThread::Start() {
@@ -24,9 +47,18 @@ void TThread::Start() {
     // The UI thread is the one that starts workers; make sure it can serve them.
     if (IsUIThread())
         Application().UtilityWindow();
-    FHandle = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
-    if (!FHandle)
+    // Suspended, so that the handle, the id and the priority are in place before the worker
+    // runs (and maybe frees the object).
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id);
+    if (!h)
         throw std::runtime_error("Cannot start a thread");
+    FHandle = h;
+    FThreadId = id;
+    if (FPriority != TThreadPriority::Normal)
+        ApplyPriority();
+    // After this the object may already be gone when it frees itself.
+    ResumeThread(h);
 }
 
 DWORD WINAPI TThread::ThreadProc(void* Self) {
@@ -36,7 +68,23 @@ DWORD WINAPI TThread::ThreadProc(void* Self) {
     } catch (...) {
         t->FFatal = std::current_exception();
     }
+    if (t->OnTerminate) {
+        try {
+            Synchronize([t] { t->OnTerminate(*t); });
+        } catch (...) {
+            if (!t->FFatal)
+                t->FFatal = std::current_exception();
+        }
+    }
+    if (!t->FFreeOnTerminate) {
+        t->FFinished.store(true);
+        return 0;
+    }
+    if (t->FFatal)
+        if (TApplication* app = TApplication::Current())
+            app->PostCall([e = t->FFatal] { std::rethrow_exception(e); });
     t->FFinished.store(true);
+    delete t;
     return 0;
 }
 
@@ -94,7 +142,8 @@ bool RunSync(TSyncCall& s) {
         (*s.Call)();
         return true;
     }
-    HWND wnd = Application().UtilityWindow();
+    TApplication* app = TApplication::Current();
+    HWND wnd = app ? app->UtilityWindow() : nullptr;
     if (!wnd)
         throw std::runtime_error("No UI thread serves synchronous calls");
     std::function<void()> onUI = [&s] {
@@ -124,6 +173,23 @@ void TThread::Synchronize(const std::function<void()>& Call) {
 bool TThread::Synchronize(const TLiveness& Target, const std::function<void()>& Call) {
     TSyncCall s{&Target, &Call, false, nullptr};
     return RunSync(s);
+}
+
+TEvent::TEvent(bool InitiallySet) : FHandle(CreateEventW(nullptr, TRUE, InitiallySet, nullptr)) {
+    if (!FHandle)
+        throw std::runtime_error("Cannot create an event");
+}
+
+void TEvent::Set() {
+    SetEvent(FHandle.Get());
+}
+
+void TEvent::Reset() {
+    ResetEvent(FHandle.Get());
+}
+
+bool TEvent::WaitFor(DWORD Timeout) const {
+    return TThread::WaitServing(FHandle.Get(), Timeout);
 }
 
 } // namespace platform
