@@ -242,4 +242,6 @@ TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedR
     EXPECT_EQ(dot->BoundsRect(), TRect::Bounds(10, 10, 40, 20));
     EXPECT_EQ(corner->BoundsRect(), TRect::Bounds(500, 300, 80, 80)); // moved once, not twice
     EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 600, 60}));
+    form->SetClientSize(700, 450); // the anchors work from the scaled place
+    EXPECT_EQ(corner->BoundsRect(), TRect::Bounds(600, 350, 80, 80));
 }
