@@ -4,8 +4,10 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -322,6 +324,81 @@ TForm* TControl::GetParentForm() const {
     return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
+void TControl::BringToFront() {
+    if (FParent) {
+        auto& list = FParent->FControls;
+        std::erase(list, this);
+        list.push_back(this);
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle)
+        SetWindowPos(w->FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    else
+        Invalidate(); // the parent paints its graphic children in list order
+}
+
+void TControl::SendToBack() {
+    if (FParent) {
+        auto& list = FParent->FControls;
+        std::erase(list, this);
+        list.insert(list.begin(), this);
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle)
+        SetWindowPos(w->FHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    else
+        Invalidate();
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseHWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseHWheel)
+        OnMouseHWheel(this, Shift, WheelDelta, MousePos, handled);
+    return handled;
+}
+
+bool TControl::MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDelta,
+                                 TPoint MousePos) {
+    // A handler may free controls of the chain; each is asked only while it lives.
+    std::vector<std::pair<TControl*, TLiveness>> chain;
+    for (TControl* c = this; c; c = c->FParent)
+        chain.emplace_back(c, c->Liveness());
+    for (auto& [c, life] : chain) {
+        if (!life.Alive() || c->Departing())
+            continue;
+        if (Horizontal ? c->DoMouseHWheel(Shift, WheelDelta, MousePos)
+                       : c->DoMouseWheel(Shift, WheelDelta, MousePos))
+            return true;
+    }
+    return false;
+}
+
+void TControl::ChangeScale(float Scaling) {
+    auto scaled = [Scaling](int v) { return static_cast<int>(std::lround(v * Scaling)); };
+    if (!dynamic_cast<TForm*>(this)) {
+        TSizeConstraints c;
+        const TSizeConstraintValues& v = FConstraints->Values();
+        c.SetMinWidth(scaled(v.MinWidth));
+        c.SetMinHeight(scaled(v.MinHeight));
+        c.SetMaxWidth(scaled(v.MaxWidth));
+        c.SetMaxHeight(scaled(v.MaxHeight));
+        FConstraints->Assign(&c);
+        // The anchor base scales with the parent, so the parent's resize moves nothing twice.
+        TRect base = FAnchorBase;
+        TSize parentSize = FAnchorParentSize;
+        PlaceByParent(TRect::Bounds(scaled(FLeft), scaled(FTop), scaled(FWidth), scaled(FHeight)));
+        FAnchorBase = {scaled(base.Left), scaled(base.Top), scaled(base.Right),
+                       scaled(base.Bottom)};
+        FAnchorParentSize = {scaled(parentSize.cx), scaled(parentSize.cy)};
+    }
+    ScaleChanged(Scaling);
+}
+
 void TControl::Click() {
     if (OnClick && !Departing())
         OnClick(this);
@@ -519,6 +596,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
     std::erase(FTabList, AControl);
     if (FMouseControl == AControl)
         FMouseControl = nullptr;
+    if (FCaptureControl == AControl)
+        FCaptureControl = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(AControl))
         w->DestroyHandle();
     AControl->FParent = nullptr;
@@ -676,6 +755,23 @@ void TWinControl::AlignControls(TRect& Rect) {
     }
 }
 
+void TWinControl::ChangeScale(float Scaling) {
+    DisableAlign();
+    // A failing child must not leave the alignment switched off.
+    struct TAlignAgain {
+        TWinControl* Self;
+        ~TAlignAgain() {
+            if (Self && Self->FAlignLevel > 0)
+                --Self->FAlignLevel;
+        }
+    } again{this};
+    TControl::ChangeScale(Scaling);
+    for (TControl* c : std::vector<TControl*>(FControls))
+        c->ChangeScale(Scaling);
+    again.Self = nullptr;
+    EnableAlign();
+}
+
 int TWinControl::GetTabOrder() const {
     if (!FParent)
         return -1;
@@ -768,16 +864,54 @@ void TWinControl::RouteMouse(TMessage& m) {
     bool down = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN ||
                 m.Msg == WM_LBUTTONDBLCLK;
     bool up = m.Msg == WM_LBUTTONUP || m.Msg == WM_RBUTTONUP || m.Msg == WM_MBUTTONUP;
-    if (down && (FControlStyle & csCaptureMouse))
+    if (down && (FControlStyle & csCaptureMouse)) {
         SetCapture(FHandle);
+        FCaptureControl = target;
+    }
     if (target != this) {
         TPoint q{p.X - target->FLeft, p.Y - target->FTop};
         target->Perform(m.Msg, m.WParam, LParamOf(q));
     } else {
         TControl::WndProc(m);
     }
-    if (up && GetCapture() == FHandle && !(m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+    if (up && GetCapture() == FHandle && !(m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
+        // The press ended normally: the control is not told of a lost capture.
+        FCaptureControl = nullptr;
+        FReleasingCapture = true;
         ReleaseCapture();
+        FReleasingCapture = false;
+    }
+}
+
+void TWinControl::CaptureLost(HWND NewCapture) {
+    if (NewCapture == FHandle || FReleasingCapture)
+        return;
+    TControl* c = FCaptureControl ? FCaptureControl : this;
+    FCaptureControl = nullptr;
+    c->FPressed = false;
+    c->MouseCaptureLost();
+}
+
+void TWinControl::RouteMouseWheel(TMessage& m) {
+    TPoint screen = PointOf(m.LParam);
+    TControl* target = nullptr;
+    // The control under the mouse when it lies on the same top-level window, else the focus.
+    HWND root = GetAncestor(FHandle, GA_ROOT);
+    POINT pt{screen.X, screen.Y};
+    if (TWinControl* w = FromHandle(WindowFromPoint(pt));
+        w && w->FHandle && GetAncestor(w->FHandle, GA_ROOT) == root)
+        target = w->ControlAtPos(w->ScreenToClient(screen));
+    else if (TWinControl* f = FromHandle(GetFocus());
+             f && f->FHandle && GetAncestor(f->FHandle, GA_ROOT) == root)
+        target = f;
+    else
+        target = this;
+    TShiftState shift = MouseShiftState(GET_KEYSTATE_WPARAM(m.WParam));
+    target->MouseWheelHandler(m.Msg == WM_MOUSEHWHEEL, shift, GET_WHEEL_DELTA_WPARAM(m.WParam),
+                              screen);
+    // Not passed on to the system: it would hand the turn to the parent window, which
+    // routes it again.
+    m.Result = 0;
 }
 
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
@@ -828,29 +962,29 @@ void TWinControl::DefaultHandler(TMessage& m) {
 void TWinControl::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(FHandle, &ps);
-        try {
-            Paint(dc);
-            PaintControls(dc, ps.rcPaint);
-        } catch (...) {
-            EndPaint(FHandle, &ps);
-            throw;
-        }
-        EndPaint(FHandle, &ps);
+        tesk::TPaintDc paint(FHandle);
+        Paint(paint.Dc());
+        PaintControls(paint.Dc(), paint.Paint().rcPaint);
         return;
     }
     case WM_ERASEBKGND: {
         if (!(FControlStyle & csOpaque)) {
             RECT r;
             ::GetClientRect(FHandle, &r);
-            HBRUSH b = CreateSolidBrush(GetColor());
-            FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
-            DeleteObject(b);
+            tesk::TGdiObject<HBRUSH> brush(CreateSolidBrush(GetColor()));
+            FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush.Get());
         }
         m.Result = 1;
         return;
     }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        RouteMouseWheel(m);
+        return;
+    case WM_CAPTURECHANGED:
+        CaptureLost(reinterpret_cast<HWND>(m.LParam));
+        DefaultHandler(m);
+        return;
     case WM_WINDOWPOSCHANGED: {
         RECT r;
         GetWindowRect(FHandle, &r);

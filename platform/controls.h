@@ -43,6 +43,9 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TPersistent* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TPersistent* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TPersistent* Sender, wchar_t& Key)>;
+// MousePos is in screen coordinates; set Handled to keep the turn from the parent.
+using TMouseWheelEvent = std::function<void(TPersistent* Sender, TShiftState Shift, int WheelDelta,
+                                            TPoint MousePos, bool& Handled)>;
 
 // A window message as a control sees it.
 struct TMessage {
@@ -199,6 +202,14 @@ public:
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     // The form this control lies on, or null.
     TForm* GetParentForm() const;
+    // Moves the control last (first) in its parent's child list and its window to the top
+    // (bottom), so it lies and paints above (below) its siblings.
+    void BringToFront();
+    void SendToBack();
+    // Offers a wheel turn to this control, then to each parent until one handles it.
+    bool MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDelta, TPoint MousePos);
+    // Scales bounds and constraints (not a form's own) and calls ScaleChanged, parents first.
+    virtual void ChangeScale(float Scaling);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -208,6 +219,8 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelEvent OnMouseHWheel;
 
     static const TPropertyTable& ClassProperties();
     const TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -223,6 +236,14 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
+    // True when the turn was used; otherwise the parent is offered it.
+    virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    virtual bool DoMouseHWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+    // The capture was taken away during a press (the press is already forgotten), so a drag
+    // must end here: no button-up may follow.
+    virtual void MouseCaptureLost() {}
+    // The screen's pixels per inch changed by this factor.
+    virtual void ScaleChanged(float) {}
     virtual void DefaultHandler(TMessage& Message);
     // Asks the parent to lay its children out again.
     void RequestAlign();
@@ -284,6 +305,7 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
+    void ChangeScale(float Scaling) override;
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(Index); }
@@ -357,11 +379,16 @@ private:
     void RemoveControl(TControl* AControl);
     void ApplyAnchors(TSize OldClient);
     void RouteMouse(TMessage& Message);
+    void RouteMouseWheel(TMessage& Message);
+    void CaptureLost(HWND NewCapture);
     void ChildMouseTracking(TControl* Over);
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
     TControl* FMouseControl = nullptr;
+    // The control (this or a graphic child) whose press holds the capture.
+    TControl* FCaptureControl = nullptr;
+    bool FReleasingCapture = false;
     bool FTabStop = false;
     int FAlignLevel = 0;
     bool FAligning = false;

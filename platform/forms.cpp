@@ -3,8 +3,10 @@
 #include "platform/forms.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -12,18 +14,30 @@ namespace {
 
 const wchar_t* const FormClassName = L"PlatformForm";
 
-DWORD StyleOf(TFormBorderStyle b) {
+// The frame and caption bits a form sets; the rest of the style is left alone.
+constexpr DWORD FrameStyles =
+    WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+DWORD StyleOf(TFormBorderStyle b, TBorderIcons icons) {
+    DWORD boxes = 0;
+    if (icons & biSystemMenu) {
+        boxes = WS_SYSMENU;
+        if (icons & biMinimize)
+            boxes |= WS_MINIMIZEBOX;
+        if (icons & biMaximize)
+            boxes |= WS_MAXIMIZEBOX;
+    }
     switch (b) {
     case TFormBorderStyle::bsNone:
         return WS_POPUP;
     case TFormBorderStyle::bsSingle:
-        return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        return WS_OVERLAPPED | WS_CAPTION | boxes;
     case TFormBorderStyle::bsDialog:
-        return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        return WS_POPUP | WS_CAPTION | (boxes & WS_SYSMENU);
     case TFormBorderStyle::bsSizeable:
         break;
     }
-    return WS_OVERLAPPEDWINDOW;
+    return WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | boxes;
 }
 
 DWORD ExStyleOf(TFormBorderStyle b) {
@@ -52,7 +66,7 @@ TForm::~TForm() {
 
 void TForm::CreateParams(TCreateParams& P) {
     TWinControl::CreateParams(P);
-    P.Style = StyleOf(FBorderStyle) | WS_CLIPCHILDREN;
+    P.Style = StyleOf(FBorderStyle, FBorderIcons) | WS_CLIPCHILDREN;
     P.ExStyle = ExStyleOf(FBorderStyle);
     P.ClassName = FormClassName;
     P.WndParent = nullptr;
@@ -78,6 +92,143 @@ void TForm::CreateWnd() {
     }
     RegisterControlClass(FormClassName, CS_DBLCLKS);
     TWinControl::CreateWnd();
+    tesk::TClientDc screen(nullptr);
+    if (screen.Dc())
+        FPixelsPerInch = GetDeviceCaps(screen.Dc(), LOGPIXELSY);
+    if (FUpdateCount > 0)
+        SuspendRedraw();
+}
+
+void TForm::ApplyWindowStyle() {
+    if (!FHandle)
+        return;
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_STYLE));
+    style = (style & ~FrameStyles) | StyleOf(FBorderStyle, FBorderIcons);
+    SetWindowLongPtrW(FHandle, GWL_STYLE, static_cast<LONG_PTR>(style));
+    auto ex = static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_EXSTYLE));
+    ex = (ex & ~DWORD(WS_EX_DLGMODALFRAME)) | ExStyleOf(FBorderStyle);
+    SetWindowLongPtrW(FHandle, GWL_EXSTYLE, static_cast<LONG_PTR>(ex));
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value == FBorderStyle)
+        return;
+    FBorderStyle = Value;
+    ApplyWindowStyle();
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value) {
+    if (Value == FBorderIcons)
+        return;
+    FBorderIcons = Value;
+    ApplyWindowStyle();
+}
+
+TWindowState TForm::GetWindowState() const {
+    if (!FHandle)
+        return FWindowState;
+    if (IsIconic(FHandle))
+        return TWindowState::wsMinimized;
+    if (IsZoomed(FHandle))
+        return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+namespace {
+
+int ShowCommandOf(TWindowState s) {
+    switch (s) {
+    case TWindowState::wsMinimized:
+        return SW_SHOWMINIMIZED;
+    case TWindowState::wsMaximized:
+        return SW_SHOWMAXIMIZED;
+    case TWindowState::wsNormal:
+        break;
+    }
+    return SW_SHOW;
+}
+
+} // namespace
+
+void TForm::SetWindowState(TWindowState Value) {
+    FWindowState = Value;
+    if (!FHandle || !GetVisible())
+        return;
+    switch (Value) {
+    case TWindowState::wsMinimized:
+        ShowWindow(FHandle, SW_MINIMIZE);
+        break;
+    case TWindowState::wsMaximized:
+        ShowWindow(FHandle, SW_MAXIMIZE);
+        break;
+    case TWindowState::wsNormal:
+        // A minimised window that was maximised restores to maximised first.
+        ShowWindow(FHandle, SW_RESTORE);
+        if (IsZoomed(FHandle))
+            ShowWindow(FHandle, SW_RESTORE);
+        break;
+    }
+}
+
+void TForm::SuspendRedraw() {
+    // WM_SETREDRAW clears and sets WS_VISIBLE, so a hidden window is left alone; it would
+    // come back visible.
+    if (FRedrawOff || !FHandle || !IsWindowVisible(FHandle))
+        return;
+    SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    FRedrawOff = true;
+}
+
+void TForm::BeginUpdate() {
+    if (FUpdateCount++ == 0)
+        SuspendRedraw();
+}
+
+void TForm::EndUpdate() {
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    if (!std::exchange(FRedrawOff, false) || !FHandle || !GetVisible())
+        return;
+    SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    // Nothing was invalidated while drawing was off, so everything is painted now, once.
+    RedrawWindow(FHandle, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void TForm::Activate() {
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TForm::Deactivate() {
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TForm::DpiChanged(TMessage& m) {
+    int dpi = HIWORD(m.WParam);
+    const auto* suggested = reinterpret_cast<const RECT*>(m.LParam);
+    DisableAlign();
+    // The alignment runs once, after the children and the window have their new sizes.
+    struct TAlignAgain {
+        TForm* Self;
+        ~TAlignAgain() {
+            if (Self)
+                Self->EnableAlign();
+        }
+    } again{this};
+    if (dpi > 0 && dpi != FPixelsPerInch) {
+        float scaling = static_cast<float>(dpi) / static_cast<float>(FPixelsPerInch);
+        FPixelsPerInch = dpi;
+        ChangeScale(scaling);
+    }
+    if (suggested)
+        SetWindowPos(FHandle, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    m.Result = 0;
 }
 
 void TForm::SetCaption(const std::wstring& Value) {
@@ -91,7 +242,7 @@ TRect TForm::GetClientRect() const {
         return {0, 0, r.right, r.bottom};
     }
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, StyleOf(FBorderStyle), FALSE, ExStyleOf(FBorderStyle));
+    AdjustWindowRectEx(&frame, StyleOf(FBorderStyle, FBorderIcons), FALSE, ExStyleOf(FBorderStyle));
     int w = FWidth - static_cast<int>(frame.right - frame.left);
     int h = FHeight - static_cast<int>(frame.bottom - frame.top);
     return {0, 0, std::max(0, w), std::max(0, h)};
@@ -99,7 +250,7 @@ TRect TForm::GetClientRect() const {
 
 void TForm::SetClientSize(int AWidth, int AHeight) {
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, StyleOf(FBorderStyle), FALSE, ExStyleOf(FBorderStyle));
+    AdjustWindowRectEx(&frame, StyleOf(FBorderStyle, FBorderIcons), FALSE, ExStyleOf(FBorderStyle));
     SetBounds(FLeft, FTop, AWidth + frame.right - frame.left, AHeight + frame.bottom - frame.top);
 }
 
@@ -107,7 +258,7 @@ void TForm::Show() {
     HandleNeeded();
     bool was = GetVisible();
     SetVisible(true);
-    ShowWindow(FHandle, SW_SHOW);
+    ShowWindow(FHandle, was ? SW_SHOW : ShowCommandOf(FWindowState));
     SetForegroundWindow(FHandle);
     if (FActiveControl)
         FActiveControl->SetFocus();
@@ -197,6 +348,19 @@ BOOL CALLBACK DisableOne(HWND wnd, LPARAM lp) {
     return TRUE;
 }
 
+// Enables the windows again on every way out of the modal loop.
+struct TReenable {
+    TDisabled& Disabled;
+    explicit TReenable(TDisabled& D) : Disabled(D) {}
+    TReenable(const TReenable&) = delete;
+    TReenable& operator=(const TReenable&) = delete;
+    ~TReenable() { Now(); }
+    void Now() {
+        for (HWND w : std::exchange(Disabled.List, {}))
+            EnableWindow(w, TRUE);
+    }
+};
+
 } // namespace
 
 TModalResult TForm::ShowModal() {
@@ -204,6 +368,7 @@ TModalResult TForm::ShowModal() {
         throw EConvertError("Cannot make a visible window modal");
     HandleNeeded();
     TDisabled disabled{FHandle, {}};
+    TReenable reenable{disabled};
     EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
     FModal = true;
     FModalResult = mrNone;
@@ -235,16 +400,14 @@ TModalResult TForm::ShowModal() {
             FModalResult = mrNone;
         }
     } catch (...) {
-        for (HWND w : disabled.List)
-            EnableWindow(w, TRUE);
+        reenable.Now(); // before the form hides, so the focus finds an enabled window
         if (life.Alive()) {
             FModal = false;
             Hide();
         }
         throw;
     }
-    for (HWND w : disabled.List)
-        EnableWindow(w, TRUE);
+    reenable.Now();
     if (quit)
         PostQuitMessage(0);
     if (!life.Alive())
@@ -308,6 +471,31 @@ void TForm::WndProc(TMessage& m) {
             return;
         }
         break;
+    case WM_ACTIVATE:
+        DefaultHandler(m);
+        if (LOWORD(m.WParam) == WA_INACTIVE)
+            Deactivate();
+        else
+            Activate();
+        return;
+    case WM_GETMINMAXINFO: {
+        DefaultHandler(m);
+        auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+        const TSizeConstraintValues& c = GetConstraints()->Values();
+        if (c.MinWidth > 0)
+            info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, c.MinWidth);
+        if (c.MinHeight > 0)
+            info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, c.MinHeight);
+        if (c.MaxWidth > 0)
+            info->ptMaxTrackSize.x = std::max<LONG>(c.MaxWidth, info->ptMinTrackSize.x);
+        if (c.MaxHeight > 0)
+            info->ptMaxTrackSize.y = std::max<LONG>(c.MaxHeight, info->ptMinTrackSize.y);
+        m.Result = 0;
+        return;
+    }
+    case WM_DPICHANGED:
+        DpiChanged(m);
+        return;
     default:
         break;
     }

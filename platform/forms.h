@@ -11,6 +11,11 @@ namespace platform {
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TBorderIconFlag : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+// Caption buttons; a minimise or maximise box needs biSystemMenu, and bsDialog and bsNone
+// show none of the two.
+using TBorderIcons = unsigned;
 
 using TCloseEvent = std::function<void(TPersistent* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TPersistent* Sender, bool& CanClose)>;
@@ -22,7 +27,12 @@ public:
 
     void SetCaption(const std::wstring& Value) override;
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
+    // The live window's state once it exists (the user may have changed it).
+    TWindowState GetWindowState() const;
+    void SetWindowState(TWindowState Value);
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
     // Sizes the window so that its client area gets this size.
@@ -52,27 +62,58 @@ public:
     void SelectNext(TWinControl* Current, bool GoForward);
     std::vector<TWinControl*> FocusOrder() const;
 
+    // Suspends painting of the form and its children (WM_SETREDRAW); the outermost
+    // EndUpdate repaints everything once. Unlike LockWindowUpdate it is per form and nests.
+    void BeginUpdate();
+    void EndUpdate();
+    bool UpdatesSuspended() const { return FUpdateCount > 0; }
+    int GetPixelsPerInch() const { return FPixelsPerInch; }
+
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TNotifyEvent OnDestroy;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
 
     void WndProc(TMessage& Message) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    virtual void Activate();
+    virtual void Deactivate();
 
 private:
     friend class TWinControl;
     TWinControl* FActiveControl = nullptr;
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
     TPosition FPosition = TPosition::poDesigned;
+    TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
+    TWindowState FWindowState = TWindowState::wsNormal;
+    int FUpdateCount = 0;
+    bool FRedrawOff = false;
+    int FPixelsPerInch = USER_DEFAULT_SCREEN_DPI;
+    void ApplyWindowStyle();
+    void SuspendRedraw();
+    void DpiChanged(TMessage& Message);
     TModalResult FModalResult = mrNone;
     bool FModal = false;
     bool FClosedByClose = false;
     bool FReleasing = false;
+};
+
+// BeginUpdate ... EndUpdate of a form on every way out of a scope.
+class TPaintSuspend {
+public:
+    explicit TPaintSuspend(TForm& AForm) : FForm(AForm) { FForm.BeginUpdate(); }
+    TPaintSuspend(const TPaintSuspend&) = delete;
+    TPaintSuspend& operator=(const TPaintSuspend&) = delete;
+    ~TPaintSuspend() { FForm.EndUpdate(); }
+
+private:
+    TForm& FForm;
 };
 
 // Posted to a form by Release.

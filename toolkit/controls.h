@@ -218,7 +218,7 @@ protected:
     virtual void UpdateFocusRect();
     virtual void FontUpdate() { Redraw(); }
     virtual void OpenPopupMenu(int X, int Y);
-    virtual void ScaleChanged(float Scaling);
+    void ScaleChanged(float Scaling) override;
     virtual void HandleKeyDown(bool& CanHandle, WORD Key, platform::TShiftState Shift);
     virtual void HandleKeyUp(bool& CanHandle, WORD Key, platform::TShiftState Shift);
     virtual void FocusChanged(bool AFocused);

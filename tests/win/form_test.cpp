@@ -178,3 +178,176 @@ TEST(Form, TabMovesTheFocusInTabOrderSkippingWhatCannotTakeIt) {
     EXPECT_TRUE(c[3]->Focused());
     form->Hide();
 }
+
+TEST(Form, BorderIconsDecideTheCaptionButtonsAlsoOnALiveWindow) {
+    struct TCase {
+        TFormBorderStyle Style;
+        TBorderIcons Icons;
+        DWORD Expected; // of WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME
+    };
+    const TCase cases[] = {
+        {TFormBorderStyle::bsSizeable, biSystemMenu | biMinimize | biMaximize,
+         WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME},
+        {TFormBorderStyle::bsSingle, biSystemMenu | biMaximize, WS_SYSMENU | WS_MAXIMIZEBOX},
+        {TFormBorderStyle::bsSingle, biSystemMenu, WS_SYSMENU},
+        {TFormBorderStyle::bsSizeable, biMinimize | biMaximize, WS_THICKFRAME}, // no menu, no box
+        {TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, WS_SYSMENU},
+        {TFormBorderStyle::bsNone, biSystemMenu, 0},
+    };
+    const DWORD mask = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+    TComponent owner(nullptr);
+    auto* live = Create<TForm>(&owner);
+    live->HandleNeeded();
+    for (const TCase& c : cases) {
+        auto* fresh = Create<TForm>(&owner);
+        fresh->SetBorderStyle(c.Style);
+        fresh->SetBorderIcons(c.Icons);
+        EXPECT_EQ(GetWindowLongW(fresh->Handle(), GWL_STYLE) & mask, c.Expected);
+        live->SetBorderStyle(c.Style);
+        live->SetBorderIcons(c.Icons);
+        EXPECT_EQ(GetWindowLongW(live->Handle(), GWL_STYLE) & mask, c.Expected);
+    }
+}
+
+TEST(Form, WindowStateIsAppliedOnShowAndFollowsTheWindow) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    form->SetWindowState(TWindowState::wsMaximized);
+    form->Show();
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(TWindowState::wsMinimized);
+    EXPECT_TRUE(IsIconic(form->Handle()));
+    EXPECT_EQ(form->GetWindowState(), TWindowState::wsMinimized);
+    form->SetWindowState(TWindowState::wsNormal); // not back to maximised
+    EXPECT_EQ(form->GetWindowState(), TWindowState::wsNormal);
+    ShowWindow(form->Handle(), SW_MAXIMIZE); // changed outside the form's own calls
+    EXPECT_EQ(form->GetWindowState(), TWindowState::wsMaximized);
+    form->Hide();
+}
+
+TEST(Form, ConstraintsBoundTheTrackingSize) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    form->HandleNeeded();
+    auto ask = [&] {
+        MINMAXINFO info{};
+        info.ptMinTrackSize = {100, 50};
+        info.ptMaxTrackSize = {3000, 2000};
+        SendMessageW(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return info;
+    };
+    MINMAXINFO free = ask();
+    TSizeConstraints* c = form->GetConstraints();
+    c->SetMinWidth(500);
+    c->SetMinHeight(325);
+    c->SetMaxWidth(900);
+    MINMAXINFO bound = ask();
+    EXPECT_EQ(bound.ptMinTrackSize.x, 500);
+    EXPECT_EQ(bound.ptMinTrackSize.y, 325);
+    EXPECT_EQ(bound.ptMaxTrackSize.x, 900);
+    EXPECT_EQ(bound.ptMaxTrackSize.y, free.ptMaxTrackSize.y); // 0 leaves the system's value
+    c->SetMaxWidth(400); // a maximum below the minimum gives way to it
+    EXPECT_EQ(ask().ptMaxTrackSize.x, 500);
+}
+
+TEST(Form, ActivationFiresOnActivateAndOnDeactivate) {
+    TComponent owner(nullptr);
+    auto* a = Create<TForm>(&owner);
+    auto* b = Create<TForm>(&owner);
+    std::vector<std::string> events;
+    a->OnActivate = [&](TPersistent*) { events.push_back("a+"); };
+    a->OnDeactivate = [&](TPersistent*) { events.push_back("a-"); };
+    b->OnActivate = [&](TPersistent*) { events.push_back("b+"); };
+    b->OnDeactivate = [&](TPersistent*) { events.push_back("b-"); };
+    a->Show();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "a+");
+    events.clear();
+    b->Show();
+    EXPECT_EQ(events, (std::vector<std::string>{"a-", "b+"}));
+    events.clear();
+    SetActiveWindow(a->Handle());
+    EXPECT_EQ(events, (std::vector<std::string>{"b-", "a+"}));
+    a->Hide();
+    b->Hide();
+}
+
+namespace {
+
+class TRedrawForm : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<WPARAM> Redraws;
+    void WndProc(TMessage& m) override {
+        if (m.Msg == WM_SETREDRAW)
+            Redraws.push_back(m.WParam);
+        TForm::WndProc(m);
+    }
+};
+
+class TPaintCounter : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    int Paints = 0;
+
+protected:
+    void Paint(HDC) override { ++Paints; }
+};
+
+} // namespace
+
+TEST(Form, PaintSuspensionNestsRepaintsOnceAndIsReleasedWhenTheCodeThrows) {
+    TComponent owner(nullptr);
+    auto* form = Create<TRedrawForm>(&owner);
+    auto* child = Create<TPaintCounter>(&owner);
+    child->SetParent(form);
+    child->SetBounds(10, 10, 50, 50);
+    form->Show();
+    testing_support::PumpUntil([] { return false; }, 100);
+    int paints = child->Paints;
+
+    form->BeginUpdate();
+    form->BeginUpdate();
+    child->Invalidate();
+    UpdateWindow(child->Handle());
+    form->EndUpdate();
+    EXPECT_TRUE(form->UpdatesSuspended());
+    EXPECT_EQ(child->Paints, paints);
+    EXPECT_EQ(form->Redraws, std::vector<WPARAM>{FALSE});
+    form->EndUpdate();
+    EXPECT_FALSE(form->UpdatesSuspended());
+    EXPECT_EQ(form->Redraws, (std::vector<WPARAM>{FALSE, TRUE}));
+    EXPECT_EQ(child->Paints, paints + 1); // painted at once, and once
+    form->EndUpdate();                    // unbalanced: ignored
+    EXPECT_FALSE(form->UpdatesSuspended());
+
+    form->Redraws.clear();
+    EXPECT_THROW(
+        {
+            TPaintSuspend outer(*form);
+            TPaintSuspend inner(*form);
+            throw std::runtime_error("step failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(form->UpdatesSuspended());
+    EXPECT_EQ(form->Redraws, (std::vector<WPARAM>{FALSE, TRUE}));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+
+    form->Hide(); // a hidden form stays hidden: WM_SETREDRAW would make it visible
+    form->Redraws.clear();
+    { TPaintSuspend s(*form); }
+    EXPECT_TRUE(form->Redraws.empty());
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+}
+
+TEST(Form, AFailingModalShowEnablesTheOtherWindowsAgain) {
+    TComponent owner(nullptr);
+    auto* other = Create<TForm>(&owner);
+    other->Show();
+    auto* modal = Create<TForm>(&owner);
+    modal->OnShow = [](TPersistent*) { throw std::runtime_error("show failed"); };
+    EXPECT_THROW(modal->ShowModal(), std::runtime_error);
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    EXPECT_FALSE(modal->IsModal());
+    other->Hide();
+}
