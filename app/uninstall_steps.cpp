@@ -7,6 +7,7 @@
 #include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/registry.h"
+#include "syslib/utf8.h"
 
 #include <windows.h>
 
@@ -44,13 +45,6 @@ std::wstring Quoted(const std::wstring& path) {
     if (path.size() > ShownPathLength)
         return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
     return L"\"" + path + L"\"";
-}
-
-std::wstring Widened(const char* text) {
-    std::wstring result;
-    for (const char* c = text; *c; ++c)
-        result += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return result;
 }
 
 std::wstring LastErrorText() {
@@ -130,7 +124,7 @@ std::wstring RemoveShortcutAndIdentity() {
                 registration.UnRegisterAll();
         } catch (const std::exception& error) {
             return L"The application identity \"" + AppInfo.AppModelID +
-                   L"\" could not be unregistered: " + Widened(error.what());
+                   L"\" could not be unregistered: " + tesk::Widen(error.what());
         }
     }
     return {};
@@ -157,7 +151,7 @@ std::wstring RemoveFolders() {
                     tesk::DeleteFolderTree(folder);
                 } catch (const std::exception& error) {
                     return L"The folder " + Quoted(folder) + L" could not be deleted: " +
-                           Widened(error.what());
+                           tesk::Widen(error.what());
                 }
             }
             if (remaining.empty() && Remains(folder))
@@ -224,7 +218,7 @@ void UninstallStep(int step) {
                                      L"\" could not be deleted: " + error.Message());
             } catch (const std::exception& error) {
                 RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + Widened(error.what()));
+                                     L"\" could not be deleted: " + tesk::Widen(error.what()));
             }
         }
         if (!UninstallError)

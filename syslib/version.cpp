@@ -1,15 +1,10 @@
 #include "syslib/version.h"
 
+#include "syslib/utf8.h"
+
 namespace tesk {
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    std::string result;
-    for (wchar_t c : text)
-        result += c < 0x80 ? static_cast<char>(c) : '?';
-    return result;
-}
 
 std::uint32_t ToPart(const std::wstring& piece) {
     std::uint64_t value = 0;

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/forms.h"
 #include "syslib/process_boundary.h"
+#include "syslib/utf8.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -45,20 +46,11 @@ bool FontInstalled(const wchar_t* Name) {
     return Found;
 }
 
-std::wstring Widen(const char* Text) {
-    const int Length = MultiByteToWideChar(CP_UTF8, 0, Text, -1, nullptr, 0);
-    if (Length <= 1)
-        return {};
-    std::wstring Result(static_cast<std::size_t>(Length - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Text, -1, Result.data(), Length);
-    return Result;
-}
-
 std::wstring MessageOf(std::exception_ptr Error) {
     try {
         std::rethrow_exception(Error);
     } catch (const std::exception& E) {
-        return Widen(E.what());
+        return tesk::Widen(E.what());
     } catch (...) {
         return L"Unknown error";
     }
@@ -472,7 +464,7 @@ void FXThemeManager::MeasuredUpdateSettings() {
 }
 
 void FXThemeManager::ShowException(const std::exception& E) {
-    ShowException(Widen(E.what()));
+    ShowException(tesk::Widen(E.what()));
 }
 
 void FXThemeManager::ShowException(const std::wstring& Message) {
