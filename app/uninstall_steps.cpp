@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "syslib/app_registration.h"
+#include "syslib/files.h"
 #include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
 #include "syslib/install_location.h"
@@ -23,18 +24,6 @@ constexpr int RetryPasses = 6;
 constexpr DWORD RetryPause = 500;
 // Enough of a path to recognise it; a record may hold one of any length.
 constexpr std::size_t ShownPathLength = 260;
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::wstring& path) {
-    if (path.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Anything at all still at the path: a folder that stays, even emptied, is not removed.
 bool Remains(const std::wstring& path) {
@@ -77,12 +66,12 @@ std::wstring RemovalRefusal() {
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
     }
-    if (FolderExists(install)) {
+    if (tesk::FolderExists(install)) {
         if (!HoldsProduct(install))
             return L"The install folder " + Quoted(install) + L" does not hold " + ProductName +
                    L": nothing was removed.";
     }
-    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath)) {
+    if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath)) {
         const std::wstring refusal = tesk::FolderRemovalRefusal(AppInfo.AppDataPath);
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
@@ -109,7 +98,7 @@ std::wstring RemoveShortcutAndIdentity() {
     // Without a desktop folder the name alone would point at the current drive's root.
     if (!desktop.empty()) {
         const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
-        if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+        if (tesk::FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
             return L"The desktop shortcut " + Quoted(shortcut) + L" could not be deleted: " +
                    LastErrorText();
     }
@@ -134,9 +123,9 @@ std::wstring RemoveShortcutAndIdentity() {
 std::wstring RemoveFolders() {
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
-    if (FolderExists(AppInfo.InstallPath))
+    if (tesk::FolderExists(AppInfo.InstallPath))
         folders.push_back(AppInfo.InstallPath);
-    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath))
+    if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath))
         folders.push_back(AppInfo.AppDataPath);
 
     // A file may be in use only for a moment: the uninstaller that handed over
@@ -146,7 +135,7 @@ std::wstring RemoveFolders() {
     for (int pass = 0;; ++pass) {
         std::wstring remaining;
         for (const std::wstring& folder : folders) {
-            if (FolderExists(folder)) {
+            if (tesk::FolderExists(folder)) {
                 try {
                     tesk::DeleteFolderTree(folder);
                 } catch (const std::exception& error) {
