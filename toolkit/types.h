@@ -9,16 +9,15 @@
 
 namespace quill {
 
-// 0x00BBGGRR; a top byte of 0xFF names a system color by the index in the low byte.
-using TColor = std::uint32_t;
+using platform::TColor;
 // 0xAARRGGBB, as GDI+ takes it.
 using TARGB = std::uint32_t;
 // A percentage, 0 to 100.
 using FXPercent = float;
 
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clNone = 0x1FFFFFFF;
+using platform::clBlack;
+using platform::clNone;
+using platform::clWhite;
 
 using TPoint = platform::TPoint;
 using TRect = platform::TRect;
