@@ -2,6 +2,8 @@
 // Persistent objects with name-based published properties, and components: owned objects
 // that their owner frees in reverse order of creation.
 
+#include "syslib/convert_error.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,10 +21,7 @@ class TPersistent;
 
 using TNotifyEvent = std::function<void(TPersistent* Sender)>;
 
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using EConvertError = tesk::EConvertError;
 
 // A published property's value as read or written by name.
 using TPropValue =

@@ -1,7 +1,5 @@
 #include "syslib/version.h"
 
-#include "syslib/utf8.h"
-
 namespace tesk {
 
 namespace {
@@ -22,9 +20,6 @@ std::uint32_t ToPart(const std::wstring& piece) {
 }
 
 } // namespace
-
-EConvertError::EConvertError(const std::wstring& text)
-    : std::runtime_error(Narrow(text)), FMessage(text) {}
 
 void TVersion::Parse(const std::wstring& from) {
     Clear();

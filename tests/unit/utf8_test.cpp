@@ -1,5 +1,7 @@
 #include "syslib/utf8.h"
 
+#include "syslib/convert_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,14 @@ TEST(Utf8, NarrowsAndRoundTrips) {
     EXPECT_EQ(Narrow(Widen(clef)), clef);
     EXPECT_EQ(Narrow(std::wstring(1, wchar_t(0xD834)) + L"x"), "\xEF\xBF\xBDx");
     EXPECT_EQ(Narrow(std::wstring(1, wchar_t(0xDD1E))), "\xEF\xBF\xBD");
+}
+
+// Raised from narrow and from wide text alike; both forms say the same.
+TEST(Utf8, ConvertErrorCarriesBothForms) {
+    const tesk::EConvertError narrow("caf\xC3\xA9");
+    EXPECT_EQ(narrow.Message(), L"caf\u00E9");
+    const tesk::EConvertError wide(L"caf\u00E9");
+    EXPECT_STREQ(wide.what(), "caf\xC3\xA9");
 }
 
 } // namespace
