@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "syslib/console.h"
 #include "syslib/fault_handler.h"
+#include "syslib/utf8.h"
 
 #include <windows.h>
 
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace {
-
-std::wstring Widen(const char* text) {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring result(size > 0 ? size - 1 : 0, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
-    return result;
-}
 
 // An error nothing else caught: said where the user looks, and the run fails.
 int ReportUnhandled(const std::wstring& message) {
@@ -33,7 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
         return uninstaller::RunProgram();
     } catch (const std::exception& error) {
-        return ReportUnhandled(Widen(error.what()));
+        return ReportUnhandled(tesk::Widen(error.what()));
     } catch (...) {
         return ReportUnhandled(L"an unexpected error occurred");
     }

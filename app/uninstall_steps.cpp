@@ -2,11 +2,13 @@
 
 #include "app/app_state.h"
 #include "syslib/app_registration.h"
+#include "syslib/files.h"
 #include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
 #include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/registry.h"
+#include "syslib/utf8.h"
 
 #include <windows.h>
 
@@ -23,18 +25,6 @@ constexpr DWORD RetryPause = 500;
 // Enough of a path to recognise it; a record may hold one of any length.
 constexpr std::size_t ShownPathLength = 260;
 
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::wstring& path) {
-    if (path.empty())
-        return false;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Anything at all still at the path: a folder that stays, even emptied, is not removed.
 bool Remains(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -44,13 +34,6 @@ std::wstring Quoted(const std::wstring& path) {
     if (path.size() > ShownPathLength)
         return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
     return L"\"" + path + L"\"";
-}
-
-std::wstring Widened(const char* text) {
-    std::wstring result;
-    for (const char* c = text; *c; ++c)
-        result += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return result;
 }
 
 std::wstring LastErrorText() {
@@ -83,12 +66,12 @@ std::wstring RemovalRefusal() {
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
     }
-    if (FolderExists(install)) {
+    if (tesk::FolderExists(install)) {
         if (!HoldsProduct(install))
             return L"The install folder " + Quoted(install) + L" does not hold " + ProductName +
                    L": nothing was removed.";
     }
-    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath)) {
+    if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath)) {
         const std::wstring refusal = tesk::FolderRemovalRefusal(AppInfo.AppDataPath);
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
@@ -115,7 +98,7 @@ std::wstring RemoveShortcutAndIdentity() {
     // Without a desktop folder the name alone would point at the current drive's root.
     if (!desktop.empty()) {
         const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
-        if (FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+        if (tesk::FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
             return L"The desktop shortcut " + Quoted(shortcut) + L" could not be deleted: " +
                    LastErrorText();
     }
@@ -130,7 +113,7 @@ std::wstring RemoveShortcutAndIdentity() {
                 registration.UnRegisterAll();
         } catch (const std::exception& error) {
             return L"The application identity \"" + AppInfo.AppModelID +
-                   L"\" could not be unregistered: " + Widened(error.what());
+                   L"\" could not be unregistered: " + tesk::Widen(error.what());
         }
     }
     return {};
@@ -140,9 +123,9 @@ std::wstring RemoveShortcutAndIdentity() {
 std::wstring RemoveFolders() {
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
-    if (FolderExists(AppInfo.InstallPath))
+    if (tesk::FolderExists(AppInfo.InstallPath))
         folders.push_back(AppInfo.InstallPath);
-    if (AppInfo.RemoveProgramData && FolderExists(AppInfo.AppDataPath))
+    if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath))
         folders.push_back(AppInfo.AppDataPath);
 
     // A file may be in use only for a moment: the uninstaller that handed over
@@ -152,12 +135,12 @@ std::wstring RemoveFolders() {
     for (int pass = 0;; ++pass) {
         std::wstring remaining;
         for (const std::wstring& folder : folders) {
-            if (FolderExists(folder)) {
+            if (tesk::FolderExists(folder)) {
                 try {
                     tesk::DeleteFolderTree(folder);
                 } catch (const std::exception& error) {
                     return L"The folder " + Quoted(folder) + L" could not be deleted: " +
-                           Widened(error.what());
+                           tesk::Widen(error.what());
                 }
             }
             if (remaining.empty() && Remains(folder))
@@ -224,7 +207,7 @@ void UninstallStep(int step) {
                                      L"\" could not be deleted: " + error.Message());
             } catch (const std::exception& error) {
                 RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + Widened(error.what()));
+                                     L"\" could not be deleted: " + tesk::Widen(error.what()));
             }
         }
         if (!UninstallError)

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include "platform/forms.h"
+#include "syslib/utf8.h"
 
 #include <atomic>
 
@@ -15,16 +16,6 @@ std::atomic<DWORD> UIThreadId{0};
 // Constant-initialised, so it is still readable while other statics are torn down; atomic,
 // since workers read it.
 std::atomic<TApplication*> LiveApplication{nullptr};
-
-std::wstring Widen(const char* s) {
-    std::wstring w;
-    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-    if (n > 1) {
-        w.resize(static_cast<size_t>(n - 1));
-        MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
-    }
-    return w;
-}
 
 } // namespace
 
@@ -238,7 +229,7 @@ std::wstring TApplication::MessageOf(std::exception_ptr Error) {
         if (Error)
             std::rethrow_exception(Error);
     } catch (const std::exception& e) {
-        return Widen(e.what());
+        return tesk::Widen(e.what());
     } catch (const std::wstring& s) {
         return s;
     } catch (...) {

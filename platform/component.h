@@ -3,6 +3,7 @@
 // that their owner frees in reverse order of creation.
 
 #include "platform/types.h"
+#include "syslib/convert_error.h"
 
 #include <functional>
 #include <memory>
@@ -21,10 +22,7 @@ class TPersistent;
 
 using TNotifyEvent = std::function<void(TPersistent* Sender)>;
 
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using EConvertError = tesk::EConvertError;
 
 // A published property's value as read or written by name. Enumerations and sets travel as
 // integers (their underlying value, a set as its bit mask).

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -11,16 +13,9 @@
 
 namespace platform {
 
-// 0x00BBGGRR. A top byte of 0xFF names a system colour (GetSysColor index in
-// the low byte); ColorToRGB resolves it.
-using TColor = std::uint32_t;
-
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clBlue = 0xFF0000;
-inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clSystemColor = 0xFF000000;
 inline constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;

@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/png_decoder.h"
 #include "platform/png_picture.h"
+#include "syslib/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,15 +14,6 @@
 namespace platform {
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(),
-                        size, nullptr, nullptr);
-    return result;
-}
 
 bool IsPng(std::span<const std::uint8_t> data) {
     return data.size() >= sizeof(PngSignature) &&
@@ -47,7 +39,7 @@ std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName) {
     HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        throw EInvalidGraphic("Cannot open file \"" + Narrow(fileName) + "\"");
+        throw EInvalidGraphic("Cannot open file \"" + tesk::Narrow(fileName) + "\"");
     }
     std::vector<std::uint8_t> data;
     LARGE_INTEGER size{};
@@ -61,7 +53,7 @@ std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName) {
     }
     CloseHandle(file);
     if (!ok) {
-        throw EInvalidGraphic("Cannot read file \"" + Narrow(fileName) + "\"");
+        throw EInvalidGraphic("Cannot read file \"" + tesk::Narrow(fileName) + "\"");
     }
     return data;
 }
@@ -75,7 +67,7 @@ std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_
         const bool byNumber = IS_INTRESOURCE(name);
         throw EInvalidGraphic("Resource " +
                               (byNumber ? std::to_string(reinterpret_cast<std::uintptr_t>(name))
-                                        : "\"" + Narrow(name) + "\"") +
+                                        : "\"" + tesk::Narrow(name) + "\"") +
                               " not found");
     }
     return {static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, info)};

@@ -1,10 +1,18 @@
 #pragma once
-// Geometry shared by the component layer and its users; plain values, OS-free.
+// Geometry and colours shared by the component layer and its users; plain values, OS-free.
 
 #include <algorithm>
 #include <cstdint>
 
 namespace platform {
+
+// 0x00BBGGRR. A top byte of 0xFF names a system colour (GetSysColor index in
+// the low byte); ColorToRGB resolves it.
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 struct TPoint {
     int X = 0;

@@ -1,5 +1,6 @@
 #include "syslib/app_registration.h"
 
+#include "syslib/files.h"
 #include "syslib/icon_location.h"
 #include "syslib/path_expansion.h"
 #include "syslib/paths.h"
@@ -22,11 +23,6 @@ namespace tesk {
 namespace {
 
 constexpr wchar_t ClassKeyBase[] = L"\\Software\\Classes\\AppUserModelId\\";
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::wstring FileNamePart(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/:");

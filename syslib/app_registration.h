@@ -4,6 +4,7 @@
 // display name and icon, and the icon as an .ico file the system can read.
 
 #include "syslib/icon.h"
+#include "syslib/set.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,22 +15,7 @@ namespace tesk {
 
 enum class TRegistrationOption : std::uint8_t { StartMenu, Registry };
 
-class TRegistrationOptions {
-public:
-    constexpr TRegistrationOptions() = default;
-    constexpr TRegistrationOptions(std::initializer_list<TRegistrationOption> options) {
-        for (TRegistrationOption option : options)
-            FBits |= Bit(option);
-    }
-    constexpr bool Contains(TRegistrationOption option) const { return FBits & Bit(option); }
-    constexpr bool operator==(const TRegistrationOptions&) const = default;
-
-private:
-    static constexpr std::uint8_t Bit(TRegistrationOption option) {
-        return std::uint8_t(1u << static_cast<unsigned>(option));
-    }
-    std::uint8_t FBits = 0;
-};
+using TRegistrationOptions = TSet<TRegistrationOption>;
 
 enum class TWinBoolean : std::uint8_t { WinDefault, WinFalse, WinTrue };
 

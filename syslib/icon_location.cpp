@@ -1,10 +1,8 @@
 #include "syslib/icon_location.h"
 
-#include <cstdint>
+#include "syslib/files.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <cstdint>
 
 namespace tesk {
 
@@ -81,8 +79,7 @@ void SplitIconLocation(const std::wstring& location, std::wstring& fileName, int
 
 #ifdef _WIN32
 void ResolveIconLocation(const std::wstring& location, std::wstring& fileName, int& iconIndex) {
-    DWORD attributes = GetFileAttributesW(location.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (FileExists(location)) {
         fileName = location;
         iconIndex = 0;
         return;

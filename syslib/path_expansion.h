@@ -14,6 +14,12 @@ namespace tesk {
 using TEnvironmentLookup = std::function<std::wstring(const std::wstring& name)>;
 
 // The two shell folder keys, read in order: 0 all users, 1 this user.
+inline constexpr const wchar_t* ShellFolderKeys[] = {
+    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
+    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
+};
+
+// Reads ShellFolderKeys by index.
 struct TShellFolderSource {
     std::function<std::vector<std::wstring>(int key)> ValueNames;
     // "" when the value is missing or cannot be read as a string.

@@ -6,15 +6,6 @@
 
 namespace tesk {
 
-namespace {
-
-const wchar_t* const ShellFolderKeys[] = {
-    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
-    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
-};
-
-} // namespace
-
 std::wstring EnvironmentValue(const std::wstring& name) {
     std::wstring value(256, L'\0');
     for (;;) {

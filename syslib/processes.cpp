@@ -1,5 +1,6 @@
 #include "syslib/processes.h"
 
+#include "syslib/files.h"
 #include "syslib/icon_location.h"
 
 #include <windows.h>
@@ -41,11 +42,6 @@ const TToolHelp& ToolHelp() {
         return result;
     }();
     return functions;
-}
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The shell may write an associated program's path back into the buffer it

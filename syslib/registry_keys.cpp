@@ -1,6 +1,7 @@
 #include "syslib/registry_keys.h"
 
 #include "syslib/case_fold.h"
+#include "syslib/utf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,13 +53,6 @@ std::wstring Folded(const std::wstring& path) {
         result.pop_back();
     for (wchar_t& c : result)
         c = SimpleUpperCase(c);
-    return result;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string result;
-    for (wchar_t c : text)
-        result += c < 0x80 ? static_cast<char>(c) : '?';
     return result;
 }
 

@@ -4,13 +4,6 @@ namespace tesk {
 
 namespace {
 
-std::string Narrow(const std::wstring& text) {
-    std::string result;
-    for (wchar_t c : text)
-        result += c < 0x80 ? static_cast<char>(c) : '?';
-    return result;
-}
-
 std::uint32_t ToPart(const std::wstring& piece) {
     std::uint64_t value = 0;
     bool valid = !piece.empty();
@@ -27,9 +20,6 @@ std::uint32_t ToPart(const std::wstring& piece) {
 }
 
 } // namespace
-
-EConvertError::EConvertError(const std::wstring& text)
-    : std::runtime_error(Narrow(text)), FMessage(text) {}
 
 void TVersion::Parse(const std::wstring& from) {
     Clear();

@@ -1,21 +1,12 @@
 #pragma once
 // Four-part version numbers such as "2.4.0.118".
 
+#include "syslib/convert_error.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace tesk {
-
-// Raised when text that should be a number is not one.
-class EConvertError : public std::runtime_error {
-public:
-    explicit EConvertError(const std::wstring& text);
-    const std::wstring& Message() const { return FMessage; }
-
-private:
-    std::wstring FMessage;
-};
 
 struct TVersion {
     std::uint32_t Major = 0;

@@ -9,16 +9,13 @@ namespace quill {
 
 namespace {
 
-const wchar_t* const ShellFolderKeys[] = {
-    L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
-    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\",
-};
-
 tesk::TShellFolderSource ShellFolders() {
     tesk::TShellFolderSource source;
-    source.ValueNames = [](int key) { return FXRegistry().GetValueNames(ShellFolderKeys[key]); };
+    source.ValueNames = [](int key) {
+        return FXRegistry().GetValueNames(tesk::ShellFolderKeys[key]);
+    };
     source.ReadValue = [](int key, const std::wstring& name) {
-        return FXQuickReg::GetStringValue(ShellFolderKeys[key], name);
+        return FXQuickReg::GetStringValue(tesk::ShellFolderKeys[key], name);
     };
     return source;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The process's theme manager: the light or dark theme in force, the accent color, the
 // fonts and palettes every control copies, and the watch on the system's settings. Also the
-// readers of a few system settings and the toolkit's handler of unhandled errors.
+// toolkit's handler of unhandled errors; the system settings it reads are in theme_system.h.
 
 #include <windows.h>
 
@@ -12,12 +12,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
-class TBitmap;
 class TComponent;
 } // namespace platform
 
@@ -131,31 +129,5 @@ extern FXThemeManager* ThemeManager;
 // unless designing) or takes it away again.
 void InstallApplicationErrorHandler();
 void RemoveApplicationErrorHandler();
-
-// System settings.
-bool GetAppsUseDarkTheme();
-TColor GetSystemAccentColor(bool Lighten);
-int GetWheelScrollLines();
-int GetWheelScrollAmount(int Delta, int PageSize);
-float GetWindowsVersion();
-std::uint32_t GetWindowsBuild();
-bool IsDesignerStyle();
-std::int64_t GetFileSizeOf(const std::wstring& FileName);
-
-void ShellOpen(const std::wstring& FileName, const std::wstring& Parameters = L"");
-
-// Sizes Bitmap to the desktop (Index -2), the primary monitor (-1) or monitor Index and copies
-// that part of the screen into it; an unknown monitor leaves it empty.
-void CaptureMonitor(platform::TBitmap& Bitmap, int Index);
-// A copy of the image of the top-level window titled Title; null when there is none.
-std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title);
-
-// Lets system-drawn parts of the process follow the dark theme where the system supports it;
-// does nothing where uxtheme lacks the needed exports.
-void AllowProcessDarkMode();
-
-// The one place the toolkit reads the system's settings from (HKEY_CURRENT_USER, read-only).
-std::optional<std::uint32_t> ReadUserDWord(const wchar_t* Key, const wchar_t* Name);
-std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Name);
 
 } // namespace quill

@@ -3,66 +3,26 @@
 // system, so every unit (and the native tests) can include it.
 
 #include "platform/types.h"
+#include "syslib/set.h"
 
 #include <cstdint>
-#include <initializer_list>
-#include <type_traits>
 
 namespace quill {
 
-// 0x00BBGGRR; a top byte of 0xFF names a system color by the index in the low byte.
-using TColor = std::uint32_t;
+using platform::TColor;
 // 0xAARRGGBB, as GDI+ takes it.
 using TARGB = std::uint32_t;
 // A percentage, 0 to 100.
 using FXPercent = float;
 
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clNone = 0x1FFFFFFF;
+using platform::clBlack;
+using platform::clNone;
+using platform::clWhite;
 
 using TPoint = platform::TPoint;
 using TRect = platform::TRect;
 
-// A set over an enumeration whose members are numbered from 0.
-template <typename E>
-class TSet {
-    static_assert(std::is_enum_v<E>);
-
-public:
-    constexpr TSet() = default;
-    constexpr TSet(E Member) : FBits(Bit(Member)) {}
-    constexpr TSet(std::initializer_list<E> Members) {
-        for (E Member : Members)
-            FBits |= Bit(Member);
-    }
-    constexpr bool Contains(E Member) const { return (FBits & Bit(Member)) != 0; }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr TSet& Include(E Member) {
-        FBits |= Bit(Member);
-        return *this;
-    }
-    constexpr TSet& Exclude(E Member) {
-        FBits &= ~Bit(Member);
-        return *this;
-    }
-    constexpr TSet operator+(TSet Other) const { return FromBits(FBits | Other.FBits); }
-    constexpr TSet operator-(TSet Other) const { return FromBits(FBits & ~Other.FBits); }
-    constexpr TSet operator*(TSet Other) const { return FromBits(FBits & Other.FBits); }
-    constexpr std::uint64_t Bits() const { return FBits; }
-    static constexpr TSet FromBits(std::uint64_t Bits) {
-        TSet Result;
-        Result.FBits = Bits;
-        return Result;
-    }
-    constexpr bool operator==(const TSet&) const = default;
-
-private:
-    static constexpr std::uint64_t Bit(E Member) {
-        return std::uint64_t{1} << static_cast<unsigned>(Member);
-    }
-    std::uint64_t FBits = 0;
-};
+using tesk::TSet;
 
 enum class FXLayout { Beginning, Center, Ending };
 

@@ -8,6 +8,7 @@
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls.h"
 #include "toolkit/theme_manager.h"
+#include "toolkit/theme_system.h"
 
 #include <gtest/gtest.h>
 
