@@ -6,26 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-platform::TRect TakeRect(TFuzzInput& In) {
-    platform::TRect R;
-    R.Left = In.Take<int>();
-    R.Top = In.Take<int>();
-    R.Right = In.Take<int>();
-    R.Bottom = In.Take<int>();
-    return R;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzInput In(Data, Size);
-    const platform::TRect Client = TakeRect(In);
+    const platform::TRect Client = In.TakeRect<platform::TRect>();
     std::vector<platform::TAlignItem> Items(In.Take<std::uint8_t>() % 8);
     for (auto& Item : Items) {
         Item.Align = static_cast<platform::TAlign>(In.Take<std::uint8_t>() % 6);
-        Item.Bounds = TakeRect(In);
+        Item.Bounds = In.TakeRect<platform::TRect>();
         Item.AlignWithMargins = (In.Take<std::uint8_t>() & 1) != 0;
         Item.Margins = {In.Take<int>(), In.Take<int>(), In.Take<int>(), In.Take<int>()};
         Item.Constraints = {In.Take<int>(), In.Take<int>(), In.Take<int>(), In.Take<int>()};
@@ -38,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             std::abort();
     const platform::TSize Old{In.Take<int>(), In.Take<int>()};
     const platform::TSize New{In.Take<int>(), In.Take<int>()};
-    platform::AnchorRect(TakeRect(In), In.Take<std::uint8_t>() & 15, Old, New);
+    platform::AnchorRect(In.TakeRect<platform::TRect>(), In.Take<std::uint8_t>() & 15, Old, New);
     return 0;
 }

@@ -7,11 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzInput In(Data, Size);
-    quill::TRect R;
-    R.Left = In.Take<int>();
-    R.Top = In.Take<int>();
-    R.Right = In.Take<int>();
-    R.Bottom = In.Take<int>();
+    const auto R = In.TakeRect<quill::TRect>();
     const int W = In.Take<int>();
     const int H = In.Take<int>();
     const auto Mode = static_cast<quill::TDrawMode>(In.Take<std::uint8_t>() % 9);

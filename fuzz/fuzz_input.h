@@ -17,6 +17,16 @@ public:
         FPos += N;
         return Value;
     }
+    // Any type with int Left, Top, Right and Bottom.
+    template <typename TRectType>
+    TRectType TakeRect() {
+        TRectType R{};
+        R.Left = Take<int>();
+        R.Top = Take<int>();
+        R.Right = Take<int>();
+        R.Bottom = Take<int>();
+        return R;
+    }
 
 private:
     const std::uint8_t* FData;

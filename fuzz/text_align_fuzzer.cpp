@@ -8,11 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzInput In(Data, Size);
-    quill::TRect R;
-    R.Left = In.Take<int>();
-    R.Top = In.Take<int>();
-    R.Right = In.Take<int>();
-    R.Bottom = In.Take<int>();
+    const auto R = In.TakeRect<quill::TRect>();
     const auto Flags = quill::FXTextFlags::FromBits(In.Take<std::uint16_t>());
     std::vector<int> Heights(In.Take<std::uint8_t>() % 16);
     for (int& H : Heights)
