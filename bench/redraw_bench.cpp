@@ -11,8 +11,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "toolkit/colors.h"
-#include "toolkit/controls.h"
 #include "toolkit/graphics.h"
+#include "toolkit/windows_control.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/win_control.h"
 
 namespace platform {
 

@@ -12,8 +12,8 @@
 #include "platform/forms.h"
 #include "platform/timer.h"
 #include "toolkit/colors.h"
-#include "toolkit/controls.h"
 #include "toolkit/graphics.h"
+#include "toolkit/windows_control.h"
 
 #include <cstdio>
 #include <cstdlib>

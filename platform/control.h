@@ -1,7 +1,7 @@
 #pragma once
 // Controls: bounds, parent and children, alignment, anchors, margins, constraints, state,
-// mouse and keyboard. Windowed controls are child windows; graphic controls paint on
-// their parent.
+// mouse and keyboard. Graphic controls paint on their parent; windowed controls
+// (platform/win_control.h) are child windows.
 
 #include <windows.h>
 
@@ -19,11 +19,6 @@ namespace platform {
 class TControl;
 class TWinControl;
 class TForm;
-
-// The window procedure of every control and form window.
-LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-// Registers a window class served by ControlWindowProc (once per name).
-void RegisterControlClass(const wchar_t* ClassName, UINT ClassStyle);
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -290,116 +285,6 @@ public:
 
 protected:
     friend class TWinControl;
-};
-
-class TWinControl : public TControl {
-public:
-    explicit TWinControl(TComponent* AOwner);
-    ~TWinControl() override;
-
-    void SetParent(TWinControl* AParent) override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-    void Invalidate() override;
-
-    HWND Handle();
-    bool HandleAllocated() const { return FHandle != nullptr; }
-    void HandleNeeded() { Handle(); }
-    void DestroyHandle();
-    void ChangeScale(float Scaling) override;
-
-    int ControlCount() const { return static_cast<int>(FControls.size()); }
-    TControl* Controls(int Index) const { return FControls.at(Index); }
-    const std::vector<TControl*>& ControlList() const { return FControls; }
-
-    bool GetTabStop() const { return FTabStop; }
-    void SetTabStop(bool Value) { FTabStop = Value; }
-    int GetTabOrder() const;
-    void SetTabOrder(int Value);
-    // Windowed children in tab order.
-    std::vector<TWinControl*> TabList() const;
-
-    virtual bool CanFocus() const;
-    bool Focused() const;
-    virtual void SetFocus();
-
-    // Lays the children out inside the client area (alignment, then anchors).
-    void Realign();
-    void DisableAlign() { ++FAlignLevel; }
-    void EnableAlign();
-    // Paints the graphic children over DC (window coordinates).
-    void PaintControls(HDC DC, const RECT& Area);
-    // The control at a client point: the topmost visible graphic child, else this.
-    TControl* ControlAtPos(TPoint P);
-
-    void WndProc(TMessage& Message) override;
-    static TWinControl* FromHandle(HWND Wnd);
-
-    static const TPropertyTable& ClassProperties();
-    const TPropertyTable& Properties() const override { return ClassProperties(); }
-    void SetCaption(const std::wstring& Value) override;
-
-protected:
-    struct TCreateParams {
-        DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-        DWORD ExStyle = 0;
-        HWND WndParent = nullptr;
-        int X = 0, Y = 0, Width = 0, Height = 0;
-        const wchar_t* ClassName = nullptr; // registered with ControlWindowProc
-    };
-    virtual void CreateParams(TCreateParams& Params);
-    // Creates the window, then the windows of the windowed children.
-    virtual void CreateWnd();
-    virtual void DestroyWnd();
-    // Aligns children inside Rect (client coordinates); subclasses may shrink it first.
-    virtual void AlignControls(TRect& Rect);
-    void DefaultHandler(TMessage& Message) override;
-    // Windows of children built during a loading bracket are made once it closes.
-    void Loaded() override;
-    virtual void DoEnter() {}
-    virtual void DoExit() {}
-    virtual void KeyDown(WORD& Key, TShiftState Shift);
-    virtual void KeyUp(WORD& Key, TShiftState Shift);
-    virtual void KeyPress(wchar_t& Key);
-    // Tab and arrow keys move the focus unless the control keeps them.
-    virtual bool DialogKey(WORD Key, TShiftState Shift);
-
-    HWND FHandle = nullptr;
-
-public:
-    TKeyEvent OnKeyDown;
-    TKeyEvent OnKeyUp;
-    TKeyPressEvent OnKeyPress;
-    TNotifyEvent OnEnter;
-    TNotifyEvent OnExit;
-
-private:
-    friend class TControl;
-    friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
-    void InsertControl(TControl* AControl);
-    void RemoveControl(TControl* AControl);
-    void ApplyAnchors(TSize OldClient);
-    void RouteMouse(TMessage& Message);
-    void RouteMouseWheel(TMessage& Message);
-    void CaptureLost(HWND NewCapture);
-    void ChildMouseTracking(TControl* Over);
-
-    std::vector<TControl*> FControls;
-    std::vector<TWinControl*> FTabList;
-    TControl* FMouseControl = nullptr;
-    // The control (this or a graphic child) whose press holds the capture.
-    TControl* FCaptureControl = nullptr;
-    bool FReleasingCapture = false;
-    bool FTabStop = false;
-    int FAlignLevel = 0;
-    bool FAligning = false;
-    TSize FLastClient;
-    bool FTrackingMouse = false;
-};
-
-// A windowed control that paints itself through Paint.
-class TCustomControl : public TWinControl {
-public:
-    using TWinControl::TWinControl;
 };
 
 TShiftState KeyboardShiftState();

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "toolkit/paths.h"
+#include "toolkit/fx_paths.h"
 
 #include "syslib/paths.h"
-#include "toolkit/registry.h"
+#include "toolkit/fx_registry.h"
 
 namespace quill {
 

@@ -1,4 +1,4 @@
-#include "toolkit/registry.h"
+#include "toolkit/fx_registry.h"
 
 namespace quill {
 

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "platform/bitmap.h"
-#include "platform/controls.h"
 #include "platform/graphics_objects.h"
+#include "platform/win_control.h"
 #include "toolkit/types.h"
 
 #include <chrono>

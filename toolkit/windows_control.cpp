@@ -4,7 +4,7 @@
 
 #include <gdiplus.h>
 
-#include "toolkit/controls.h"
+#include "toolkit/windows_control.h"
 
 #include "platform/forms.h"
 #include "toolkit/colors.h"
