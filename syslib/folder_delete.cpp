@@ -1,5 +1,7 @@
 #include "syslib/folder_delete.h"
 
+#include "syslib/files.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -82,26 +84,6 @@ tesk::nt::TStatus NTAPI NtQueryInformationFile(HANDLE, tesk::nt::TIoStatusBlock*
 namespace tesk {
 
 namespace {
-
-std::wstring FullPath(const std::wstring& path) {
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return {};
-    std::wstring result(size, L'\0');
-    size = GetFullPathNameW(path.c_str(), size, result.data(), nullptr);
-    result.resize(size);
-    return result;
-}
-
-// The prefix that lifts the path length limit; it also turns off the
-// parsing of "." and "..", so it goes on full paths only.
-std::wstring ExtendedPath(const std::wstring& fullPath) {
-    if (fullPath.rfind(L"\\\\?\\", 0) == 0)
-        return fullPath;
-    if (fullPath.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + fullPath.substr(2);
-    return L"\\\\?\\" + fullPath;
-}
 
 void CheckUsablePath(const std::wstring& folder) {
     if (folder.empty())
@@ -389,7 +371,7 @@ private:
 
 void DeleteFolderTree(const std::wstring& folder) {
     CheckUsablePath(folder);
-    const std::wstring full = FullPath(folder);
+    const std::wstring full = FullPathName(folder);
     if (full.empty())
         throw std::invalid_argument("The folder path has a format paths may not have.");
     std::wstring path = ExtendedPath(full);

@@ -1,6 +1,7 @@
 #include "syslib/folder_guard.h"
 
 #include "syslib/case_fold.h"
+#include "syslib/files.h"
 
 #include <windows.h>
 
@@ -55,20 +56,6 @@ std::wstring ExpandedText(const std::wstring& text) {
         }
         buffer.resize(size);
     }
-}
-
-std::wstring FullPath(const std::wstring& path) {
-    return FilledBuffer([&path](wchar_t* buffer, DWORD size) {
-        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
-    });
-}
-
-// The prefix that lifts the path length limit; for normalized paths only,
-// as it also turns off the parsing of "." and "..".
-std::wstring ExtendedPath(const std::wstring& normalized) {
-    if (normalized.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + normalized.substr(2);
-    return L"\\\\?\\" + normalized;
 }
 
 bool Exists(const std::wstring& normalized) {
@@ -463,7 +450,7 @@ std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,
     if (!refusal.empty())
         return refusal;
     // The delete works on the system's full path of the folder.
-    const std::wstring full = FullPath(folder);
+    const std::wstring full = FullPathName(folder);
     refusal = AliasRefusal(folder, full, locations);
     if (!refusal.empty())
         return refusal;

@@ -1,16 +1,11 @@
 #include "syslib/install_location.h"
 
+#include "syslib/case_fold.h"
 #include "syslib/protected_folders.h"
-
-#include <cwctype>
 
 namespace tesk {
 
 namespace {
-
-wchar_t Fold(wchar_t c) {
-    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-}
 
 bool HasLongPathPrefix(const std::wstring& path) {
     return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' &&
@@ -64,12 +59,7 @@ std::wstring FolderOwnName(const std::wstring& folder) {
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
+    return EqualIgnoringCase(a, b);
 }
 
 std::wstring PathInFolder(const std::wstring& folder, const std::wstring& fileName) {

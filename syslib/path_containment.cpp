@@ -1,5 +1,8 @@
 #include "syslib/path_containment.h"
 
+#include "syslib/case_fold.h"
+#include "syslib/files.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -25,14 +28,9 @@ std::optional<std::wstring> FullPath(std::wstring path) {
         path.erase(0, 4);
     if (!IsFullPath(path))
         return std::nullopt;
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
+    std::wstring result = FullPathName(path);
+    if (result.empty())
         return std::nullopt;
-    std::wstring result(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, result.data(), nullptr);
-    if (length == 0 || length >= size)
-        return std::nullopt;
-    result.resize(length);
     return result;
 }
 
@@ -75,11 +73,6 @@ std::vector<std::wstring> Components(const std::wstring& fullPath) {
     return parts;
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 } // namespace
 
 bool PathLiesInside(const std::wstring& path, const std::wstring& folder) {
@@ -92,7 +85,7 @@ bool PathLiesInside(const std::wstring& path, const std::wstring& folder) {
     if (outer.empty() || inner.size() <= outer.size())
         return false;
     for (size_t i = 0; i < outer.size(); ++i)
-        if (!SameName(inner[i], outer[i]))
+        if (!EqualIgnoringCase(inner[i], outer[i]))
             return false;
     return true;
 }
