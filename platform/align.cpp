@@ -19,13 +19,6 @@ TSize ConstrainSize(int width, int height, const TSizeConstraintValues& c) {
 
 namespace {
 
-// Sums of edges and margins are taken in 64 bits and brought back to the nearest int, so
-// rectangles near the integer limits end at them instead of wrapping round.
-int Saturate(long long v) {
-    return static_cast<int>(
-        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 void PlaceOne(TRect& space, TAlignItem& item) {
     using L = long long;
     const TMarginValues m = item.AlignWithMargins ? item.Margins : TMarginValues{};

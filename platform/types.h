@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -69,6 +70,13 @@ constexpr bool IntersectRect(TRect& out, const TRect& a, const TRect& b) {
 constexpr bool RectsIntersect(const TRect& a, const TRect& b) {
     TRect r;
     return IntersectRect(r, a, b);
+}
+
+// Geometry summed in 64 bits and brought back to the nearest int, so rectangles near the
+// integer limits end at them instead of wrapping round.
+constexpr int Saturate(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace platform

@@ -386,7 +386,7 @@ void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thick
 }
 
 void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity,
-                     bool HighQuality, bool Tile, TBitmapAlpha Alpha) {
+                     bool HighQuality, bool Tile, platform::TAlphaFormat Alpha) {
     if (!Bitmap)
         return;
     const TDibInfo Info = InspectBitmap(Bitmap);
@@ -407,9 +407,9 @@ void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opa
         BYTE* First = BottomUp ? Bits + static_cast<std::ptrdiff_t>(Height - 1) * Stride : Bits;
         Gdiplus::PixelFormat Format = PixelFormat24bppRGB;
         if (Info.BitsPerPixel == 32)
-            Format = Alpha == TBitmapAlpha::Premultiplied ? PixelFormat32bppPARGB
-                     : Alpha == TBitmapAlpha::Straight    ? PixelFormat32bppARGB
-                                                          : PixelFormat32bppRGB;
+            Format = Alpha == platform::TAlphaFormat::afPremultiplied ? PixelFormat32bppPARGB
+                     : Alpha == platform::TAlphaFormat::afDefined     ? PixelFormat32bppARGB
+                                                                      : PixelFormat32bppRGB;
         Source = std::make_unique<Gdiplus::Bitmap>(Width, Height, BottomUp ? -Stride : Stride,
                                                    Format, First);
     } else {
@@ -449,7 +449,7 @@ void GaussianBlur(HBITMAP Bitmap, double Radius) {
 }
 
 void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale,
-              TBitmapAlpha Alpha) {
+              platform::TAlphaFormat Alpha) {
     const TDibInfo Info = InspectBitmap(Bitmap);
     const int Width = Info.Section.dsBm.bmWidth;
     const int Height = std::abs(Info.Section.dsBm.bmHeight);
@@ -495,17 +495,6 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
 // On a platform canvas
 
 namespace {
-
-TBitmapAlpha AlphaOf(const platform::TBitmap& Bitmap) {
-    switch (Bitmap.GetAlphaFormat()) {
-    case platform::TAlphaFormat::afPremultiplied:
-        return TBitmapAlpha::Premultiplied;
-    case platform::TAlphaFormat::afDefined:
-        return TBitmapAlpha::Straight;
-    default:
-        return TBitmapAlpha::Ignored;
-    }
-}
 
 // Runs a drawing on the canvas's device context between its change notifications.
 template <typename F>
@@ -586,7 +575,8 @@ void DrawHighQuality(platform::TCanvas& Canvas, const TRect& Rect, platform::TBi
         return;
     GdiFlush();
     OnCanvas(Canvas, [&](HDC DC) {
-        DrawHighQuality(DC, Rect, Bitmap.GetHandle(), Opacity, HighQuality, Tile, AlphaOf(Bitmap));
+        DrawHighQuality(DC, Rect, Bitmap.GetHandle(), Opacity, HighQuality, Tile,
+                        Bitmap.GetAlphaFormat());
     });
 }
 
@@ -600,7 +590,7 @@ void FastBlur(platform::TBitmap& Bitmap, double Radius, int Downscale, bool High
     if (Bitmap.GetEmpty())
         return;
     GdiFlush();
-    FastBlur(Bitmap.GetHandle(), Radius, Downscale, HighQualityScale, AlphaOf(Bitmap));
+    FastBlur(Bitmap.GetHandle(), Radius, Downscale, HighQualityScale, Bitmap.GetAlphaFormat());
 }
 
 void PngToBitmap32(platform::TBitmap& Bitmap, const platform::TPngImage& Png, bool Premultiply) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "platform/bitmap.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics_math.h"
 
@@ -65,19 +66,16 @@ void CopyRectWithOpacity(HDC Dest, const TRect& DestRect, HDC Source, const TRec
 void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thickness,
                      int Roundness);
 
-// How the fourth byte of a 32-bit bitmap is read: not at all (GDI leaves it 0), as straight
-// alpha, or as alpha the colours are already multiplied by.
-enum class TBitmapAlpha { Ignored, Straight, Premultiplied };
-
-// A 24- or 32-bit DIB section scaled into Rect. 24- and 32-bit bitmaps that are no DIB
-// sections raise EAssertionFailed.
+// A 24- or 32-bit DIB section scaled into Rect. Alpha tells how the fourth byte of a 32-bit
+// bitmap is read: not at all (GDI leaves it 0), as straight alpha, or premultiplied. 24- and 32-bit
+// bitmaps that are no DIB sections raise EAssertionFailed.
 class EAssertionFailed : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
 void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity = 255,
                      bool HighQuality = false, bool Tile = false,
-                     TBitmapAlpha Alpha = TBitmapAlpha::Ignored);
+                     platform::TAlphaFormat Alpha = platform::TAlphaFormat::afIgnored);
 
 // Blurs a 24-bit DIB section in place; other bitmaps raise EGaussianBlur.
 class EGaussianBlur : public std::runtime_error {
@@ -87,7 +85,7 @@ public:
 void GaussianBlur(HBITMAP Bitmap, double Radius);
 // Blurs a reduced copy and scales it back over the whole bitmap.
 void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScale,
-              TBitmapAlpha Alpha = TBitmapAlpha::Ignored);
+              platform::TAlphaFormat Alpha = platform::TAlphaFormat::afIgnored);
 
 // The same helpers on a platform canvas (its font, brush and pen); drawing ones fire the
 // canvas's change notifications.

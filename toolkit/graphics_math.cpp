@@ -11,12 +11,7 @@ namespace {
 constexpr wchar_t CR = L'\r';
 constexpr wchar_t LF = L'\n';
 
-// Geometry is worked out in 64 bits and brought back to the nearest int, so rectangles near
-// the integer limits give rectangles at them instead of wrapping round.
-int Saturate(long long V) {
-    return static_cast<int>(
-        std::clamp<long long>(V, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+using platform::Saturate;
 
 TRect SaturatedRect(long long L, long long T, long long R, long long B) {
     return {Saturate(L), Saturate(T), Saturate(R), Saturate(B)};

@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "syslib/win_handles.h"
 #include "toolkit/colors.h"
 
 #include <shellapi.h>
@@ -42,49 +43,47 @@ TVersionInfo WindowsVersion() {
 } // namespace
 
 bool FontInstalled(const wchar_t* Name) {
-    HDC DC = GetDC(nullptr);
+    const tesk::TClientDc Screen(nullptr);
     LOGFONTW Font{};
     Font.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(Font.lfFaceName, Name, LF_FACESIZE);
     bool Found = false;
     EnumFontFamiliesExW(
-        DC, &Font,
+        Screen.Dc(), &Font,
         [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Param) -> int {
             *reinterpret_cast<bool*>(Param) = true;
             return 0;
         },
         reinterpret_cast<LPARAM>(&Found), 0);
-    ReleaseDC(nullptr, DC);
     return Found;
 }
 
 // Registry
 
 std::optional<std::uint32_t> ReadUserDWord(const wchar_t* Key, const wchar_t* Name) {
-    HKEY Handle;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Key, 0, KEY_READ, &Handle) != ERROR_SUCCESS)
+    tesk::TRegKey Handle;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Key, 0, KEY_READ, Handle.Put()) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD Type = 0, Value = 0, Size = sizeof(Value);
-    const LSTATUS Status =
-        RegQueryValueExW(Handle, Name, nullptr, &Type, reinterpret_cast<BYTE*>(&Value), &Size);
-    RegCloseKey(Handle);
+    const LSTATUS Status = RegQueryValueExW(Handle.Get(), Name, nullptr, &Type,
+                                            reinterpret_cast<BYTE*>(&Value), &Size);
     if (Status != ERROR_SUCCESS || Type != REG_DWORD || Size != sizeof(Value))
         return std::nullopt;
     return Value;
 }
 
 std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Name) {
-    HKEY Handle;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Key, 0, KEY_READ, &Handle) != ERROR_SUCCESS)
+    tesk::TRegKey Handle;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Key, 0, KEY_READ, Handle.Put()) != ERROR_SUCCESS)
         return std::nullopt;
     std::optional<std::wstring> Result;
     DWORD Type = 0, Size = 0;
-    if (RegQueryValueExW(Handle, Name, nullptr, &Type, nullptr, &Size) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(Handle.Get(), Name, nullptr, &Type, nullptr, &Size) == ERROR_SUCCESS &&
         (Type == REG_SZ || Type == REG_EXPAND_SZ)) {
         std::wstring Text(Size / sizeof(wchar_t) + 1, L'\0');
         DWORD Bytes = static_cast<DWORD>(Text.size() * sizeof(wchar_t));
-        if (RegQueryValueExW(Handle, Name, nullptr, &Type, reinterpret_cast<BYTE*>(Text.data()),
-                             &Bytes) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(Handle.Get(), Name, nullptr, &Type,
+                             reinterpret_cast<BYTE*>(Text.data()), &Bytes) == ERROR_SUCCESS) {
             Text.resize(Bytes / sizeof(wchar_t));
             // Stored strings may or may not carry their terminator.
             while (!Text.empty() && Text.back() == L'\0')
@@ -92,7 +91,6 @@ std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Na
             Result = std::move(Text);
         }
     }
-    RegCloseKey(Handle);
     return Result;
 }
 
@@ -213,10 +211,9 @@ void CaptureMonitor(platform::TBitmap& Bitmap, int Index) {
             reinterpret_cast<LPARAM>(&Search));
         Area = Search.Found;
     }
-    HDC Screen = GetDC(nullptr);
-    CopyScreenPart(Bitmap, Screen, Area.left, Area.top, Area.right - Area.left,
+    const tesk::TClientDc Screen(nullptr);
+    CopyScreenPart(Bitmap, Screen.Dc(), Area.left, Area.top, Area.right - Area.left,
                    Area.bottom - Area.top);
-    ReleaseDC(nullptr, Screen);
 }
 
 std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title) {

@@ -7,12 +7,14 @@
 #include "toolkit/windows_control.h"
 
 #include "platform/forms.h"
+#include "syslib/win_handles.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quill {
 
@@ -462,39 +464,40 @@ void FXWindowsControl::UpdateFocusRect() {
 void FXWindowsControl::PaintBufferToCanvas() {
     if (!HandleAllocated() || Departing())
         return;
-    HDC dc = FPaintDC;
-    bool own = dc == nullptr;
-    if (own)
-        dc = GetDC(FHandle);
-    if (FBufferedComponent) {
-        platform::TBitmap& front = FrontBuffer();
-        int w = front.GetWidth(), h = front.GetHeight();
-        std::uint8_t alpha = PercentToAlpha(EffectiveOpacity());
-        if (w > 0 && h > 0) {
-            if (alpha == 255) {
-                BitBlt(dc, 0, 0, w, h, front.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
-            } else {
-                platform::TBitmap temp(GetWidth(), GetHeight(), platform::TPixelFormat::pf32bit);
-                HDC t = temp.GetCanvas().GetHandle();
-                BitBlt(t, 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
-                       FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
-                CopyRectWithOpacity(t, {0, 0, w, h}, front.GetCanvas().GetHandle(), {0, 0, w, h},
-                                    alpha);
-                BitBlt(dc, 0, 0, GetWidth(), GetHeight(), t, 0, 0, SRCCOPY);
+    {
+        HDC dc = FPaintDC;
+        std::optional<tesk::TClientDc> own;
+        if (!dc)
+            dc = own.emplace(FHandle).Dc();
+        if (FBufferedComponent) {
+            platform::TBitmap& front = FrontBuffer();
+            int w = front.GetWidth(), h = front.GetHeight();
+            std::uint8_t alpha = PercentToAlpha(EffectiveOpacity());
+            if (w > 0 && h > 0) {
+                if (alpha == 255) {
+                    BitBlt(dc, 0, 0, w, h, front.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
+                } else {
+                    platform::TBitmap temp(GetWidth(), GetHeight(),
+                                           platform::TPixelFormat::pf32bit);
+                    HDC t = temp.GetCanvas().GetHandle();
+                    BitBlt(t, 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
+                           FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
+                    CopyRectWithOpacity(t, {0, 0, w, h}, front.GetCanvas().GetHandle(),
+                                        {0, 0, w, h}, alpha);
+                    BitBlt(dc, 0, 0, GetWidth(), GetHeight(), t, 0, 0, SRCCOPY);
+                }
             }
         }
+        // Graphic children have no window of their own: the frame just shown covered them.
+        PaintControls(dc, RECT{0, 0, GetWidth(), GetHeight()});
+        if (FocusLineVisible()) {
+            UpdateFocusRect();
+            TRect R{FFocusRect.Left, FFocusRect.Top, FFocusRect.Right + 1, FFocusRect.Bottom + 1};
+            TColor fore = ThemeManager ? ThemeManager->SystemColor->GetForeGround() : clBlack;
+            auto pen = NewARGBPen(ColorToARGB(ResolvedColor(fore), 255), 2.0f);
+            GDIRoundRect(dc, RoundedRect(R, 8), nullptr, pen.get());
+        }
     }
-    // Graphic children have no window of their own: the frame just shown covered them.
-    PaintControls(dc, RECT{0, 0, GetWidth(), GetHeight()});
-    if (FocusLineVisible()) {
-        UpdateFocusRect();
-        TRect R{FFocusRect.Left, FFocusRect.Top, FFocusRect.Right + 1, FFocusRect.Bottom + 1};
-        TColor fore = ThemeManager ? ThemeManager->SystemColor->GetForeGround() : clBlack;
-        auto pen = NewARGBPen(ColorToARGB(ResolvedColor(fore), 255), 2.0f);
-        GDIRoundRect(dc, RoundedRect(R, 8), nullptr, pen.get());
-    }
-    if (own)
-        ReleaseDC(FHandle, dc);
     if (OnPaint)
         OnPaint(this);
 }
@@ -688,15 +691,8 @@ void FXWindowsControl::WndProc(platform::TMessage& m) {
     switch (m.Msg) {
     case WM_PAINT: {
         // PaintBufferToCanvas paints the graphic children too, under the focus line.
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(FHandle, &ps);
-        try {
-            Paint(dc);
-        } catch (...) {
-            EndPaint(FHandle, &ps);
-            throw;
-        }
-        EndPaint(FHandle, &ps);
+        tesk::TPaintDc paint(FHandle);
+        Paint(paint.Dc());
         return;
     }
     case WM_NCHITTEST:

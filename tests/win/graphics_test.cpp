@@ -192,11 +192,11 @@ TEST(GraphicsCopy, ConstantOpacityAndScaledDrawing) {
         static_cast<std::uint32_t*>(Opaque.Pixels)[I] = 0xFFFF0000;
     HBITMAP Picture = Opaque.Release();
     DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 255, true, false,
-                    TBitmapAlpha::Premultiplied);
+                    platform::TAlphaFormat::afPremultiplied);
     EXPECT_EQ(Dest.At(10, 10), (RGB3{255, 0, 0}));
     Dest.Fill(Blue);
     DrawHighQuality(Dest.DC, {0, 0, 20, 20}, Picture, 128, false, false,
-                    TBitmapAlpha::Premultiplied);
+                    platform::TAlphaFormat::afPremultiplied);
     EXPECT_NEAR(Dest.At(10, 10)[0], 128, 3);
     EXPECT_NEAR(Dest.At(10, 10)[2], 127, 3);
     Opaque.Reselect();
