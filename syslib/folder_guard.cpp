@@ -2,6 +2,7 @@
 
 #include "syslib/case_fold.h"
 #include "syslib/files.h"
+#include "syslib/paths.h"
 
 #include <windows.h>
 
@@ -34,12 +35,6 @@ std::wstring FilledBuffer(const std::function<DWORD(wchar_t*, DWORD)>& call) {
         }
         buffer.resize(length + 1);
     }
-}
-
-std::wstring Environment(const wchar_t* name) {
-    return FilledBuffer([name](wchar_t* buffer, DWORD size) {
-        return GetEnvironmentVariableW(name, buffer, size);
-    });
 }
 
 // Unlike the others, the call counts the terminator also when it fits.
@@ -267,8 +262,8 @@ std::vector<std::wstring> EnvironmentFolders() {
     };
     std::vector<std::wstring> paths;
     for (const wchar_t* name : variables)
-        paths.push_back(Environment(name));
-    paths.push_back(Environment(L"HOMEDRIVE") + Environment(L"HOMEPATH"));
+        paths.push_back(EnvironmentValue(name));
+    paths.push_back(EnvironmentValue(L"HOMEDRIVE") + EnvironmentValue(L"HOMEPATH"));
     paths.push_back(
         FilledBuffer([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); }));
     // Per-user installs go below it; some systems do not list it as a known folder.
@@ -285,8 +280,8 @@ std::vector<std::wstring> WindowsFolders() {
         FilledBuffer(
             [](wchar_t* buffer, DWORD size) { return GetSystemWindowsDirectoryW(buffer, size); }),
         KnownFolder(FOLDERID_Windows),
-        Environment(L"SystemRoot"),
-        Environment(L"windir"),
+        EnvironmentValue(L"SystemRoot"),
+        EnvironmentValue(L"windir"),
     };
 }
 
@@ -382,7 +377,7 @@ void AddTree(TGathered& gathered, const std::wstring& path, const std::wstring& 
 
 void AddProfiles(TGathered& locations, const TProfileList& list) {
     const std::vector<std::wstring> mine = {KnownFolder(FOLDERID_Profile),
-                                            Environment(L"USERPROFILE")};
+                                            EnvironmentValue(L"USERPROFILE")};
     for (const std::wstring& profile : list.Profiles) {
         // This user's own profile only as a folder: per-user installs live in it.
         if (HoldsThisUsersProfile(profile, mine))
@@ -397,8 +392,8 @@ void AddProfiles(TGathered& locations, const TProfileList& list) {
 
 void AddSharedData(TGathered& locations, const TProfileList& list) {
     const std::wstring programData[] = {KnownFolder(FOLDERID_ProgramData),
-                                        Environment(L"ProgramData"),
-                                        Environment(L"ALLUSERSPROFILE"), list.ProgramData};
+                                        EnvironmentValue(L"ProgramData"),
+                                        EnvironmentValue(L"ALLUSERSPROFILE"), list.ProgramData};
     for (const std::wstring& folder : programData)
         if (!folder.empty())
             AddTree(locations, folder + L"\\Microsoft", L"Windows' shared data folder");
