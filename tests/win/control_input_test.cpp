@@ -215,7 +215,7 @@ TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedR
     auto* corner = Create<TWinProbe>(&owner);
     corner->SetParent(form);
     corner->SetBounds(250, 150, 40, 40);
-    corner->SetAnchors(akRight | akBottom);
+    corner->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
     auto* top = Create<TWinProbe>(&owner);
     top->SetParent(form);
     top->SetHeight(30);
