@@ -6,9 +6,25 @@
 #include "platform/forms.h"
 #include "platform/win_control.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
+
+namespace {
+
+// V * M / D rounded half away from zero, within the range of int; D is positive.
+int ScaledBy(int V, int M, int D) {
+    const long long n = static_cast<long long>(V) * M;
+    long long q = n / D;
+    const long long r = n % D;
+    if (2 * (r < 0 ? -r : r) >= D)
+        q += n < 0 ? -1 : 1;
+    return static_cast<int>(
+        std::clamp<long long>(q, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 TShiftState KeyboardShiftState() {
     TShiftState s = 0;
@@ -348,8 +364,10 @@ bool TControl::MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDe
     return false;
 }
 
-void TControl::ChangeScale(float Scaling) {
-    auto scaled = [Scaling](int v) { return static_cast<int>(std::lround(v * Scaling)); };
+void TControl::ChangeScale(int M, int D) {
+    if (M <= 0 || D <= 0)
+        return;
+    auto scaled = [M, D](int v) { return ScaledBy(v, M, D); };
     if (!dynamic_cast<TForm*>(this)) {
         TSizeConstraints c;
         const TSizeConstraintValues& v = FConstraints->Values();
@@ -366,7 +384,17 @@ void TControl::ChangeScale(float Scaling) {
                        scaled(base.Bottom)};
         FAnchorParentSize = {scaled(parentSize.cx), scaled(parentSize.cy)};
     }
-    ScaleChanged(Scaling);
+    ScaleFont(M, D);
+    ScaleChanged(static_cast<float>(M) / static_cast<float>(D));
+}
+
+void TControl::ScaleFont(int M, int D) {
+    // One change, so the control hears of it once.
+    TFont font;
+    font.Assign(FFont);
+    font.SetHeight(ScaledBy(FFont.GetHeight(), M, D));
+    font.SetPixelsPerInch(ScaledBy(FFont.GetPixelsPerInch(), M, D));
+    FFont.Assign(font);
 }
 
 void TControl::Click() {

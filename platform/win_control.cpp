@@ -287,7 +287,7 @@ void TWinControl::AlignControls(TRect& Rect) {
     }
 }
 
-void TWinControl::ChangeScale(float Scaling) {
+void TWinControl::ChangeScale(int M, int D) {
     DisableAlign();
     // A failing child must not leave the alignment switched off.
     struct TAlignAgain {
@@ -297,9 +297,9 @@ void TWinControl::ChangeScale(float Scaling) {
                 --Self->FAlignLevel;
         }
     } again{this};
-    TControl::ChangeScale(Scaling);
+    TControl::ChangeScale(M, D);
     for (TControl* c : std::vector<TControl*>(FControls))
-        c->ChangeScale(Scaling);
+        c->ChangeScale(M, D);
     again.Self = nullptr;
     EnableAlign();
 }

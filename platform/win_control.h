@@ -30,7 +30,7 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
-    void ChangeScale(float Scaling) override;
+    void ChangeScale(int M, int D) override;
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(Index); }

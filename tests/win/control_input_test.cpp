@@ -245,3 +245,33 @@ TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedR
     form->SetClientSize(700, 450); // the anchors work from the scaled place
     EXPECT_EQ(corner->BoundsRect(), TRect::Bounds(600, 350, 80, 80));
 }
+
+TEST(ControlsInput, ADpiChangeScalesEveryFontOnceByTheRatioRoundedAndKeepsItsPointSize) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* panel = Create<TWinControl>(&owner);
+    panel->SetParent(form);
+    auto* label = Create<TGraphicControl>(&owner);
+    label->SetParent(panel);
+    form->GetFont().SetHeight(-16);
+    panel->GetFont().SetHeight(-13);
+    label->GetFont().SetHeight(11); // a cell height
+    form->HandleNeeded();
+    const int base = form->GetPixelsPerInch();
+    ASSERT_EQ(base % 2, 0);
+    const int points = form->GetFont().GetSize();
+    auto heights = [&] {
+        return std::vector<int>{form->GetFont().GetHeight(), panel->GetFont().GetHeight(),
+                                label->GetFont().GetHeight()};
+    };
+    auto changeDpi = [&](int dpi) {
+        SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    };
+
+    changeDpi(base * 3 / 2); // halves round away from zero: -19.5 and 16.5
+    EXPECT_EQ(heights(), (std::vector<int>{-24, -20, 17}));
+    EXPECT_EQ(form->GetFont().GetSize(), points);
+    changeDpi(base);
+    EXPECT_EQ(heights(), (std::vector<int>{-16, -13, 11}));
+    EXPECT_EQ(form->GetFont().GetSize(), points);
+}
