@@ -424,74 +424,104 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TControl::DefaultHandler(TMessage&) {}
 
-void TControl::WndProc(TMessage& m) {
-    auto button = [&](TMouseButton b, bool down) {
-        TPoint p = PointOf(m.LParam);
-        TShiftState shift = MouseShiftState(m.WParam);
-        if (down) {
-            if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK)
-                shift |= ssDouble;
-            if (b == TMouseButton::mbLeft)
-                FPressed = true;
-            MouseDown(b, shift, p.X, p.Y);
-        } else {
-            bool wasPressed = FPressed && b == TMouseButton::mbLeft;
-            if (b == TMouseButton::mbLeft)
-                FPressed = false;
-            MouseUp(b, shift, p.X, p.Y);
-            if (wasPressed && (FControlStyle & csClickEvents) && p.X >= 0 && p.Y >= 0 &&
-                p.X < FWidth && p.Y < FHeight)
-                Click();
-        }
+// One handler per message; every message then reaches DefaultHandler.
+TControl::TMessageHandler TControl::HandlerFor(UINT Msg) {
+    using C = TControl;
+    static constexpr struct {
+        UINT Msg;
+        TMessageHandler Handler;
+    } Handlers[] = {
+        {WM_LBUTTONDOWN, &C::WMLButtonDown},       {WM_LBUTTONDBLCLK, &C::WMLButtonDblClk},
+        {WM_RBUTTONDOWN, &C::WMRButtonDown},       {WM_RBUTTONDBLCLK, &C::WMRButtonDown},
+        {WM_MBUTTONDOWN, &C::WMMButtonDown},       {WM_LBUTTONUP, &C::WMLButtonUp},
+        {WM_RBUTTONUP, &C::WMRButtonUp},           {WM_MBUTTONUP, &C::WMMButtonUp},
+        {WM_MOUSEMOVE, &C::WMMouseMove},           {CM_MOUSEENTER, &C::CMMouseEnter},
+        {CM_MOUSELEAVE, &C::CMMouseLeave},         {CM_COLORCHANGED, &C::CMAppearanceChanged},
+        {CM_FONTCHANGED, &C::CMAppearanceChanged},
     };
-    switch (m.Msg) {
-    case WM_LBUTTONDOWN:
-        button(TMouseButton::mbLeft, true);
-        break;
-    case WM_LBUTTONDBLCLK:
-        button(TMouseButton::mbLeft, true);
-        if (OnDblClick)
-            OnDblClick(this);
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        button(TMouseButton::mbRight, true);
-        break;
-    case WM_MBUTTONDOWN:
-        button(TMouseButton::mbMiddle, true);
-        break;
-    case WM_LBUTTONUP:
-        button(TMouseButton::mbLeft, false);
-        break;
-    case WM_RBUTTONUP:
-        button(TMouseButton::mbRight, false);
-        break;
-    case WM_MBUTTONUP:
-        button(TMouseButton::mbMiddle, false);
-        break;
-    case WM_MOUSEMOVE: {
-        TPoint p = PointOf(m.LParam);
-        MouseMove(MouseShiftState(m.WParam), p.X, p.Y);
-        break;
-    }
-    case CM_MOUSEENTER:
-        FMouseInControl = true;
-        if (OnMouseEnter)
-            OnMouseEnter(this);
-        break;
-    case CM_MOUSELEAVE:
-        FMouseInControl = false;
-        if (OnMouseLeave)
-            OnMouseLeave(this);
-        break;
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-        Invalidate();
-        break;
-    default:
-        break;
-    }
+    for (const auto& h : Handlers)
+        if (h.Msg == Msg)
+            return h.Handler;
+    return nullptr;
+}
+
+void TControl::WndProc(TMessage& m) {
+    if (TMessageHandler handler = HandlerFor(m.Msg))
+        (this->*handler)(m);
     DefaultHandler(m);
+}
+
+void TControl::ButtonDown(const TMessage& m, TMouseButton Button) {
+    TPoint p = PointOf(m.LParam);
+    TShiftState shift = MouseShiftState(m.WParam);
+    if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK)
+        shift |= ssDouble;
+    if (Button == TMouseButton::mbLeft)
+        FPressed = true;
+    MouseDown(Button, shift, p.X, p.Y);
+}
+
+// A left release inside the control after its own press is a click.
+void TControl::ButtonUp(const TMessage& m, TMouseButton Button) {
+    TPoint p = PointOf(m.LParam);
+    bool wasPressed = FPressed && Button == TMouseButton::mbLeft;
+    if (Button == TMouseButton::mbLeft)
+        FPressed = false;
+    MouseUp(Button, MouseShiftState(m.WParam), p.X, p.Y);
+    if (wasPressed && (FControlStyle & csClickEvents) && p.X >= 0 && p.Y >= 0 && p.X < FWidth &&
+        p.Y < FHeight)
+        Click();
+}
+
+void TControl::WMLButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbLeft);
+}
+
+void TControl::WMLButtonDblClk(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbLeft);
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::WMRButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbRight);
+}
+
+void TControl::WMMButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbMiddle);
+}
+
+void TControl::WMLButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbLeft);
+}
+
+void TControl::WMRButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbRight);
+}
+
+void TControl::WMMButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbMiddle);
+}
+
+void TControl::WMMouseMove(TMessage& m) {
+    TPoint p = PointOf(m.LParam);
+    MouseMove(MouseShiftState(m.WParam), p.X, p.Y);
+}
+
+void TControl::CMMouseEnter(TMessage&) {
+    FMouseInControl = true;
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::CMMouseLeave(TMessage&) {
+    FMouseInControl = false;
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TControl::CMAppearanceChanged(TMessage&) {
+    Invalidate();
 }
 
 // ---- TGraphicControl ----

@@ -267,6 +267,24 @@ private:
     void UpdateAnchorBase();
     void PlaceByParent(const TRect& R);
     void ScaleFont(int M, int D);
+
+    using TMessageHandler = void (TControl::*)(TMessage&);
+    // The handler of a message, or null for those only DefaultHandler serves.
+    static TMessageHandler HandlerFor(UINT Msg);
+    void ButtonDown(const TMessage& Message, TMouseButton Button);
+    void ButtonUp(const TMessage& Message, TMouseButton Button);
+    void WMLButtonDown(TMessage& Message);
+    void WMLButtonDblClk(TMessage& Message);
+    void WMRButtonDown(TMessage& Message);
+    void WMMButtonDown(TMessage& Message);
+    void WMLButtonUp(TMessage& Message);
+    void WMRButtonUp(TMessage& Message);
+    void WMMButtonUp(TMessage& Message);
+    void WMMouseMove(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    // Color or font: the control shows it on its next paint.
+    void CMAppearanceChanged(TMessage& Message);
     bool FVisible = true;
     bool FEnabled = true;
     bool FParentColor = false;

@@ -106,6 +106,76 @@ TEST(ControlsInput, TheWheelGoesToTheControlUnderTheMouseElseTheFocusThenUpThePa
     form->Hide();
 }
 
+// Each mouse message becomes its event, on the window or on the graphic child under it, in
+// that child's coordinates; a left release inside after the control's own press clicks.
+TEST(ControlsInput, MouseMessagesReachTheirEventsOnTheControlUnderTheMouse) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* host = Create<TWinProbe>(&owner);
+    host->SetParent(form);
+    host->SetBounds(0, 0, 200, 100);
+    auto* dot = Create<TDotProbe>(&owner);
+    dot->SetParent(host);
+    dot->SetBounds(100, 10, 50, 50);
+    std::wstring log;
+    auto watch = [&](TControl* c, const std::wstring& name) {
+        auto button = [](TMouseButton b) {
+            return b == TMouseButton::mbLeft ? L"L" : b == TMouseButton::mbRight ? L"R" : L"M";
+        };
+        auto where = [](TShiftState shift, int x, int y) {
+            return std::wstring(shift & ssDouble ? L"2" : L"") + L"@" + std::to_wstring(x) + L"," +
+                   std::to_wstring(y) + L" ";
+        };
+        c->OnMouseDown = [&, name, button, where](TPersistent*, TMouseButton b, TShiftState s,
+                                                  int x, int y) {
+            log += name + L" down" + button(b) + where(s, x, y);
+        };
+        c->OnMouseUp = [&, name, button, where](TPersistent*, TMouseButton b, TShiftState s, int x,
+                                                int y) {
+            log += name + L" up" + button(b) + where(s, x, y);
+        };
+        c->OnMouseMove = [&, name, where](TPersistent*, TShiftState s, int x, int y) {
+            log += name + L" move" + where(s, x, y);
+        };
+        c->OnClick = [&, name](TPersistent*) { log += name + L" click "; };
+        c->OnDblClick = [&, name](TPersistent*) { log += name + L" dblclick "; };
+    };
+    watch(host, L"host");
+    watch(dot, L"dot");
+    form->Show();
+    const struct {
+        UINT Msg;
+        WPARAM Keys;
+        int X, Y;
+        const wchar_t* Expected;
+    } cases[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, 5, 6, L"host downL@5,6 "},
+        {WM_LBUTTONUP, 0, 7, 8, L"host upL@7,8 host click "},
+        {WM_LBUTTONDOWN, MK_LBUTTON, 5, 6, L"host downL@5,6 "},
+        {WM_LBUTTONUP, 0, 500, 8, L"host upL@500,8 "}, // released outside: no click
+        {WM_RBUTTONDOWN, MK_RBUTTON, 5, 6, L"host downR@5,6 "},
+        {WM_RBUTTONUP, 0, 5, 6, L"host upR@5,6 "},
+        {WM_MBUTTONDOWN, MK_MBUTTON, 5, 6, L"host downM@5,6 "},
+        {WM_MBUTTONUP, 0, 5, 6, L"host upM@5,6 "},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, 5, 6, L"host downL2@5,6 host dblclick "},
+        {WM_LBUTTONUP, 0, 5, 6, L"host upL@5,6 host click "},
+        {WM_RBUTTONDBLCLK, MK_RBUTTON, 5, 6, L"host downR2@5,6 "},
+        {WM_RBUTTONUP, 0, 5, 6, L"host upR@5,6 "},
+        {WM_MOUSEMOVE, 0, 9, 9, L"host move@9,9 "},
+        {WM_MOUSEMOVE, 0, 110, 20, L"dot move@10,10 "},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, 110, 20, L"dot downL2@10,10 dot dblclick "},
+        {WM_LBUTTONUP, 0, 111, 21, L"dot upL@11,11 dot click "},
+        {WM_MBUTTONDOWN, MK_MBUTTON, 120, 30, L"dot downM@20,20 "},
+        {WM_MBUTTONUP, 0, 120, 30, L"dot upM@20,20 "},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        SendMessageW(host->Handle(), c.Msg, c.Keys, MAKELPARAM(c.X, c.Y));
+        EXPECT_EQ(log, c.Expected) << std::hex << c.Msg;
+    }
+    form->Hide();
+}
+
 TEST(ControlsInput, ALostCaptureEndsThePressOnceAndNoClickFollows) {
     TComponent owner(nullptr);
     auto* form = Create<TForm>(&owner);
