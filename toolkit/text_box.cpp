@@ -260,10 +260,7 @@ const TPropertyTable& FXCustomTextBox::ClassProperties() {
 
 // ---- FXTextBox ----
 
-void FXTextBox::SetFocusFlagBits(long long Value) {
-    SetFocusFlags(FXFocusFlags::FromBits(static_cast<std::uint64_t>(Value) & 0x1F));
-}
-
+// HitTest and FocusFlags are the base control's, published here.
 const TPropertyTable& FXTextBox::ClassProperties() {
     using C = FXTextBox;
     static const TPropertyTable table(
@@ -279,7 +276,7 @@ const TPropertyTable& FXTextBox::ClassProperties() {
          Property(L"Elipsis", &C::GetElipsis, &C::SetElipsis),
          Property(L"InnerMargin", &C::GetInnerMargin, &C::SetInnerMargin),
          Property(L"HitTest", &C::GetHitTest, &C::SetHitTest),
-         Property(L"FocusFlags", &C::GetFocusFlagBits, &C::SetFocusFlagBits)});
+         Property(L"FocusFlags", &C::GetFocusFlags, &C::SetFocusFlags)});
     return table;
 }
 

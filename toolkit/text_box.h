@@ -90,10 +90,6 @@ class FXTextBox : public FXCustomTextBox {
 public:
     using FXCustomTextBox::FXCustomTextBox;
 
-    // Reachable by name, though the base control keeps them unpublished.
-    long long GetFocusFlagBits() const { return static_cast<long long>(GetFocusFlags().Bits()); }
-    void SetFocusFlagBits(long long Value);
-
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 };
