@@ -521,40 +521,35 @@ void TRegistryCore::CoreWriteValue(const std::wstring& location, const std::wstr
     WriteRaw(FRegistry.CurrentKey(), valueName, kind, data);
 }
 
-std::wstring TRegistryCore::CoreGetStringValue(const std::wstring& location,
-                                               const std::wstring& valueName) {
+template <typename T>
+T TRegistryCore::CoreReadDecoded(const std::wstring& location, const std::wstring& valueName,
+                                 T missing,
+                                 T (*decode)(std::uint32_t, const TBytes&, const std::wstring&)) {
     std::uint32_t kind = 0;
     TBytes data;
     if (!CoreReadValue(location, valueName, kind, data))
-        return L"";
-    return DecodeString(kind, data, valueName);
+        return missing;
+    return decode(kind, data, valueName);
+}
+
+std::wstring TRegistryCore::CoreGetStringValue(const std::wstring& location,
+                                               const std::wstring& valueName) {
+    return CoreReadDecoded<std::wstring>(location, valueName, L"", DecodeString);
 }
 
 std::int32_t TRegistryCore::CoreGetIntValue(const std::wstring& location,
                                             const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return 0;
-    return DecodeInteger(kind, data, valueName);
+    return CoreReadDecoded<std::int32_t>(location, valueName, 0, DecodeInteger);
 }
 
 double TRegistryCore::CoreGetBinaryDouble(const std::wstring& location,
                                           const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return 0.0;
-    return DecodeDouble(kind, data, valueName);
+    return CoreReadDecoded(location, valueName, 0.0, DecodeDouble);
 }
 
 TCurrency TRegistryCore::CoreGetCurrencyValue(const std::wstring& location,
                                               const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return TCurrency{};
-    return DecodeCurrency(kind, data, valueName);
+    return CoreReadDecoded(location, valueName, TCurrency{}, DecodeCurrency);
 }
 
 std::wstring TRegistryCore::CoreGetValueAsString(const std::wstring& location,

@@ -222,9 +222,9 @@ std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title) {
     if (!Window || !GetWindowRect(Window, &Bounds))
         return nullptr;
     auto Result = std::make_unique<platform::TBitmap>();
-    HDC Source = GetWindowDC(Window);
-    CopyScreenPart(*Result, Source, 0, 0, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
-    ReleaseDC(Window, Source);
+    const tesk::TWindowDc Source(Window);
+    CopyScreenPart(*Result, Source.Dc(), 0, 0, Bounds.right - Bounds.left,
+                   Bounds.bottom - Bounds.top);
     return Result;
 }
 
