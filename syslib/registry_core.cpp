@@ -231,6 +231,17 @@ void CheckCopySource(HKEY source, REGSAM view, bool deleteAfter) {
         RefuseLink();
 }
 
+// Copies the parent's child key to a new child beside it, and closes both
+// again; false when a link kept part of the tree from being copied.
+bool CopyChild(HKEY parent, const std::wstring& name, const std::wstring& copyName, REGSAM view,
+               bool deleteAfter) {
+    TRegKey from, to;
+    Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
+    CheckCopySource(from.Get(), view, deleteAfter);
+    CreateChild(parent, copyName, view, to);
+    return CopyTree(from.Get(), to.Get(), view);
+}
+
 } // namespace
 
 HKEY ToHandle(THive hive) {
@@ -369,15 +380,7 @@ bool TRegistryCore::CoreRenameKey(const std::wstring& location, const std::wstri
     const REGSAM view = ViewFlag(FRegistryMode);
     HKEY parent = FRegistry.CurrentKey();
     if (!name.empty() && ChildExists(name) && !ChildExists(newName)) {
-        bool complete = false;
-        {
-            TRegKey from, to;
-            Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
-            CheckCopySource(from.Get(), view, true);
-            CreateChild(parent, newName, view, to);
-            complete = CopyTree(from.Get(), to.Get(), view);
-        }
-        if (!complete)
+        if (!CopyChild(parent, name, newName, view, true))
             RefuseLink();
         DeleteTree(parent, name, view);
     }
@@ -398,11 +401,7 @@ std::wstring TRegistryCore::CoreCloneKey(const std::wstring& location) {
     do
         cloneName = name + L"(" + std::to_wstring(number++) + L")";
     while (ChildExists(cloneName));
-    TRegKey from, to;
-    Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
-    CheckCopySource(from.Get(), view, false);
-    CreateChild(parent, cloneName, view, to);
-    CopyTree(from.Get(), to.Get(), view);
+    CopyChild(parent, name, cloneName, view, false);
     return cloneName;
 }
 

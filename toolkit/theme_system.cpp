@@ -159,10 +159,9 @@ bool IsDesignerStyle() {
 
 std::int64_t GetFileSizeOf(const std::wstring& FileName) {
     WIN32_FIND_DATAW Data;
-    HANDLE Find = FindFirstFileW(FileName.c_str(), &Data);
-    if (Find == INVALID_HANDLE_VALUE)
+    const tesk::TFindHandle Find(FindFirstFileW(FileName.c_str(), &Data));
+    if (!Find)
         return -1;
-    FindClose(Find);
     return (static_cast<std::int64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
 }
 
