@@ -107,6 +107,8 @@ public:
     int GetHeight() const override { return FBitmap.GetHeight(); }
     // The decoded pixels, a 24-bit bitmap.
     TBitmap& GetBitmap() { return FBitmap; }
+    // A JPEG has no clear pixels, whatever its transparency is set to.
+    bool GetTransparent() const override { return false; }
     void Draw(TCanvas& canvas, const TRect& rect) override;
     void DrawTransparent(TCanvas& canvas, const TRect& rect, std::uint8_t opacity) override;
     std::unique_ptr<TGraphic> Clone() const override;

@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <objidl.h>
+
+#include <gdiplus.h>
+
 #include "toolkit/image.h"
 
 #include "platform/png_picture.h"
@@ -74,6 +78,42 @@ void MakeOpaque(std::uint8_t* Pixels, int Width, int Height, std::ptrdiff_t Stri
         for (int X = 0; X < Width; ++X)
             P[X * 4 + 3] = 255;
     }
+}
+
+// Source scaled to Dest's size with the interpolation of the scaled drawing routine, as
+// premultiplied pixels; Dest is a clear 32-bit bitmap.
+void ScaleInto(TBitmap& Dest, TBitmap& Source, bool Smooth) {
+    static const ULONG_PTR Gdiplus = [] {
+        ULONG_PTR Token = 0;
+        Gdiplus::GdiplusStartupInput Input;
+        Gdiplus::GdiplusStartup(&Token, &Input, nullptr);
+        return Token;
+    }();
+    (void)Gdiplus;
+    GdiFlush();
+    Gdiplus::Bitmap Target(Dest.GetWidth(), Dest.GetHeight(), Dest.ScanLineStride(),
+                           PixelFormat32bppPARGB, Dest.ScanLine(0));
+    std::unique_ptr<Gdiplus::Bitmap> From;
+    if (Source.GetPixelFormat() == TPixelFormat::pfDevice) {
+        From.reset(Gdiplus::Bitmap::FromHBITMAP(Source.GetHandle(), nullptr));
+    } else {
+        Gdiplus::PixelFormat Format = PixelFormat24bppRGB;
+        if (Source.GetPixelFormat() == TPixelFormat::pf32bit)
+            Format = Source.GetAlphaFormat() == platform::TAlphaFormat::afPremultiplied
+                         ? PixelFormat32bppPARGB
+                     : Source.GetAlphaFormat() == platform::TAlphaFormat::afDefined
+                         ? PixelFormat32bppARGB
+                         : PixelFormat32bppRGB;
+        From =
+            std::make_unique<Gdiplus::Bitmap>(Source.GetWidth(), Source.GetHeight(),
+                                              Source.ScanLineStride(), Format, Source.ScanLine(0));
+    }
+    Gdiplus::Graphics Graphics(&Target);
+    Graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Graphics.SetInterpolationMode(Smooth ? Gdiplus::InterpolationModeHighQuality
+                                         : Gdiplus::InterpolationModeHighQualityBilinear);
+    Graphics.DrawImage(From.get(), Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(Dest.GetWidth()),
+                                                  static_cast<Gdiplus::REAL>(Dest.GetHeight())));
 }
 
 void ClearBitmap(TBitmap& Bitmap) {
@@ -231,10 +271,28 @@ TBitmap* CImage::SourceBitmap(bool MirrorX, bool MirrorY) {
         return Plain;
     const int As = (MirrorX ? 1 : 0) | (MirrorY ? 2 : 0);
     if (!FMirrored || FMirroredAs != As) {
+        FScaled.reset(); // it may have been made from the old copy at the same address
         FMirrored = Mirrored(*Plain, MirrorX, MirrorY);
         FMirroredAs = As;
     }
     return FMirrored.get();
+}
+
+TBitmap* CImage::Scaled(TBitmap& Source, int Width, int Height) {
+    // Large boxes (a picture filled far past the control) are drawn directly instead.
+    const long long Area = static_cast<long long>(Width) * Height;
+    const long long ControlArea = static_cast<long long>(GetWidth()) * GetHeight();
+    if (Source.GetEmpty() || Area > std::max(4 * ControlArea, 1LL << 16) || Area > (1LL << 24))
+        return nullptr;
+    if (!FScaled || FScaledFrom != &Source || FScaledSmooth != FSmoothPicture ||
+        FScaled->GetWidth() != Width || FScaled->GetHeight() != Height) {
+        FScaled = std::make_unique<TBitmap>(Width, Height, TPixelFormat::pf32bit);
+        FScaled->SetAlphaFormat(platform::TAlphaFormat::afPremultiplied);
+        ScaleInto(*FScaled, Source, FSmoothPicture);
+        FScaledFrom = &Source;
+        FScaledSmooth = FSmoothPicture;
+    }
+    return FScaled.get();
 }
 
 void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::uint8_t Opacity) {
@@ -259,7 +317,10 @@ void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::
                 Drawn->DrawTransparent(Canvas, Box, Opacity);
             Canvas.Changed();
         } else if (TBitmap* Source = SourceBitmap(MirrorX, MirrorY)) {
-            DrawHighQuality(Canvas, Box, *Source, Opacity, FSmoothPicture);
+            if (TBitmap* Ready = Scaled(*Source, Box.Width(), Box.Height()))
+                Ready->DrawTransparent(Canvas, Box, Opacity);
+            else
+                DrawHighQuality(Canvas, Box, *Source, Opacity, FSmoothPicture);
         }
     }
 }
@@ -309,6 +370,7 @@ void CImage::Paint(HDC DC) {
 }
 
 void CImage::PictureChanged() {
+    FScaled.reset();
     FConverted.reset();
     FMirrored.reset();
     TGraphic* G = FPicture.GetGraphic();

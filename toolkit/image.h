@@ -117,6 +117,9 @@ private:
                      std::uint8_t Opacity);
     // The graphic as a bitmap for the scaled drawing, mirrored as asked; made once per change.
     platform::TBitmap* SourceBitmap(bool MirrorX, bool MirrorY);
+    // Source scaled to one box size, kept while the picture and the size stay, so that
+    // repeated paints and tiles blend a ready bitmap; null for boxes too large to keep.
+    platform::TBitmap* Scaled(platform::TBitmap& Source, int Width, int Height);
 
     platform::TPicture FPicture;
     bool FIncrementalDisplay = false;
@@ -138,6 +141,9 @@ private:
     std::unique_ptr<platform::TBitmap> FConverted; // the graphic as a bitmap, when it is none
     std::unique_ptr<platform::TBitmap> FMirrored;
     int FMirroredAs = 0; // 1: X, 2: Y
+    std::unique_ptr<platform::TBitmap> FScaled;
+    const platform::TBitmap* FScaledFrom = nullptr;
+    bool FScaledSmooth = false;
 };
 
 // Paints Draw over Area of DC with every pixel's alpha made opaque (on a glass surface GDI

@@ -147,8 +147,13 @@ TEST(ImageControl, InflationFlippingAndOpacity) {
     ExpectColour(Turned, 10, 30, 0, 255, 0);
     ExpectColour(Turned, 30, 30, 255, 0, 0);
 
-    Image.SetFlipX(false);
     Image.SetFlipY(false);
+    TSurface Mirrored(40, 40);
+    Image.PaintOn(Mirrored);
+    ExpectColour(Mirrored, 10, 10, 0, 255, 0);
+    ExpectColour(Mirrored, 30, 30, 0, 0, 255);
+
+    Image.SetFlipX(false);
     Image.SetOpacity(128);
     TSurface Faded(40, 40, clBlack);
     Image.PaintOn(Faded);
@@ -168,6 +173,38 @@ TEST(ImageControl, TilesCoverTheControlPaintedAnywhere) {
     ExpectColour(Target, 60 + 251, 40 + 10, 0, 0, 0, 0); // nothing beside the control
     ExpectColour(Target, 60 + 10, 40 + 111, 0, 0, 0, 0); // nor below it
     EXPECT_TRUE(Image.Opaque());
+}
+
+// A graphic that counts how often it draws itself.
+struct TCounting : platform::TGraphic {
+    int* Draws;
+    explicit TCounting(int* ADraws) : Draws(ADraws) {}
+    int GetWidth() const override { return 10; }
+    int GetHeight() const override { return 10; }
+    void Draw(platform::TCanvas&, const TRect&) override { ++*Draws; }
+    void DrawTransparent(platform::TCanvas&, const TRect&, std::uint8_t) override { ++*Draws; }
+    std::unique_ptr<platform::TGraphic> Clone() const override {
+        return std::make_unique<TCounting>(Draws);
+    }
+};
+
+TEST(ImageControl, TilesDrawOnlyWhatThePaintReaches) {
+    int Draws = 0;
+    TProbe Image(nullptr);
+    Image.SetBounds(0, 0, 100, 100);
+    Image.SetDrawMode(TDrawMode::Tile);
+    Image.GetGifSettings()->SetEnable(true); // the graphic draws itself
+    SetGraphic(Image, TCounting(&Draws));
+    TSurface Target(300, 300);
+    Image.PaintOn(Target);
+    EXPECT_EQ(Draws, 100);
+
+    Draws = 0;
+    HDC DC = Target.GetCanvas().GetHandle();
+    IntersectClipRect(DC, 0, 0, 25, 25);
+    Image.PaintOn(Target);
+    SelectClipRgn(DC, nullptr);
+    EXPECT_EQ(Draws, 9) << "only the tiles the repainted corner shows";
 }
 
 TEST(ImageControl, TheOpaqueFlagReflectsThePicture) {
@@ -245,6 +282,19 @@ TEST(ImageControl, CanvasOnlyForBitmapsAndTheCachedCopy) {
     std::memcpy(&P, Image.CachedBitmap()->ScanLine(5) + 5 * 4, 4);
     EXPECT_EQ(P & 0xFFFFFF, 0xFF0000u);
 
+    // Drawing on the picture's bitmap shows at the next paint.
+    platform::TBitmap Drawn(8, 8, TPixelFormat::pf24bit);
+    SetGraphic(Image, Drawn);
+    TSurface Untouched(44, 33);
+    Image.PaintOn(Untouched);
+    ExpectColour(Untouched, 20, 15, 0, 0, 0, 0);
+    Image.GetCanvas().GetBrush().SetColor(RGB(0, 0, 255));
+    Image.GetCanvas().FillRect({0, 0, 8, 8});
+    TSurface After(44, 33);
+    Image.PaintOn(After);
+    ExpectColour(After, 20, 15, 0, 0, 255, 0);
+
+    SetGraphic(Image, *Quadrants(8, 8));
     try {
         Image.GetCanvas();
         ADD_FAILURE() << "a PNG gave a canvas";
