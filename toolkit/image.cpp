@@ -317,9 +317,11 @@ void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::
                 Drawn->DrawTransparent(Canvas, Box, Opacity);
             Canvas.Changed();
         } else if (TBitmap* Source = SourceBitmap(MirrorX, MirrorY)) {
-            if (TBitmap* Ready = Scaled(*Source, Box.Width(), Box.Height()))
+            if (TBitmap* Ready = Scaled(*Source, Box.Width(), Box.Height())) {
+                Canvas.Changing();
                 Ready->DrawTransparent(Canvas, Box, Opacity);
-            else
+                Canvas.Changed();
+            } else
                 DrawHighQuality(Canvas, Box, *Source, Opacity, FSmoothPicture);
         }
     }
@@ -524,6 +526,8 @@ void CImage::SetAutoSize(bool Value) {
 }
 
 void CImage::SetGifSettings(CImageGif* Value) {
+    if (!Value)
+        return;
     FGifSettings->Assign(Value);
     ApplyGifSettings();
 }
