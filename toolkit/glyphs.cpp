@@ -454,6 +454,8 @@ int GlyphHeightToFit(wchar_t Glyph, int Width, int Height, const std::wstring& F
     for (platform::TSize e = Extent(); (e.cx > Width || e.cy > Height) && FontHeight < -1;
          e = Extent())
         ++FontHeight;
+    if (Fitted.size() > 4096)
+        Fitted.clear();
     Fitted.emplace(Key, FontHeight);
     return FontHeight;
 }

@@ -2,7 +2,7 @@
 // Glyphs of the icon font, drawn so that they never turn into boxes: through the font when it
 // is installed and has the glyph, else from built-in vector outlines, anti-aliased, at the
 // same size and in the same colour. Also the font cache every glyph and icon text uses, so
-// that painting never creates a font twice.
+// that painting never creates a font twice. UI thread only.
 
 #include <windows.h>
 
