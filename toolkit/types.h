@@ -50,6 +50,9 @@ enum class FXDrawLayout { Left, Top, Right, Bottom };
 
 enum class FXOrientation { Horizontal, Vertical };
 
+// Which theme colour a container fills with: the window background or the content surface.
+enum class FXBackgroundColor { Background, Content };
+
 enum class FXControlState { None, Hover, Press };
 
 enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
