@@ -98,6 +98,11 @@ void FXPanel::Paint(HDC DC) {
     DrawAccentLine();
 }
 
+void FXPanel::Loaded() {
+    FXPanelBase::Loaded();
+    LoadColors();
+}
+
 void FXPanel::Resized() {
     if (!GetFullRepaint())
         DrawAccentLine();

@@ -51,6 +51,8 @@ public:
 protected:
     void Paint(HDC DC) override;
     void Resized() override;
+    // Colours set while loading are applied once it ends.
+    void Loaded() override;
 
 private:
     void LoadColors();
