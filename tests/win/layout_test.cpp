@@ -308,6 +308,25 @@ TEST_F(LayoutTest, ThemeChangeReachesEveryControlOnceAtAnyDepth) {
     EXPECT_EQ(InPanel->Pixel(5, 5), 0x202020u);
 }
 
+TEST_F(LayoutTest, ThemeChangeRepaintsAControlReachedBeforeItsParent) {
+    Build();
+    // The first form owns a control that a later form shows: the first form's walk reaches
+    // it before the layout it lies on has its new colours.
+    auto* Later = Create<TThemedForm>(Owner.get());
+    Later->SetClientSize(200, 100);
+    auto* L = Create<TLayout>(Later);
+    L->SetParent(Later);
+    L->SetBounds(0, 0, 200, 100);
+    auto* Glass = Add<TGlass>(L, platform::TRect::Bounds(10, 10, 20, 20));
+    Later->HandleNeeded();
+    ASSERT_EQ(Glass->Pixel(5, 5), DEFAULT_LIGHT_BACKGROUND_COLOR);
+    Glass->ColorUpdates = 0;
+
+    SetTheme(true);
+    EXPECT_EQ(Glass->ColorUpdates, 1);
+    EXPECT_EQ(Glass->Pixel(5, 5), DEFAULT_DARK_BACKGROUND_COLOR);
+}
+
 TEST_F(LayoutTest, PublishedPropertiesAreReachableByName) {
     Build();
     auto* L = Add<TLayout>(Host, platform::TRect::Bounds(0, 0, 100, 60));
