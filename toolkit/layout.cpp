@@ -12,6 +12,7 @@ using platform::TPropertyTable;
 namespace {
 
 constexpr TColor DisabledForeground = 0x808080;
+constexpr std::uint64_t AllFocusFlags = (1u << 5) - 1;
 
 // A set travels by name as its bit mask.
 platform::TPropInfo FocusFlagsProperty() {
@@ -22,7 +23,8 @@ platform::TPropInfo FocusFlagsProperty() {
     };
     Info.Set = [](platform::TPersistent& o, const platform::TPropValue& v) {
         auto Bits = platform::detail::FromPropValue<unsigned long long>(v);
-        dynamic_cast<FXWindowsControl&>(o).SetFocusFlags(FXFocusFlags::FromBits(Bits));
+        dynamic_cast<FXWindowsControl&>(o).SetFocusFlags(
+            FXFocusFlags::FromBits(Bits & AllFocusFlags));
     };
     return Info;
 }
