@@ -12,22 +12,6 @@ using platform::TPropertyTable;
 namespace {
 
 constexpr TColor DisabledForeground = 0x808080;
-constexpr std::uint64_t AllFocusFlags = (1u << 5) - 1;
-
-// A set travels by name as its bit mask.
-platform::TPropInfo FocusFlagsProperty() {
-    platform::TPropInfo Info{L"FocusFlags", platform::TPropKind::Integer, nullptr, nullptr};
-    Info.Get = [](const platform::TPersistent& o) -> platform::TPropValue {
-        return static_cast<long long>(
-            dynamic_cast<const FXWindowsControl&>(o).GetFocusFlags().Bits());
-    };
-    Info.Set = [](platform::TPersistent& o, const platform::TPropValue& v) {
-        auto Bits = platform::detail::FromPropValue<unsigned long long>(v);
-        dynamic_cast<FXWindowsControl&>(o).SetFocusFlags(
-            FXFocusFlags::FromBits(Bits & AllFocusFlags));
-    };
-    return Info;
-}
 
 } // namespace
 
@@ -107,7 +91,7 @@ const TPropertyTable& FXCustomLayout::ClassProperties() {
          Property(L"KeepSolid", &C::GetKeepSolid, &C::SetKeepSolid),
          Property<platform::TWinControl, int, int>(L"TabOrder", &platform::TWinControl::GetTabOrder,
                                                    &platform::TWinControl::SetTabOrder),
-         FocusFlagsProperty()});
+         Property(L"FocusFlags", &C::GetFocusFlags, &C::SetFocusFlags)});
     return table;
 }
 
