@@ -50,6 +50,8 @@ enum class FXDrawLayout { Left, Top, Right, Bottom };
 
 enum class FXOrientation { Horizontal, Vertical };
 
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
 enum class FXControlState { None, Hover, Press };
 
 enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
