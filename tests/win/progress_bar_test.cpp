@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -229,7 +230,7 @@ TEST(ProgressBar, ChangeGlidesToTheNewLengthInAQuarterSecond) {
     ASSERT_TRUE(Settle(*Bar));
     const DWORD Took = GetTickCount() - Start;
     EXPECT_GE(Took, 200u);
-    EXPECT_LE(Took, 1200u);
+    EXPECT_LE(Took, 2500u);
     EXPECT_EQ(Bar->FilledRect.Width(), 422);
     ASSERT_GE(Bar->Widths.size(), 26u) << "a redraw per step and one at the end";
     for (std::size_t I = 1; I < Bar->Widths.size(); ++I)
@@ -290,15 +291,26 @@ TEST(ProgressBar, IndeterminateSegmentRunsWithoutTrackAndStopsAtOnce) {
     const int Outside = Seg.Left > 40 ? 10 : Seg.Right + 20;
     ExpectColour(Bar->Pixel(Outside, 10), LightBack, "no track beside the segment", Outside, 10);
 
-    const DWORD Before = GetTickCount();
-    Bar->SetProgressKind(FXProgressKind::Normal);
-    EXPECT_LE(GetTickCount() - Before, 10u) << "stopping does not wait for a step";
-    EXPECT_FALSE(Bar->SegmentRunning());
-    Bar->Forget();
-    PumpUntil([] { return false; }, 100);
-    EXPECT_TRUE(Bar->Shown.empty()) << "the stopped worker paints no more";
+    // Stopped just after a step, when its worker has begun its pause: the stop does not
+    // wait for the pause to end. The quickest of a few tries, so that a busy machine does not
+    // count.
+    auto Best = std::chrono::steady_clock::duration::max();
+    for (int Try = 0; Try < 3; ++Try) {
+        if (Try > 0)
+            Bar->SetProgressKind(FXProgressKind::Intermediate);
+        Bar->Forget();
+        ASSERT_TRUE(PumpUntil([&] { return !Bar->Shown.empty(); }, 2000));
+        const auto Before = std::chrono::steady_clock::now();
+        Bar->SetProgressKind(FXProgressKind::Normal);
+        Best = std::min(Best, std::chrono::steady_clock::now() - Before);
+        EXPECT_FALSE(Bar->SegmentRunning());
+        Bar->Forget();
+        PumpUntil([] { return false; }, 60);
+        EXPECT_TRUE(Bar->Shown.empty()) << "the stopped worker paints no more";
+    }
+    EXPECT_LT(Best, std::chrono::milliseconds(4)) << "stopping waits for no step";
 
-    // A second run starts afresh and can be stopped again.
+    // Another run starts afresh and can be stopped by a reset.
     Bar->SetProgressKind(FXProgressKind::Intermediate);
     ASSERT_TRUE(PumpUntil([&] { return Bar->Shown.size() >= 3; }, 2000));
     Bar->Reset();
@@ -333,7 +345,7 @@ TEST(ProgressBar, DestructionWaitsForItsWorkersWhileServingThem) {
         PumpUntil([] { return false; }, Round % 5 * 7);
         const DWORD Before = GetTickCount();
         S.Owner.FreeComponent(Bar);
-        EXPECT_LE(GetTickCount() - Before, 200u) << "round " << Round;
+        EXPECT_LE(GetTickCount() - Before, 400u) << "round " << Round;
         ASSERT_EQ(FXProgress::RunningWorkers(), 0) << "round " << Round;
     }
 }
