@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace quill {
 
@@ -26,7 +27,12 @@ constexpr TColor LightError = 0x1C2BC4;
 constexpr TColor DarkError = 0xA499FF;
 constexpr TColor LightPaused = 0x005D9D;
 constexpr TColor DarkPaused = 0x00E1FC;
-constexpr DWORD StepPause = 10;
+using TClock = std::chrono::steady_clock;
+// Steps follow each other at this pace, the time a step takes included, so that a glide of 25
+// steps takes a quarter of a second however long the repaints take.
+constexpr auto StepPeriod = std::chrono::milliseconds(10);
+// The least pause after a step that ran late, so that the UI thread serves its other messages.
+constexpr auto LeastPause = std::chrono::milliseconds(2);
 // How long destruction waits for the workers of a bar to end.
 constexpr DWORD DestroyWait = 200;
 
@@ -44,6 +50,14 @@ void DrawBar(HDC DC, const TRect& Rect, TColor Color) {
     auto Brush = NewARGBBrush(ColorToARGB(ColorToRGB(Color)));
     GDIRoundRect(DC, RoundedRect(Rect, std::min(Rect.Width(), Rect.Height())), Brush.get(),
                  nullptr);
+}
+
+// The pause before the next step, Next moved on to the time of that step.
+DWORD PauseUntil(TClock::time_point& Next) {
+    const TClock::time_point Now = TClock::now();
+    Next = std::max(Next + StepPeriod, Now + LeastPause);
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Next - Now);
+    return static_cast<DWORD>(Left.count());
 }
 
 } // namespace
@@ -180,6 +194,7 @@ std::shared_ptr<FXProgress::TRun> FXProgress::StartWorker(std::function<bool()> 
                 Run.Finished.Set();
             }
         } End{*Run};
+        TClock::time_point Next = TClock::now();
         while (!Run->Stop.load()) {
             bool More = false;
             const bool Ran = platform::TThread::Synchronize(Alive, [&] {
@@ -192,7 +207,7 @@ std::shared_ptr<FXProgress::TRun> FXProgress::StartWorker(std::function<bool()> 
             });
             if (!Ran || !More)
                 break;
-            Run->Wake.WaitFor(StepPause);
+            Run->Wake.WaitFor(PauseUntil(Next));
         }
     });
     Worker->SetFreeOnTerminate(true);

@@ -229,8 +229,8 @@ TEST(ProgressBar, ChangeGlidesToTheNewLengthInAQuarterSecond) {
     EXPECT_EQ(Bar->FilledRect.Width(), 0) << "the glide starts at the old length";
     ASSERT_TRUE(Settle(*Bar));
     const DWORD Took = GetTickCount() - Start;
-    EXPECT_GE(Took, 200u);
-    EXPECT_LE(Took, 2500u);
+    EXPECT_GE(Took, 240u) << "25 steps, 10 ms apart";
+    EXPECT_LE(Took, 1500u);
     EXPECT_EQ(Bar->FilledRect.Width(), 422);
     ASSERT_GE(Bar->Widths.size(), 26u) << "a redraw per step and one at the end";
     for (std::size_t I = 1; I < Bar->Widths.size(); ++I)
