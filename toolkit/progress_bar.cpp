@@ -148,11 +148,10 @@ void FXProgress::SetOrientation(FXOrientation Value) {
         (Value != FXOrientation::Horizontal && Value != FXOrientation::Vertical))
         return;
     FOrientation = Value;
-    // The resize lays the bar out anew; a square one keeps its size and needs it done here.
-    if (IsReadyForUpdate() && GetWidth() != GetHeight())
+    if (IsReadyForUpdate())
         SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
-    else
-        UpdateRects();
+    // Also when the bounds stayed: a square bar, or one its alignment holds in place.
+    UpdateRects();
     StandardUpdateDraw();
 }
 
