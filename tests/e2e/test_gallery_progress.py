@@ -1,6 +1,6 @@
 """The gallery's progress bar page on screen, light and dark: fill and track rows, the filled
 lengths at 0, 33, 67 and 100 %, the kind and theme colours, the running indeterminate segment,
-a bar that glides and a vertical bar."""
+a bar that glides, a vertical bar, and a user's Tab and click, which no bar takes."""
 
 import os
 import subprocess
@@ -101,6 +101,35 @@ class ProgressPage(ColourCase):
         self.assertColour(shot.at(689, top(0) + 260), TRACK[dark], "vertical track")
         self.assertColour(shot.at(686, top(0) + 260), BACKGROUND[dark], "beside the track")
 
+    def static_rows(self, shot):
+        """The rows of the bars that do not move: the edges where a focus line would show,
+        and the fill of the bars that hold still."""
+        rows = {}
+        for row in range(9):
+            still = row not in (4, 8)
+            for dy in (0, 1, 10, 18, 19) if still else (0, 1, 18, 19):
+                rows[(row, dy)] = shot.row(top(row) + dy, LEFT, LEFT + WIDTH)
+        return rows
+
+    def check_input(self, session, shot):
+        """A user's Tab and click leave every bar as it was: no focus, no hover look."""
+        window = session.display.find_window("Toolkit gallery")
+        self.assertIsNotNone(window, "the gallery's window")
+        env = session.display.env
+        x, y = session.left + LEFT + 60, session.top + top(1) + 10
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env,
+                       check=True)
+        subprocess.run(["xdotool", "windowfocus", window], env=env, capture_output=True)
+        time.sleep(0.3)
+        for _ in range(3):
+            subprocess.run(["xdotool", "key", "--delay", "100", "Tab"], env=env, check=True)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        after = session.shot("-input")
+        before, now = self.static_rows(shot), self.static_rows(after)
+        changed = [where for where in before if before[where] != now[where]]
+        self.assertEqual(changed, [], "(bar, row) changed by Tab and a click")
+
     def check(self, dark):
         self.dark = dark
         with Session("progress", dark) as session:
@@ -110,6 +139,7 @@ class ProgressPage(ColourCase):
             self.check_kinds(shot, dark)
             self.check_vertical(shot, dark)
             self.check_motion(session, shot)
+            self.check_input(session, shot)
 
     def test_light(self):
         self.check(False)
