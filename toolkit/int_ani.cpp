@@ -17,6 +17,14 @@ TIntAni::TIntAni(bool FreeOnFinish, TAniKind AAniKind, TAniFunctionKind AAniFunc
     UpdateFunction();
 }
 
+TIntAni::~TIntAni() {
+    // A self-freeing one is deleted by its own worker once the run is over.
+    if (GetFreeOnTerminate())
+        return;
+    Terminate();
+    WaitFor();
+}
+
 void TIntAni::SetAniKind(TAniKind Value) {
     FAniKind = Value;
     UpdateFunction();

@@ -23,6 +23,9 @@ public:
     TIntAni();
     TIntAni(bool FreeOnFinish, TAniKind AAniKind, TAniFunctionKind AAniFunctionKind,
             int AStartValue, int ADeltaValue, TAniSyncProc ASyncProc, TAniDoneProc ADoneProc);
+    // Asks the run to end and waits for it (serving its calls), while this class's members
+    // still exist for the worker.
+    ~TIntAni() override;
 
     // The value of the last step.
     std::atomic<int> CurrentValue{0};
