@@ -220,9 +220,9 @@ void TForm::DpiChanged(TMessage& m) {
         }
     } again{this};
     if (dpi > 0 && dpi != FPixelsPerInch) {
-        float scaling = static_cast<float>(dpi) / static_cast<float>(FPixelsPerInch);
+        int old = FPixelsPerInch;
         FPixelsPerInch = dpi;
-        ChangeScale(scaling);
+        ChangeScale(dpi, old);
     }
     if (suggested)
         SetWindowPos(FHandle, nullptr, suggested->left, suggested->top,

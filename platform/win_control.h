@@ -30,7 +30,7 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
-    void ChangeScale(float Scaling) override;
+    void ChangeScale(int M, int D) override;
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(Index); }
@@ -102,11 +102,27 @@ private:
     friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
-    void ApplyAnchors(TSize OldClient);
-    void RouteMouse(TMessage& Message);
-    void RouteMouseWheel(TMessage& Message);
     void CaptureLost(HWND NewCapture);
     void ChildMouseTracking(TControl* Over);
+
+    using TMessageHandler = void (TWinControl::*)(TMessage&);
+    // The handler of a message, or null for those the base control serves.
+    static TMessageHandler HandlerFor(UINT Msg);
+    void WMPaint(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void WMCaptureChanged(TMessage& Message);
+    void WMWindowPosChanged(TMessage& Message);
+    void RouteMouse(TMessage& Message);
+    void RouteMouseWheel(TMessage& Message);
+    void WMMouseLeave(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void WMKeyDown(TMessage& Message);
+    void WMKeyUp(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void CNKeyDown(TMessage& Message);
+    void CNKeyUp(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
@@ -117,7 +133,6 @@ private:
     bool FTabStop = false;
     int FAlignLevel = 0;
     bool FAligning = false;
-    TSize FLastClient;
     bool FTrackingMouse = false;
 };
 
