@@ -72,13 +72,18 @@ void TAnimationThread::Run(IFXStepClock& Clock) {
     loop.CanSkipSteps = FPlan.CanSkipSteps;
     loop.Cancelled = cancelled;
     loop.Paused = [this] { return FPaused.load(); };
+    // Each call is a round trip to the UI thread; without a step handler the second is saved.
+    bool stepHandler = true;
     loop.Deliver = [&](int Step) {
         Call([&](FXAnimationController& a) {
             a.FStepValue = Step;
             a.DoStepValue();
+            stepHandler = static_cast<bool>(a.OnStep);
         });
     };
     loop.StepDone = [&](int Step) {
+        if (!stepHandler)
+            return;
         Call([&](FXAnimationController& a) {
             if (a.OnStep)
                 a.OnStep(&a, Step, total);
