@@ -80,7 +80,7 @@ TEST(IntAni, StepTimesFollowTheRoundedPlanWithoutDrift) {
         ani.SetDuration(500);
         ani.SetStep(static_cast<std::uint8_t>(C.Step));
         ani.SetEndValue(100);
-                ani.SetAniFunctionKind(TAniFunctionKind::afkCircle); // sqrt(-x) beyond P = 1
+        ani.SetAniFunctionKind(TAniFunctionKind::afkCircle); // sqrt(-x) beyond P = 1
         Calls calls;
         calls.Attach(ani);
         ani.Start();
@@ -156,6 +156,23 @@ TEST(IntAni, StopsOnTerminateAndWhenItsTargetDies) {
         ASSERT_TRUE(PumpUntil([&] { return ani.Finished(); }, 3000));
         EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(500));
         EXPECT_EQ(callsAfterStop, 0);
+    }
+}
+
+TEST(IntAni, DestroyedMidRunFromTheUIThread) {
+    Application().Initialize();
+    for (int round = 0; round < 50; ++round) {
+        auto ani = std::make_unique<TIntAni>();
+        ani->SetDuration(10000);
+        ani->SetStep(250);
+        ani->SetEndValue(1000);
+        std::atomic<int> values{0};
+        ani->OnSync = [&](int) { ++values; };
+        ani->Start();
+        ASSERT_TRUE(PumpUntil([&] { return values.load() >= 1 + round % 3; }, 5000));
+        const auto before = std::chrono::steady_clock::now();
+        ani.reset(); // its worker may be inside a call right now
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     }
 }
 
