@@ -288,20 +288,11 @@ void TWinControl::AlignControls(TRect& Rect) {
 }
 
 void TWinControl::ChangeScale(int M, int D) {
-    DisableAlign();
-    // A failing child must not leave the alignment switched off.
-    struct TAlignAgain {
-        TWinControl* Self;
-        ~TAlignAgain() {
-            if (Self && Self->FAlignLevel > 0)
-                --Self->FAlignLevel;
-        }
-    } again{this};
+    TDeferredAlign deferred(*this);
     TControl::ChangeScale(M, D);
     for (TControl* c : std::vector<TControl*>(FControls))
         c->ChangeScale(M, D);
-    again.Self = nullptr;
-    EnableAlign();
+    deferred.Run();
 }
 
 int TWinControl::GetTabOrder() const {

@@ -99,6 +99,7 @@ public:
 
 private:
     friend class TControl;
+    friend class TDeferredAlign;
     friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
@@ -134,6 +135,29 @@ private:
     int FAlignLevel = 0;
     bool FAligning = false;
     bool FTrackingMouse = false;
+};
+
+// The alignment of a control held off for a scope, so that it runs once, at Run. When an
+// exception leaves the scope before, the hold is only dropped: aligning then could throw
+// again, out of a destructor.
+class TDeferredAlign {
+public:
+    explicit TDeferredAlign(TWinControl& Control) : FControl(&Control) { Control.DisableAlign(); }
+    TDeferredAlign(const TDeferredAlign&) = delete;
+    TDeferredAlign& operator=(const TDeferredAlign&) = delete;
+    ~TDeferredAlign() {
+        if (FControl && FControl->FAlignLevel > 0)
+            --FControl->FAlignLevel;
+    }
+
+    void Run() {
+        TWinControl* Control = FControl;
+        FControl = nullptr;
+        Control->EnableAlign();
+    }
+
+private:
+    TWinControl* FControl;
 };
 
 // A windowed control that paints itself through Paint.

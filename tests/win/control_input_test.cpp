@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,45 @@ TEST(ControlsInput, AGraphicControlBroughtToFrontPaintsAboveItsSiblings) {
     EXPECT_EQ(pixel(), 0x0000FFu);
     EXPECT_EQ(host->ControlList().back(), red);
     form->Hide();
+}
+
+// Fails its scaling; from then on its resizes fail too, until Armed is cleared.
+class TFailingScale : public TWinProbe {
+public:
+    using TWinProbe::TWinProbe;
+    bool Armed = false;
+
+protected:
+    void ScaleChanged(float) override {
+        Armed = true;
+        throw std::runtime_error("scale failed");
+    }
+    void Resize() override {
+        TWinProbe::Resize();
+        if (Armed)
+            throw std::runtime_error("resize failed");
+    }
+};
+
+// Aligning while the error leaves would fail a second time, out of a destructor, and end
+// the program; the alignment must not stay switched off either.
+TEST(ControlsInput, AFailedDpiChangeNeitherAlignsOnTheWayOutNorLeavesAlignmentOff) {
+    testing_support::TErrorCatcher errors;
+    TComponent owner(nullptr);
+    auto* form = Create<TFormProbe>(&owner);
+    form->SetClientSize(300, 200);
+    auto* top = Create<TFailingScale>(&owner);
+    top->SetParent(form);
+    top->SetHeight(30);
+    top->SetAlign(TAlign::alTop);
+    form->HandleNeeded();
+    const int dpi = form->GetPixelsPerInch() * 2;
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    EXPECT_EQ(errors.Messages, std::vector<std::wstring>{L"scale failed"});
+
+    top->Armed = false;
+    form->SetClientSize(400, 200);
+    EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 400, 60}));
 }
 
 TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedRect) {
