@@ -17,7 +17,8 @@ using TAniDoneProc = std::function<void()>;
 
 // Settings are made before Start. Once started, only Terminate, Terminated, Running and the
 // values (CurrentValue, GetPercent) may be used from another thread; a self-freeing one may
-// be touched only from inside its own callbacks.
+// be touched only from inside its own callbacks. A callback that wants the run over calls
+// Terminate; deleting the object there would wait for the very worker that waits for it.
 class TIntAni : public platform::TThread {
 public:
     TIntAni();
