@@ -301,12 +301,15 @@ TEST(AnimationController, StopPauseAndPercent) {
     EXPECT_EQ(target->Writes.size(), 50u);
     EXPECT_EQ(events.Count("finish"), 1);
 
-    // Stop, running or paused, ends at once and never finishes.
+    // Stop, running or paused, ends at once and never finishes, even with a step's call
+    // already waiting (no step handler, so the waiting call is a write).
+    anim->OnStep = nullptr;
     for (bool paused : {false, true}) {
         target->Writes.clear();
         anim->Start();
         ASSERT_TRUE(PumpUntil([&] { return target->Writes.size() >= 3; }, 3000));
         anim->SetPaused(paused);
+        Sleep(30); // serving nothing, so the next step's call is already waiting
         anim->Stop();
         EXPECT_EQ(anim->GetStatus(), FXTaskStatus::Stopped);
         EXPECT_DOUBLE_EQ(anim->GetPercent(), 1.0);
