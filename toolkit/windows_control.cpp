@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace quill {
@@ -28,6 +29,17 @@ long Allocations = 0;
 void FillDC(HDC DC, const RECT& R, TColor Color) {
     SetDCBrushColor(DC, Color & 0xFFFFFF);
     FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
+        A.GetPixelFormat() != B.GetPixelFormat())
+        return false;
+    const auto bytes = static_cast<std::size_t>(A.BytesPerScanLine());
+    for (int y = 0; y < A.GetHeight(); ++y)
+        if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)
+            return false;
+    return true;
 }
 
 TColor ResolvedColor(TColor C) {
@@ -319,6 +331,7 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffers();
         ClearBuffer();
+        FFrameShowsBehind = false;
         PaintBuffer();
         SwapBuffers();
     }
@@ -381,6 +394,7 @@ std::vector<platform::TComponent*> FXWindowsControl::GetChildComponents() const 
 
 void FXWindowsControl::PaintBackground(bool OnlyFill) {
     DrawBackground(FBackground, OnlyFill);
+    FFrameShowsBehind = FTransparent && !OnlyFill;
     if (FBackground.GetWidth() > 0 && FBackground.GetHeight() > 0)
         BitBlt(Buffer().GetHandle(), 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
                FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
@@ -530,10 +544,37 @@ void FXWindowsControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
         return;
     }
-    std::vector<FXWindowsControl*> above = GetControlsAbove();
+    std::vector<FXWindowsControl*> before = GetControlsAbove();
     FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    RedrawControls(std::vector<platform::TControl*>(above.begin(), above.end()));
+    // Controls above both places are refreshed once, after this one, by BoundsUpdated.
+    const std::vector<FXWindowsControl*> after = GetControlsAbove();
+    std::erase_if(before, [&after](FXWindowsControl* c) {
+        return std::find(after.begin(), after.end(), c) != after.end();
+    });
+    RedrawControls(std::vector<platform::TControl*>(before.begin(), before.end()));
     BoundsUpdated();
+}
+
+void FXWindowsControl::BoundsUpdated() {
+    // The window carries its pixels along: a frame that does not depend on the place is
+    // kept, and only the transparent controls above the new place need a new picture.
+    if (FrameFitsPlace())
+        RedrawControlsAbove();
+    else
+        Redraw();
+}
+
+bool FXWindowsControl::FrameFitsPlace() {
+    platform::TBitmap& front = FrontBuffer();
+    if (front.GetWidth() != std::max(GetWidth(), 0) ||
+        front.GetHeight() != std::max(GetHeight(), 0))
+        return false;
+    if (!FFrameShowsBehind)
+        return true;
+    platform::TBitmap behind(FBackground.GetWidth(), FBackground.GetHeight(),
+                             FBackground.GetPixelFormat());
+    DrawBackground(behind, false);
+    return SamePixels(behind, FBackground);
 }
 
 void FXWindowsControl::Inflate(int ALeft, int ATop, int AWidth, int AHeight) {

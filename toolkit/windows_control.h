@@ -212,7 +212,8 @@ protected:
     virtual void Moved() {}
     virtual void InnerMarginsUpdated();
     virtual void PaddingUpdated();
-    virtual void BoundsUpdated() { Redraw(); }
+    // Redraw, unless only the place changed and the frame does not depend on it.
+    virtual void BoundsUpdated();
     virtual void DrawBackground(platform::TBitmap& Background, bool OnlyFill);
     virtual void ComponentCreated();
     virtual void UpdateFocusRect();
@@ -234,6 +235,9 @@ protected:
     void ChangeInteractionState(FXControlState AState, bool Force, bool SavePrevious);
     void RedrawControls(std::vector<platform::TControl*> Controls);
     bool FocusLineVisible() const;
+    // The front buffer has the control's size and shows nothing of what lay behind it at
+    // another place: no picture behind it, or the same picture here.
+    bool FrameFitsPlace();
     void ResizeBuffers();
     void ClearBuffer();
     void SwapBuffers();
@@ -270,6 +274,8 @@ protected:
     platform::TBitmap FBuffer1;
     platform::TBitmap FBuffer2;
     bool BufferSecondary = false;
+    // The last frame was painted over the picture of what lies behind the control.
+    bool FFrameShowsBehind = false;
 
 private:
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served
