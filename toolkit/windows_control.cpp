@@ -445,9 +445,17 @@ void FXWindowsControl::DrawTo(HDC ACanvas, const TRect& Destination) {
 void FXWindowsControl::DrawTo(const TRect& Client, HDC ACanvas, const TRect& Destination) {
     TRect CR = ClientRect();
     platform::TBitmap& front = FrontBuffer();
-    if (front.GetWidth() > 0 && front.GetHeight() > 0)
-        CopyRectWithOpacity(ACanvas, Destination, front.GetCanvas().GetHandle(), Client,
-                            PercentToAlpha(EffectiveOpacity()));
+    if (front.GetWidth() > 0 && front.GetHeight() > 0) {
+        const std::uint8_t alpha = PercentToAlpha(EffectiveOpacity());
+        HDC source = front.GetCanvas().GetHandle();
+        // Fully opaque and unscaled, the blend is a plain copy.
+        if (alpha == 255 && Client.Width() == Destination.Width() &&
+            Client.Height() == Destination.Height())
+            BitBlt(ACanvas, Destination.Left, Destination.Top, Destination.Width(),
+                   Destination.Height(), source, Client.Left, Client.Top, SRCCOPY);
+        else
+            CopyRectWithOpacity(ACanvas, Destination, source, Client, alpha);
+    }
     for (platform::TControl* c : ControlList()) {
         auto* child = dynamic_cast<FXWindowsControl*>(c);
         if (!child || !child->GetVisible())
