@@ -585,6 +585,41 @@ bool FXWindowsControl::FrameFitsPlace() {
     return SamePixels(behind, FBackground);
 }
 
+void FXWindowsControl::BringToFront() {
+    std::vector<platform::TControl*> before;
+    if (GetParent())
+        before = GetParent()->ControlList();
+    FXCustomControl::BringToFront();
+    RestackChanged(before);
+}
+
+void FXWindowsControl::SendToBack() {
+    std::vector<platform::TControl*> before;
+    if (GetParent())
+        before = GetParent()->ControlList();
+    FXCustomControl::SendToBack();
+    RestackChanged(before);
+}
+
+void FXWindowsControl::RestackChanged(const std::vector<platform::TControl*>& Before) {
+    if (!GetParent())
+        return;
+    const platform::TRect mine = BoundsRect();
+    auto overlapping = [&](const std::vector<platform::TControl*>& List) {
+        std::vector<platform::TControl*> result;
+        for (platform::TControl* c : List)
+            if (c == this || (dynamic_cast<FXWindowsControl*>(c) &&
+                              platform::RectsIntersect(c->BoundsRect(), mine)))
+                result.push_back(c);
+        return result;
+    };
+    const std::vector<platform::TControl*> before = overlapping(Before);
+    std::vector<platform::TControl*> after = overlapping(GetParent()->ControlList());
+    // Below the first difference every picture shows the same siblings as before.
+    auto first = std::mismatch(before.begin(), before.end(), after.begin(), after.end()).second;
+    RedrawControls(std::vector<platform::TControl*>(first, after.end()));
+}
+
 void FXWindowsControl::Inflate(int ALeft, int ATop, int AWidth, int AHeight) {
     SetBounds(GetLeft() - ALeft, GetTop() - ATop, GetWidth() + AWidth, GetHeight() + AHeight);
 }

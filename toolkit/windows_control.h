@@ -171,6 +171,9 @@ public:
     std::chrono::system_clock::time_point LastDraw;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Also redraw the transparent siblings whose picture depends on the new order.
+    void BringToFront() override;
+    void SendToBack() override;
     void Inflate(int ALeft, int ATop, int AWidth, int AHeight);
     void CenterInParent();
     TColor GetParentBackgroundColor(TColor Default) const;
@@ -238,6 +241,10 @@ protected:
     // The front buffer has the control's size and shows nothing of what lay behind it at
     // another place: no picture behind it, or the same picture here.
     bool FrameFitsPlace();
+    // After a change of order among the siblings (Before: the parent's list before it),
+    // redraws the transparent siblings over this control, and this one, from the lowest place
+    // where the order of those overlapping it changed.
+    void RestackChanged(const std::vector<platform::TControl*>& Before);
     void ResizeBuffers();
     void ClearBuffer();
     void SwapBuffers();

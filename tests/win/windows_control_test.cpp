@@ -401,6 +401,50 @@ TEST(ControlsMove, ATransparentSiblingOverBothPlacesRepaintsOnceAfterTheMove) {
     EXPECT_EQ(higher->Pixel(55, 45), Red);
 }
 
+TEST(ControlsOrder, BringToFrontAndSendToBackRepaintTheSiblingsTheNewOrderShows) {
+    TScene s;
+    auto* base = s.Add(platform::TRect::Bounds(0, 0, 100, 100));  // transparent, under both
+    auto* glass = s.Add(platform::TRect::Bounds(10, 10, 40, 40)); // transparent
+    auto* solid = s.Add(platform::TRect::Bounds(30, 30, 40, 40));
+    solid->SetTransparent(false);
+    solid->SetColor(Red);
+    auto* aside = s.Add(platform::TRect::Bounds(150, 10, 20, 20)); // overlaps none of them
+    s.Form->Show();
+    auto shown = [&](int X, int Y) {
+        RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return ScreenPixel(s.Panel->Handle(), X, Y);
+    };
+    ASSERT_EQ(shown(35, 35), Red); // the solid one lies above the glass
+    ASSERT_EQ(glass->Pixel(25, 25), White);
+    const int basePaints = base->Paints, asidePaints = aside->Paints;
+
+    glass->BringToFront(); // now the glass shows the solid one behind it
+    EXPECT_EQ(glass->Pixel(25, 25), Red);
+    EXPECT_EQ(shown(35, 35), Red);
+    EXPECT_EQ(shown(15, 15), White);
+    EXPECT_EQ(base->Paints, basePaints); // below both before and after
+
+    glass->SendToBack(); // below all: the glass shows the parent, the base shows the glass
+    EXPECT_EQ(glass->Pixel(25, 25), White);
+    EXPECT_EQ(shown(35, 35), Red);
+    EXPECT_EQ(base->Paints, basePaints + 1);
+
+    solid->SendToBack(); // the glass and the base now lie above it and show it
+    EXPECT_EQ(glass->Pixel(25, 25), Red);
+    EXPECT_EQ(base->Pixel(35, 35), Red);
+    EXPECT_EQ(shown(35, 35), Red);
+    solid->BringToFront();
+    EXPECT_EQ(glass->Pixel(25, 25), White);
+    EXPECT_EQ(base->Pixel(35, 35), White);
+    EXPECT_EQ(shown(35, 35), Red);
+
+    EXPECT_EQ(aside->Paints, asidePaints);
+    const int glassPaints = glass->Paints;
+    solid->BringToFront(); // already in front: nothing changes
+    EXPECT_EQ(glass->Paints, glassPaints);
+    s.Form->Hide();
+}
+
 TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan) {
     TScene s;
     auto* button = s.Add(platform::TRect::Bounds(110, 0, 40, 20));
