@@ -22,18 +22,10 @@ namespace {
 
 constexpr int RetryPasses = 6;
 constexpr DWORD RetryPause = 500;
-// Enough of a path to recognise it; a record may hold one of any length.
-constexpr std::size_t ShownPathLength = 260;
 
 // Anything at all still at the path: a folder that stays, even emptied, is not removed.
 bool Remains(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::wstring Quoted(const std::wstring& path) {
-    if (path.size() > ShownPathLength)
-        return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
-    return L"\"" + path + L"\"";
 }
 
 std::wstring LastErrorText() {
@@ -57,7 +49,7 @@ std::wstring RemovalRefusal() {
     const std::wstring& install = AppInfo.InstallPath;
     const std::wstring fault = tesk::InstallLocationFault(install);
     if (!fault.empty())
-        return L"The install location " + Quoted(install) + L" " + fault +
+        return L"The install location " + tesk::QuotedPath(install) + L" " + fault +
                L": nothing was removed.";
     // A network or device path may merely look absent from here: its form is
     // judged whether or not a folder shows.
@@ -68,8 +60,8 @@ std::wstring RemovalRefusal() {
     }
     if (tesk::FolderExists(install)) {
         if (!HoldsProduct(install))
-            return L"The install folder " + Quoted(install) + L" does not hold " + ProductName +
-                   L": nothing was removed.";
+            return L"The install folder " + tesk::QuotedPath(install) + L" does not hold " +
+                   ProductName + L": nothing was removed.";
     }
     if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath)) {
         const std::wstring refusal = tesk::FolderRemovalRefusal(AppInfo.AppDataPath);
@@ -99,8 +91,8 @@ std::wstring RemoveShortcutAndIdentity() {
     if (!desktop.empty()) {
         const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
         if (tesk::FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
-            return L"The desktop shortcut " + Quoted(shortcut) + L" could not be deleted: " +
-                   LastErrorText();
+            return L"The desktop shortcut " + tesk::QuotedPath(shortcut) +
+                   L" could not be deleted: " + LastErrorText();
     }
     if (!AppInfo.AppModelID.empty() && AppInfo.AppModelUninstallUnregister) {
         try {
@@ -139,7 +131,7 @@ std::wstring RemoveFolders() {
                 try {
                     tesk::DeleteFolderTree(folder);
                 } catch (const std::exception& error) {
-                    return L"The folder " + Quoted(folder) + L" could not be deleted: " +
+                    return L"The folder " + tesk::QuotedPath(folder) + L" could not be deleted: " +
                            tesk::Widen(error.what());
                 }
             }
@@ -149,7 +141,7 @@ std::wstring RemoveFolders() {
         if (remaining.empty())
             return {};
         if (pass == RetryPasses)
-            return L"Files remain in " + Quoted(remaining) + L".";
+            return L"Files remain in " + tesk::QuotedPath(remaining) + L".";
         Sleep(RetryPause);
     }
 }
@@ -158,6 +150,15 @@ std::wstring RemoveFolders() {
 std::wstring RecordLocation() {
     const HKEY hive = tesk::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER);
     return tesk::TWinRegistry::HiveToString(hive) + L"\\" + AppInfo.RegistryRecord;
+}
+
+// The part runs only while nothing refuses the removal; what it reports is the step's error.
+void RemoveUnlessRefused(std::wstring (*part)()) {
+    if (Refused())
+        return;
+    const std::wstring failure = part();
+    if (!failure.empty())
+        RecordUninstallError(failure);
 }
 
 } // namespace
@@ -178,24 +179,14 @@ void DeleteUninstallRecord() {
 
 void UninstallStep(int step) {
     switch (step) {
-    case 1: {
-        // Every refusal is decided here, before the first thing is deleted.
-        if (Refused())
-            break;
-        // A shortcut or identity that cannot be removed fails the step, not the run.
-        const std::wstring failure = RemoveShortcutAndIdentity();
-        if (!failure.empty())
-            RecordUninstallError(failure);
+    case 1:
+        // Every refusal is decided here, before the first thing is deleted. A shortcut
+        // or identity that cannot be removed fails the step, not the run.
+        RemoveUnlessRefused(RemoveShortcutAndIdentity);
         break;
-    }
-    case 2: {
-        if (Refused())
-            break;
-        const std::wstring failure = RemoveFolders();
-        if (!failure.empty())
-            RecordUninstallError(failure);
+    case 2:
+        RemoveUnlessRefused(RemoveFolders);
         break;
-    }
     case 3:
         // After a failed step the record stays, so the product stays listed and
         // the removal can be run again once the files are free.

@@ -119,8 +119,11 @@ void AnchorAxis(int& start, int& end, bool nearSide, bool farSide, int oldLen, i
 } // namespace
 
 TRect AnchorRect(TRect b, TAnchors anchors, TSize oldParent, TSize newParent) {
-    AnchorAxis(b.Left, b.Right, anchors & akLeft, anchors & akRight, oldParent.cx, newParent.cx);
-    AnchorAxis(b.Top, b.Bottom, anchors & akTop, anchors & akBottom, oldParent.cy, newParent.cy);
+    using enum TAnchorKind;
+    AnchorAxis(b.Left, b.Right, anchors.Contains(akLeft), anchors.Contains(akRight), oldParent.cx,
+               newParent.cx);
+    AnchorAxis(b.Top, b.Bottom, anchors.Contains(akTop), anchors.Contains(akBottom), oldParent.cy,
+               newParent.cy);
     return b;
 }
 

@@ -2,6 +2,7 @@
 // Child alignment and anchoring on plain rectangles, so the rules are testable without windows.
 
 #include "platform/types.h"
+#include "syslib/set.h"
 
 #include <vector>
 
@@ -9,9 +10,10 @@ namespace platform {
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-using TAnchors = unsigned;
-constexpr TAnchors DefaultAnchors = akLeft | akTop;
+// The parent's sides a child keeps its distance to when the parent is resized.
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = tesk::TSet<TAnchorKind>;
+constexpr TAnchors DefaultAnchors{TAnchorKind::akLeft, TAnchorKind::akTop};
 
 struct TMarginValues {
     int Left = 0;

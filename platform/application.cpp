@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include "platform/forms.h"
+#include "syslib/files.h"
 #include "syslib/utf8.h"
 
 #include <atomic>
@@ -37,9 +38,7 @@ TApplication::TApplication() : TComponent(nullptr) {
     TApplication* none = nullptr;
     LiveApplication.compare_exchange_strong(none, this);
     FInstance = GetModuleHandleW(nullptr);
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path, n);
+    const std::wstring p = tesk::ExecutablePath();
     size_t slash = p.find_last_of(L"\\/");
     Title = slash == std::wstring::npos ? p : p.substr(slash + 1);
     if (size_t dot = Title.find_last_of(L'.'); dot != std::wstring::npos)

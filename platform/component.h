@@ -4,7 +4,9 @@
 
 #include "platform/types.h"
 #include "syslib/convert_error.h"
+#include "syslib/set.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,9 +55,16 @@ private:
 namespace detail {
 
 template <class V>
+constexpr bool IsSet = false;
+template <class E>
+constexpr bool IsSet<tesk::TSet<E>> = true;
+
+template <class V>
 TPropValue ToPropValue(const V& v) {
     if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, TRect> || std::is_same_v<V, TPoint>)
         return v;
+    else if constexpr (IsSet<V>)
+        return static_cast<long long>(v.Bits());
     else if constexpr (std::is_enum_v<V>)
         return static_cast<long long>(v);
     else if constexpr (std::is_integral_v<V>)
@@ -78,6 +87,8 @@ template <class V>
 V FromPropValue(const TPropValue& v) {
     if constexpr (std::is_same_v<V, bool>) {
         return NumberOf(v) != 0;
+    } else if constexpr (IsSet<V>) {
+        return V::FromBits(static_cast<std::uint64_t>(FromPropValue<long long>(v)));
     } else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) {
         if (auto* i = std::get_if<long long>(&v))
             return static_cast<V>(*i);
@@ -112,7 +123,7 @@ template <class V>
 constexpr TPropKind KindOf() {
     if constexpr (std::is_same_v<V, bool>)
         return TPropKind::Boolean;
-    else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+    else if constexpr (IsSet<V> || std::is_enum_v<V> || std::is_integral_v<V>)
         return TPropKind::Integer;
     else if constexpr (std::is_floating_point_v<V>)
         return TPropKind::Float;

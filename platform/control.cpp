@@ -6,9 +6,25 @@
 #include "platform/forms.h"
 #include "platform/win_control.h"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
+
+namespace {
+
+// V * M / D rounded half away from zero, within the range of int; D is positive.
+int ScaledBy(int V, int M, int D) {
+    const long long n = static_cast<long long>(V) * M;
+    long long q = n / D;
+    const long long r = n % D;
+    if (2 * (r < 0 ? -r : r) >= D)
+        q += n < 0 ? -1 : 1;
+    return static_cast<int>(
+        std::clamp<long long>(q, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 TShiftState KeyboardShiftState() {
     TShiftState s = 0;
@@ -348,8 +364,10 @@ bool TControl::MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDe
     return false;
 }
 
-void TControl::ChangeScale(float Scaling) {
-    auto scaled = [Scaling](int v) { return static_cast<int>(std::lround(v * Scaling)); };
+void TControl::ChangeScale(int M, int D) {
+    if (M <= 0 || D <= 0)
+        return;
+    auto scaled = [M, D](int v) { return ScaledBy(v, M, D); };
     if (!dynamic_cast<TForm*>(this)) {
         TSizeConstraints c;
         const TSizeConstraintValues& v = FConstraints->Values();
@@ -366,7 +384,17 @@ void TControl::ChangeScale(float Scaling) {
                        scaled(base.Bottom)};
         FAnchorParentSize = {scaled(parentSize.cx), scaled(parentSize.cy)};
     }
-    ScaleChanged(Scaling);
+    ScaleFont(M, D);
+    ScaleChanged(static_cast<float>(M) / static_cast<float>(D));
+}
+
+void TControl::ScaleFont(int M, int D) {
+    // One change, so the control hears of it once.
+    TFont font;
+    font.Assign(FFont);
+    font.SetHeight(ScaledBy(FFont.GetHeight(), M, D));
+    font.SetPixelsPerInch(ScaledBy(FFont.GetPixelsPerInch(), M, D));
+    FFont.Assign(font);
 }
 
 void TControl::Click() {
@@ -396,74 +424,104 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TControl::DefaultHandler(TMessage&) {}
 
-void TControl::WndProc(TMessage& m) {
-    auto button = [&](TMouseButton b, bool down) {
-        TPoint p = PointOf(m.LParam);
-        TShiftState shift = MouseShiftState(m.WParam);
-        if (down) {
-            if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK)
-                shift |= ssDouble;
-            if (b == TMouseButton::mbLeft)
-                FPressed = true;
-            MouseDown(b, shift, p.X, p.Y);
-        } else {
-            bool wasPressed = FPressed && b == TMouseButton::mbLeft;
-            if (b == TMouseButton::mbLeft)
-                FPressed = false;
-            MouseUp(b, shift, p.X, p.Y);
-            if (wasPressed && (FControlStyle & csClickEvents) && p.X >= 0 && p.Y >= 0 &&
-                p.X < FWidth && p.Y < FHeight)
-                Click();
-        }
+// One handler per message; every message then reaches DefaultHandler.
+TControl::TMessageHandler TControl::HandlerFor(UINT Msg) {
+    using C = TControl;
+    static constexpr struct {
+        UINT Msg;
+        TMessageHandler Handler;
+    } Handlers[] = {
+        {WM_LBUTTONDOWN, &C::WMLButtonDown},       {WM_LBUTTONDBLCLK, &C::WMLButtonDblClk},
+        {WM_RBUTTONDOWN, &C::WMRButtonDown},       {WM_RBUTTONDBLCLK, &C::WMRButtonDown},
+        {WM_MBUTTONDOWN, &C::WMMButtonDown},       {WM_LBUTTONUP, &C::WMLButtonUp},
+        {WM_RBUTTONUP, &C::WMRButtonUp},           {WM_MBUTTONUP, &C::WMMButtonUp},
+        {WM_MOUSEMOVE, &C::WMMouseMove},           {CM_MOUSEENTER, &C::CMMouseEnter},
+        {CM_MOUSELEAVE, &C::CMMouseLeave},         {CM_COLORCHANGED, &C::CMAppearanceChanged},
+        {CM_FONTCHANGED, &C::CMAppearanceChanged},
     };
-    switch (m.Msg) {
-    case WM_LBUTTONDOWN:
-        button(TMouseButton::mbLeft, true);
-        break;
-    case WM_LBUTTONDBLCLK:
-        button(TMouseButton::mbLeft, true);
-        if (OnDblClick)
-            OnDblClick(this);
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        button(TMouseButton::mbRight, true);
-        break;
-    case WM_MBUTTONDOWN:
-        button(TMouseButton::mbMiddle, true);
-        break;
-    case WM_LBUTTONUP:
-        button(TMouseButton::mbLeft, false);
-        break;
-    case WM_RBUTTONUP:
-        button(TMouseButton::mbRight, false);
-        break;
-    case WM_MBUTTONUP:
-        button(TMouseButton::mbMiddle, false);
-        break;
-    case WM_MOUSEMOVE: {
-        TPoint p = PointOf(m.LParam);
-        MouseMove(MouseShiftState(m.WParam), p.X, p.Y);
-        break;
-    }
-    case CM_MOUSEENTER:
-        FMouseInControl = true;
-        if (OnMouseEnter)
-            OnMouseEnter(this);
-        break;
-    case CM_MOUSELEAVE:
-        FMouseInControl = false;
-        if (OnMouseLeave)
-            OnMouseLeave(this);
-        break;
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-        Invalidate();
-        break;
-    default:
-        break;
-    }
+    for (const auto& h : Handlers)
+        if (h.Msg == Msg)
+            return h.Handler;
+    return nullptr;
+}
+
+void TControl::WndProc(TMessage& m) {
+    if (TMessageHandler handler = HandlerFor(m.Msg))
+        (this->*handler)(m);
     DefaultHandler(m);
+}
+
+void TControl::ButtonDown(const TMessage& m, TMouseButton Button) {
+    TPoint p = PointOf(m.LParam);
+    TShiftState shift = MouseShiftState(m.WParam);
+    if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK)
+        shift |= ssDouble;
+    if (Button == TMouseButton::mbLeft)
+        FPressed = true;
+    MouseDown(Button, shift, p.X, p.Y);
+}
+
+// A left release inside the control after its own press is a click.
+void TControl::ButtonUp(const TMessage& m, TMouseButton Button) {
+    TPoint p = PointOf(m.LParam);
+    bool wasPressed = FPressed && Button == TMouseButton::mbLeft;
+    if (Button == TMouseButton::mbLeft)
+        FPressed = false;
+    MouseUp(Button, MouseShiftState(m.WParam), p.X, p.Y);
+    if (wasPressed && (FControlStyle & csClickEvents) && p.X >= 0 && p.Y >= 0 && p.X < FWidth &&
+        p.Y < FHeight)
+        Click();
+}
+
+void TControl::WMLButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbLeft);
+}
+
+void TControl::WMLButtonDblClk(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbLeft);
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::WMRButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbRight);
+}
+
+void TControl::WMMButtonDown(TMessage& m) {
+    ButtonDown(m, TMouseButton::mbMiddle);
+}
+
+void TControl::WMLButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbLeft);
+}
+
+void TControl::WMRButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbRight);
+}
+
+void TControl::WMMButtonUp(TMessage& m) {
+    ButtonUp(m, TMouseButton::mbMiddle);
+}
+
+void TControl::WMMouseMove(TMessage& m) {
+    TPoint p = PointOf(m.LParam);
+    MouseMove(MouseShiftState(m.WParam), p.X, p.Y);
+}
+
+void TControl::CMMouseEnter(TMessage&) {
+    FMouseInControl = true;
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::CMMouseLeave(TMessage&) {
+    FMouseInControl = false;
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TControl::CMAppearanceChanged(TMessage&) {
+    Invalidate();
 }
 
 // ---- TGraphicControl ----

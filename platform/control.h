@@ -203,8 +203,10 @@ public:
     virtual void SendToBack();
     // Offers a wheel turn to this control, then to each parent until one handles it.
     bool MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDelta, TPoint MousePos);
-    // Scales bounds and constraints (not a form's own) and calls ScaleChanged, parents first.
-    virtual void ChangeScale(float Scaling);
+    // Scales by M / D, rounded: bounds and constraints (not a form's own) and the font's
+    // height and pixels per inch (so its size in points stays), then calls ScaleChanged;
+    // parents first. A ratio that is not positive scales nothing.
+    virtual void ChangeScale(int M, int D);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -264,6 +266,25 @@ private:
     bool FPlacedByParent = false;
     void UpdateAnchorBase();
     void PlaceByParent(const TRect& R);
+    void ScaleFont(int M, int D);
+
+    using TMessageHandler = void (TControl::*)(TMessage&);
+    // The handler of a message, or null for those only DefaultHandler serves.
+    static TMessageHandler HandlerFor(UINT Msg);
+    void ButtonDown(const TMessage& Message, TMouseButton Button);
+    void ButtonUp(const TMessage& Message, TMouseButton Button);
+    void WMLButtonDown(TMessage& Message);
+    void WMLButtonDblClk(TMessage& Message);
+    void WMRButtonDown(TMessage& Message);
+    void WMMButtonDown(TMessage& Message);
+    void WMLButtonUp(TMessage& Message);
+    void WMRButtonUp(TMessage& Message);
+    void WMMButtonUp(TMessage& Message);
+    void WMMouseMove(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    // Color or font: the control shows it on its next paint.
+    void CMAppearanceChanged(TMessage& Message);
     bool FVisible = true;
     bool FEnabled = true;
     bool FParentColor = false;

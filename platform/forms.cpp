@@ -210,24 +210,18 @@ void TForm::Deactivate() {
 void TForm::DpiChanged(TMessage& m) {
     int dpi = HIWORD(m.WParam);
     const auto* suggested = reinterpret_cast<const RECT*>(m.LParam);
-    DisableAlign();
     // The alignment runs once, after the children and the window have their new sizes.
-    struct TAlignAgain {
-        TForm* Self;
-        ~TAlignAgain() {
-            if (Self)
-                Self->EnableAlign();
-        }
-    } again{this};
+    TDeferredAlign deferred(*this);
     if (dpi > 0 && dpi != FPixelsPerInch) {
-        float scaling = static_cast<float>(dpi) / static_cast<float>(FPixelsPerInch);
+        int old = FPixelsPerInch;
         FPixelsPerInch = dpi;
-        ChangeScale(scaling);
+        ChangeScale(dpi, old);
     }
     if (suggested)
         SetWindowPos(FHandle, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+    deferred.Run();
     m.Result = 0;
 }
 

@@ -18,7 +18,6 @@ TThread::~TThread() {
         Terminate();
         WaitFor();
     }
-    CloseHandle(FHandle);
 }
 
 void TThread::SetFreeOnTerminate(bool Value) {
@@ -38,7 +37,7 @@ void TThread::ApplyPriority() {
                                      THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
                                      THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
                                      THREAD_PRIORITY_TIME_CRITICAL};
-    SetThreadPriority(FHandle, Levels[static_cast<int>(FPriority)]);
+    SetThreadPriority(FHandle.Get(), Levels[static_cast<int>(FPriority)]);
 }
 
 void TThread::Start() {
@@ -50,15 +49,14 @@ void TThread::Start() {
     // Suspended, so that the handle, the id and the priority are in place before the worker
     // runs (and maybe frees the object).
     DWORD id = 0;
-    HANDLE h = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id);
-    if (!h)
+    FHandle.Reset(CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id));
+    if (!FHandle)
         throw std::runtime_error("Cannot start a thread");
-    FHandle = h;
     FThreadId = id;
     if (FPriority != TThreadPriority::Normal)
         ApplyPriority();
     // After this the object may already be gone when it frees itself.
-    ResumeThread(h);
+    ResumeThread(FHandle.Get());
 }
 
 DWORD WINAPI TThread::ThreadProc(void* Self) {
@@ -123,7 +121,7 @@ bool TThread::WaitServing(HANDLE Handle, DWORD Timeout) {
 bool TThread::WaitFor(DWORD Timeout) {
     if (!FHandle)
         return true;
-    return WaitServing(FHandle, Timeout);
+    return WaitServing(FHandle.Get(), Timeout);
 }
 
 namespace {

@@ -39,7 +39,7 @@ public:
     void Start();
     void Terminate() { FTerminated.store(true); }
     bool Terminated() const { return FTerminated.load(); }
-    bool Started() const { return FHandle != nullptr; }
+    bool Started() const { return static_cast<bool>(FHandle); }
     bool Finished() const { return FFinished.load(); }
     // Waits until the worker has ended; on the UI thread, synchronous calls are served
     // meanwhile. False when Timeout ms passed first.
@@ -77,7 +77,7 @@ private:
 
     std::function<void(TThread&)> FBody;
     // Written before the worker runs and not after, so the worker may read them too.
-    HANDLE FHandle = nullptr;
+    tesk::THandle FHandle;
     DWORD FThreadId = 0;
     bool FFreeOnTerminate = false;
     TThreadPriority FPriority = TThreadPriority::Normal;

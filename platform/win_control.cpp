@@ -287,21 +287,12 @@ void TWinControl::AlignControls(TRect& Rect) {
     }
 }
 
-void TWinControl::ChangeScale(float Scaling) {
-    DisableAlign();
-    // A failing child must not leave the alignment switched off.
-    struct TAlignAgain {
-        TWinControl* Self;
-        ~TAlignAgain() {
-            if (Self && Self->FAlignLevel > 0)
-                --Self->FAlignLevel;
-        }
-    } again{this};
-    TControl::ChangeScale(Scaling);
+void TWinControl::ChangeScale(int M, int D) {
+    TDeferredAlign deferred(*this);
+    TControl::ChangeScale(M, D);
     for (TControl* c : std::vector<TControl*>(FControls))
-        c->ChangeScale(Scaling);
-    again.Self = nullptr;
-    EnableAlign();
+        c->ChangeScale(M, D);
+    deferred.Run();
 }
 
 int TWinControl::GetTabOrder() const {
@@ -491,119 +482,150 @@ void TWinControl::DefaultHandler(TMessage& m) {
         m.Result = DefWindowProcW(FHandle, m.Msg, m.WParam, m.LParam);
 }
 
+// One handler per message; what has none goes to the base control.
+TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
+    using C = TWinControl;
+    static constexpr struct {
+        UINT Msg;
+        TMessageHandler Handler;
+    } Handlers[] = {
+        {WM_PAINT, &C::WMPaint},
+        {WM_ERASEBKGND, &C::WMEraseBkgnd},
+        {WM_MOUSEWHEEL, &C::RouteMouseWheel},
+        {WM_MOUSEHWHEEL, &C::RouteMouseWheel},
+        {WM_CAPTURECHANGED, &C::WMCaptureChanged},
+        {WM_WINDOWPOSCHANGED, &C::WMWindowPosChanged},
+        {WM_MOUSEMOVE, &C::RouteMouse},
+        {WM_LBUTTONDOWN, &C::RouteMouse},
+        {WM_LBUTTONUP, &C::RouteMouse},
+        {WM_LBUTTONDBLCLK, &C::RouteMouse},
+        {WM_RBUTTONDOWN, &C::RouteMouse},
+        {WM_RBUTTONUP, &C::RouteMouse},
+        {WM_RBUTTONDBLCLK, &C::RouteMouse},
+        {WM_MBUTTONDOWN, &C::RouteMouse},
+        {WM_MBUTTONUP, &C::RouteMouse},
+        {WM_MOUSELEAVE, &C::WMMouseLeave},
+        {WM_SETFOCUS, &C::WMSetFocus},
+        {WM_KILLFOCUS, &C::WMKillFocus},
+        {WM_KEYDOWN, &C::WMKeyDown},
+        {WM_SYSKEYDOWN, &C::WMKeyDown},
+        {WM_KEYUP, &C::WMKeyUp},
+        {WM_SYSKEYUP, &C::WMKeyUp},
+        {WM_CHAR, &C::WMChar},
+        {CN_KEYDOWN, &C::CNKeyDown},
+        {CN_KEYUP, &C::CNKeyUp},
+        {WM_SETCURSOR, &C::WMSetCursor},
+    };
+    for (const auto& h : Handlers)
+        if (h.Msg == Msg)
+            return h.Handler;
+    return nullptr;
+}
+
 void TWinControl::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_PAINT: {
-        tesk::TPaintDc paint(FHandle);
-        Paint(paint.Dc());
-        PaintControls(paint.Dc(), paint.Paint().rcPaint);
-        return;
-    }
-    case WM_ERASEBKGND: {
-        if (!(FControlStyle & csOpaque)) {
-            RECT r;
-            ::GetClientRect(FHandle, &r);
-            tesk::TGdiObject<HBRUSH> brush(CreateSolidBrush(GetColor()));
-            FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush.Get());
-        }
-        m.Result = 1;
-        return;
-    }
-    case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL:
-        RouteMouseWheel(m);
-        return;
-    case WM_CAPTURECHANGED:
-        CaptureLost(reinterpret_cast<HWND>(m.LParam));
-        DefaultHandler(m);
-        return;
-    case WM_WINDOWPOSCHANGED: {
+    if (TMessageHandler handler = HandlerFor(m.Msg))
+        (this->*handler)(m);
+    else
+        TControl::WndProc(m);
+}
+
+void TWinControl::WMPaint(TMessage&) {
+    tesk::TPaintDc paint(FHandle);
+    Paint(paint.Dc());
+    PaintControls(paint.Dc(), paint.Paint().rcPaint);
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& m) {
+    if (!(FControlStyle & csOpaque)) {
         RECT r;
-        GetWindowRect(FHandle, &r);
-        if (HWND parent = ::GetParent(FHandle);
-            parent && (GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD))
-            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-        bool resized = r.right - r.left != FWidth || r.bottom - r.top != FHeight;
-        bool changed = resized || r.left != FLeft || r.top != FTop;
-        if (changed && !IsIconic(FHandle))
-            UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        DefaultHandler(m); // sends WM_SIZE and WM_MOVE
-        if (resized && !IsIconic(FHandle)) {
-            Realign();
-            Resize();
-        }
-        return;
+        ::GetClientRect(FHandle, &r);
+        tesk::TGdiObject<HBRUSH> brush(CreateSolidBrush(GetColor()));
+        FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush.Get());
     }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        RouteMouse(m);
-        return;
-    case WM_MOUSELEAVE:
-        FTrackingMouse = false;
-        ChildMouseTracking(nullptr);
-        if (FMouseInControl)
-            Perform(CM_MOUSELEAVE);
-        return;
-    case WM_SETFOCUS:
-        if (TForm* form = GetParentForm(); form && form != this)
-            form->FActiveControl = this;
+    m.Result = 1;
+}
+
+void TWinControl::WMCaptureChanged(TMessage& m) {
+    CaptureLost(reinterpret_cast<HWND>(m.LParam));
+    DefaultHandler(m);
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& m) {
+    RECT r;
+    GetWindowRect(FHandle, &r);
+    if (HWND parent = ::GetParent(FHandle);
+        parent && (GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    bool resized = r.right - r.left != FWidth || r.bottom - r.top != FHeight;
+    bool changed = resized || r.left != FLeft || r.top != FTop;
+    if (changed && !IsIconic(FHandle))
+        UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    DefaultHandler(m); // sends WM_SIZE and WM_MOVE
+    if (resized && !IsIconic(FHandle)) {
+        Realign();
+        Resize();
+    }
+}
+
+void TWinControl::WMMouseLeave(TMessage&) {
+    FTrackingMouse = false;
+    ChildMouseTracking(nullptr);
+    if (FMouseInControl)
+        Perform(CM_MOUSELEAVE);
+}
+
+void TWinControl::WMSetFocus(TMessage& m) {
+    if (TForm* form = GetParentForm(); form && form != this)
+        form->FActiveControl = this;
+    DefaultHandler(m);
+    DoEnter();
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::WMKillFocus(TMessage& m) {
+    DefaultHandler(m);
+    DoExit();
+    if (OnExit)
+        OnExit(this);
+}
+
+// A key handler that clears the key keeps it from the system.
+void TWinControl::WMKeyDown(TMessage& m) {
+    WORD key = static_cast<WORD>(m.WParam);
+    KeyDown(key, KeyboardShiftState());
+    if (key != 0)
         DefaultHandler(m);
-        DoEnter();
-        if (OnEnter)
-            OnEnter(this);
-        return;
-    case WM_KILLFOCUS:
+}
+
+void TWinControl::WMKeyUp(TMessage& m) {
+    WORD key = static_cast<WORD>(m.WParam);
+    KeyUp(key, KeyboardShiftState());
+    if (key != 0)
         DefaultHandler(m);
-        DoExit();
-        if (OnExit)
-            OnExit(this);
+}
+
+void TWinControl::WMChar(TMessage& m) {
+    wchar_t ch = static_cast<wchar_t>(m.WParam);
+    KeyPress(ch);
+    if (ch != 0)
+        DefaultHandler(m);
+}
+
+void TWinControl::CNKeyDown(TMessage& m) {
+    m.Result = DialogKey(static_cast<WORD>(m.WParam), KeyboardShiftState()) ? 1 : 0;
+}
+
+void TWinControl::CNKeyUp(TMessage& m) {
+    m.Result = 0;
+}
+
+void TWinControl::WMSetCursor(TMessage& m) {
+    if (GetCursor() != 0 && LOWORD(m.LParam) == HTCLIENT &&
+        reinterpret_cast<HWND>(m.WParam) == FHandle) {
+        ::SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(GetCursor())));
+        m.Result = TRUE;
         return;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        WORD key = static_cast<WORD>(m.WParam);
-        KeyDown(key, KeyboardShiftState());
-        if (key != 0)
-            DefaultHandler(m);
-        return;
-    }
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        WORD key = static_cast<WORD>(m.WParam);
-        KeyUp(key, KeyboardShiftState());
-        if (key != 0)
-            DefaultHandler(m);
-        return;
-    }
-    case WM_CHAR: {
-        wchar_t ch = static_cast<wchar_t>(m.WParam);
-        KeyPress(ch);
-        if (ch != 0)
-            DefaultHandler(m);
-        return;
-    }
-    case CN_KEYDOWN:
-        m.Result = DialogKey(static_cast<WORD>(m.WParam), KeyboardShiftState()) ? 1 : 0;
-        return;
-    case CN_KEYUP:
-        m.Result = 0;
-        return;
-    case WM_SETCURSOR:
-        if (GetCursor() != 0 && LOWORD(m.LParam) == HTCLIENT &&
-            reinterpret_cast<HWND>(m.WParam) == FHandle) {
-            ::SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(GetCursor())));
-            m.Result = TRUE;
-            return;
-        }
-        break;
-    default:
-        break;
     }
     TControl::WndProc(m);
 }

@@ -30,7 +30,7 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     void DestroyHandle();
-    void ChangeScale(float Scaling) override;
+    void ChangeScale(int M, int D) override;
 
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(Index); }
@@ -99,14 +99,31 @@ public:
 
 private:
     friend class TControl;
+    friend class TDeferredAlign;
     friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
-    void ApplyAnchors(TSize OldClient);
-    void RouteMouse(TMessage& Message);
-    void RouteMouseWheel(TMessage& Message);
     void CaptureLost(HWND NewCapture);
     void ChildMouseTracking(TControl* Over);
+
+    using TMessageHandler = void (TWinControl::*)(TMessage&);
+    // The handler of a message, or null for those the base control serves.
+    static TMessageHandler HandlerFor(UINT Msg);
+    void WMPaint(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void WMCaptureChanged(TMessage& Message);
+    void WMWindowPosChanged(TMessage& Message);
+    void RouteMouse(TMessage& Message);
+    void RouteMouseWheel(TMessage& Message);
+    void WMMouseLeave(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void WMKeyDown(TMessage& Message);
+    void WMKeyUp(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void CNKeyDown(TMessage& Message);
+    void CNKeyUp(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
@@ -117,8 +134,30 @@ private:
     bool FTabStop = false;
     int FAlignLevel = 0;
     bool FAligning = false;
-    TSize FLastClient;
     bool FTrackingMouse = false;
+};
+
+// The alignment of a control held off for a scope, so that it runs once, at Run. When an
+// exception leaves the scope before, the hold is only dropped: aligning then could throw
+// again, out of a destructor.
+class TDeferredAlign {
+public:
+    explicit TDeferredAlign(TWinControl& Control) : FControl(&Control) { Control.DisableAlign(); }
+    TDeferredAlign(const TDeferredAlign&) = delete;
+    TDeferredAlign& operator=(const TDeferredAlign&) = delete;
+    ~TDeferredAlign() {
+        if (FControl && FControl->FAlignLevel > 0)
+            --FControl->FAlignLevel;
+    }
+
+    void Run() {
+        TWinControl* Control = FControl;
+        FControl = nullptr;
+        Control->EnableAlign();
+    }
+
+private:
+    TWinControl* FControl;
 };
 
 // A windowed control that paints itself through Paint.

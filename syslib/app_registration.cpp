@@ -43,13 +43,6 @@ void RequireUsableIdentity(const std::wstring& id) {
         throw EAppRegistrationError("App User Model ID is not valid.");
 }
 
-std::wstring RunningExecutable() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    return path;
-}
-
 template <typename T>
 class TComPtr {
 public:
@@ -322,11 +315,11 @@ std::wstring TCurrentAppRegistration::GetAppUserModelID() {
     if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&id)) && id)
         result = id;
     CoTaskMemFree(id);
-    return result.empty() ? FileNamePart(RunningExecutable()) : result;
+    return result.empty() ? FileNamePart(ExecutablePath()) : result;
 }
 
 std::wstring TCurrentAppRegistration::GetAppExecutable() {
-    return RunningExecutable();
+    return ExecutablePath();
 }
 
 void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& value) {

@@ -1,7 +1,9 @@
 #include "syslib/console.h"
 
+#include "syslib/processes.h"
+#include "syslib/win_handles.h"
+
 #include <windows.h>
-#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <string>
@@ -73,35 +75,19 @@ std::wstring LowerCaseUser(const std::wstring& text) {
     return result;
 }
 
-std::wstring MainModulePath(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-    if (!process)
-        return {};
-    std::wstring path(4096, L'\0');
-    DWORD length = GetModuleFileNameExW(process, nullptr, path.data(), 4096);
-    CloseHandle(process);
-    path.resize(length);
-    return path.substr(0, path.find(L'\0'));
-}
-
 // 0 when this process is not found in the snapshot.
 DWORD ParentProcessId() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    const TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return 0;
-    DWORD parent = 0;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     const DWORD self = GetCurrentProcessId();
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self) {
-            parent = entry.th32ParentProcessID;
-            break;
-        }
-    }
-    CloseHandle(snapshot);
-    return parent;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry))
+        if (entry.th32ProcessID == self)
+            return entry.th32ParentProcessID;
+    return 0;
 }
 
 // Only the process named in the variable counts, not a later descendant
@@ -116,7 +102,7 @@ bool ParentHandedOverItsConsole(DWORD parent) {
 
 std::wstring sysconsole::GetParentProcessName() {
     const DWORD parent = ParentProcessId();
-    return parent == 0 ? std::wstring() : MainModulePath(parent);
+    return parent == 0 ? std::wstring() : ProcessFileName(static_cast<int>(parent));
 }
 
 bool sysconsole::ConsoleCalled() {
@@ -125,7 +111,7 @@ bool sysconsole::ConsoleCalled() {
         return false;
     if (ParentHandedOverItsConsole(parent))
         return true;
-    std::wstring name = LowerCaseUser(MainModulePath(parent));
+    std::wstring name = LowerCaseUser(ProcessFileName(static_cast<int>(parent)));
     size_t slash = name.rfind(L'\\');
     if (slash != std::wstring::npos)
         name.erase(0, slash + 1);

@@ -2,6 +2,24 @@
 
 namespace tesk {
 
+namespace {
+
+// Enough of a path to recognise it; a record may hold one of any length.
+constexpr std::size_t ShownPathLength = 260;
+
+// The length of the root, "X:" or "\\server\share"; npos when no part can
+// follow one.
+std::size_t RootLength(const std::wstring& fullPath) {
+    if (fullPath.size() >= 3 && fullPath[1] == L':' && fullPath[2] == L'\\')
+        return 2;
+    if (fullPath.rfind(L"\\\\", 0) != 0)
+        return std::wstring::npos;
+    const std::size_t server = fullPath.find(L'\\', 2);
+    return server == std::wstring::npos ? server : fullPath.find(L'\\', server + 1);
+}
+
+} // namespace
+
 std::wstring ExtendedPath(const std::wstring& fullPath) {
     if (fullPath.rfind(L"\\\\?\\", 0) == 0)
         return fullPath;
@@ -10,10 +28,48 @@ std::wstring ExtendedPath(const std::wstring& fullPath) {
     return L"\\\\?\\" + fullPath;
 }
 
+std::wstring LongPathName(const std::wstring& fullPath, const TEntryNameLookup& lookup) {
+    const std::size_t root = RootLength(fullPath);
+    if (root == std::wstring::npos)
+        return fullPath;
+    std::wstring result = fullPath.substr(0, root);
+    // The parts found so far, without the empty ones of doubled separators.
+    std::wstring found = result;
+    bool finding = true;
+    for (std::size_t start = root + 1; start <= fullPath.size();) {
+        std::size_t end = fullPath.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = fullPath.size();
+        std::wstring part = fullPath.substr(start, end - start);
+        start = end + 1;
+        if (finding && !part.empty()) {
+            const std::wstring name = part.find_first_of(L"*?") == std::wstring::npos
+                                          ? lookup(ExtendedPath(found + L"\\" + part))
+                                          : std::wstring();
+            finding = !name.empty();
+            if (finding) {
+                part = name;
+                found += L"\\" + name;
+            }
+        }
+        result += L"\\" + part;
+    }
+    return result;
+}
+
+std::wstring QuotedPath(const std::wstring& path) {
+    if (path.size() > ShownPathLength)
+        return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
+    return L"\"" + path + L"\"";
+}
+
 } // namespace tesk
 
 // In the portable library, so that portable units with a Windows part can use it too.
 #ifdef _WIN32
+#include "syslib/filled_buffer.h"
+#include "syslib/win_handles.h"
+
 #include <windows.h>
 
 namespace tesk {
@@ -31,18 +87,23 @@ bool FolderExists(const std::wstring& path) {
 }
 
 std::wstring FullPathName(const std::wstring& path) {
-    std::wstring result(MAX_PATH + 1, L'\0');
-    for (;;) {
-        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(result.size()),
-                                              result.data(), nullptr);
-        if (length == 0 || length > 65536) // far beyond any path: not believed
-            return {};
-        if (length < result.size()) {
-            result.resize(length);
-            return result;
-        }
-        result.resize(length); // the size asked for counts the terminator
-    }
+    return FilledBuffer([&path](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
+}
+
+std::wstring ExecutablePath() {
+    return FilledBuffer(
+        [](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); });
+}
+
+std::wstring LongPathName(const std::wstring& fullPath) {
+    return LongPathName(fullPath, [](const std::wstring& extendedPath) -> std::wstring {
+        WIN32_FIND_DATAW found{};
+        const TFindHandle search(FindFirstFileExW(extendedPath.c_str(), FindExInfoBasic, &found,
+                                                  FindExSearchNameMatch, nullptr, 0));
+        return search ? found.cFileName : L"";
+    });
 }
 
 } // namespace tesk

@@ -1,6 +1,8 @@
 #include "syslib/folder_delete.h"
 
 #include "syslib/files.h"
+#include "syslib/protected_folders.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -88,14 +90,12 @@ namespace {
 void CheckUsablePath(const std::wstring& folder) {
     if (folder.empty())
         throw std::invalid_argument("The folder path is empty.");
-    const size_t start = folder.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
-    for (size_t i = start; i < folder.size(); ++i) {
-        const wchar_t c = folder[i];
-        if (c < 32 || c == L'<' || c == L'>' || c == L'|' || c == L'"' || c == L'*' || c == L'?')
-            throw std::invalid_argument("The folder path holds characters paths may not have.");
-        if (c == L':' && i != start + 1)
-            throw std::invalid_argument("The folder path has a format paths may not have.");
-    }
+    const size_t forbidden = ForbiddenCharacterAt(folder);
+    if (forbidden == std::wstring::npos)
+        return;
+    if (folder[forbidden] == L':')
+        throw std::invalid_argument("The folder path has a format paths may not have.");
+    throw std::invalid_argument("The folder path holds characters paths may not have.");
 }
 
 constexpr ACCESS_MASK FolderAccess =
@@ -112,19 +112,24 @@ constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 // Opens the entry itself: a link in its place is opened as the link, never
 // as what it points to. A relative name is taken in the folder of the handle,
 // so no path is parsed again and no length limit applies.
-nt::TStatus OpenEntry(HANDLE& handle, HANDLE folder, std::wstring_view name, ACCESS_MASK access,
+// The handle holds the entry when the status is success, and nothing otherwise.
+nt::TStatus OpenEntry(THandle& handle, HANDLE folder, std::wstring_view name, ACCESS_MASK access,
                       ULONG options) {
-    handle = nullptr;
+    handle.Reset();
     if (name.size() > 0x7FFF)
         return nt::NameInvalid;
     const USHORT bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     nt::TUnicodeString text{bytes, bytes, const_cast<PWSTR>(name.data())};
     nt::TObjectAttributes object{sizeof(object), folder, &text, 0, nullptr, nullptr};
     nt::TIoStatusBlock status{};
-    return NtCreateFile(
-        &handle, access, &object, &status, nullptr, 0,
+    HANDLE opened = nullptr;
+    const nt::TStatus result = NtCreateFile(
+        &opened, access, &object, &status, nullptr, 0,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nt::OpenExisting,
         options | nt::OpenReparsePoint | nt::SynchronousIo | nt::OpenForBackupIntent, nullptr, 0);
+    if (result == nt::Success)
+        handle.Reset(opened);
+    return result;
 }
 
 bool QueryFileId(HANDLE handle, LONGLONG& id) {
@@ -165,24 +170,20 @@ void MarkForDeletion(HANDLE handle, DWORD attributes) {
 // Deletes a file, or a file link as the link itself. A folder put in its
 // place since the listing is left to a later pass.
 void RemoveFile(HANDLE folder, std::wstring_view name, DWORD listed) {
-    HANDLE handle = nullptr;
+    THandle handle;
     nt::TStatus status = nt::CannotDelete;
     if (!(listed & FILE_ATTRIBUTE_READONLY)) {
         status = OpenEntry(handle, folder, name, DELETE | SYNCHRONIZE,
                            nt::NonDirectoryFile | nt::DeleteOnClose);
-        if (status == nt::Success) {
-            CloseHandle(handle);
-            return;
-        }
+        if (status == nt::Success)
+            return; // closing the handle deletes the file
     }
     if (status == nt::CannotDelete) {
         status = OpenEntry(handle, folder, name,
                            DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
                            nt::NonDirectoryFile);
-        if (status == nt::Success) {
-            MarkForDeletion(handle, FILE_ATTRIBUTE_READONLY);
-            CloseHandle(handle);
-        }
+        if (status == nt::Success)
+            MarkForDeletion(handle.Get(), FILE_ATTRIBUTE_READONLY);
     }
 }
 
@@ -205,7 +206,7 @@ public:
                 continue;
             }
             const TFolder folder = std::move(level.Folders[level.Next++]);
-            Enter(level.Handle, folder.Name, folder.Listed);
+            Enter(level.Handle.Get(), folder.Name, folder.Listed);
         }
     }
 
@@ -229,7 +230,7 @@ private:
     };
 
     struct TLevel {
-        HANDLE Handle; // null while parked, or once lost
+        THandle Handle; // empty while parked, or once lost
         std::wstring Name;
         DWORD Attributes;
         LONGLONG Id;
@@ -241,7 +242,7 @@ private:
     // Opens what was listed as a folder and deals with what the handle
     // shows: a link or a file is removed, a plain folder is listed.
     void Enter(HANDLE parent, const std::wstring& name, TListed listed) {
-        HANDLE handle = nullptr;
+        THandle handle;
         bool deletable = true;
         if (OpenEntry(handle, parent, name, FolderAccess, nt::DirectoryFile) != nt::Success) {
             deletable = false;
@@ -250,15 +251,12 @@ private:
         }
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
-        if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            !QueryFileId(handle, id)) {
-            CloseHandle(handle);
+        if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+            !QueryFileId(handle.Get(), id))
             return;
-        }
         if (IsLink(tag)) {
             if (deletable)
-                MarkForDeletion(handle, tag.FileAttributes);
-            CloseHandle(handle);
+                MarkForDeletion(handle.Get(), tag.FileAttributes); // gone when the handle closes
             return;
         }
         // A plain folder where a link was listed, or another folder than the
@@ -267,12 +265,10 @@ private:
         const bool resolved = (listed.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                               !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
         if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || resolved ||
-            (listed.Id != 0 && listed.Id != id)) {
-            CloseHandle(handle);
+            (listed.Id != 0 && listed.Id != id))
             return;
-        }
         ParkOutsideWindow();
-        FLevels.push_back({handle, name, tag.FileAttributes, id, deletable, {}, 0});
+        FLevels.push_back({std::move(handle), name, tag.FileAttributes, id, deletable, {}, 0});
         List(FLevels.back());
     }
 
@@ -281,9 +277,10 @@ private:
     void List(TLevel& level) {
         for (BOOLEAN restart = TRUE;; restart = FALSE) {
             nt::TIoStatusBlock status{};
-            if (NtQueryDirectoryFile(
-                    level.Handle, nullptr, nullptr, nullptr, &status, FBuffer.data(), ListingBytes,
-                    nt::FileIdFullDirectoryInformation, FALSE, nullptr, restart) != nt::Success)
+            if (NtQueryDirectoryFile(level.Handle.Get(), nullptr, nullptr, nullptr, &status,
+                                     FBuffer.data(), ListingBytes,
+                                     nt::FileIdFullDirectoryInformation, FALSE, nullptr,
+                                     restart) != nt::Success)
                 return; // no more entries, or the listing failed: both end it
             const char* at = reinterpret_cast<const char*>(FBuffer.data());
             for (;;) {
@@ -304,18 +301,15 @@ private:
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             level.Folders.push_back({std::wstring(name), {attributes, entry.FileId.QuadPart}});
         else
-            RemoveFile(level.Handle, name, attributes);
+            RemoveFile(level.Handle.Get(), name, attributes);
     }
 
     // Removes the emptied folder and makes sure the one above has a handle.
     void Leave() {
         TLevel& level = FLevels.back();
-        if (level.Handle) {
-            if (level.Deletable)
-                MarkForDeletion(level.Handle, level.Attributes);
-            CloseHandle(level.Handle);
-        }
-        FLevels.pop_back();
+        if (level.Handle && level.Deletable)
+            MarkForDeletion(level.Handle.Get(), level.Attributes);
+        FLevels.pop_back(); // closing the handle removes the folder
         if (!FLevels.empty() && !FLevels.back().Handle)
             Reopen(FLevels.size() - 1);
     }
@@ -324,11 +318,7 @@ private:
         const size_t depth = FLevels.size();
         if (depth <= Window || (depth - Window) % Window == 0)
             return;
-        TLevel& level = FLevels[depth - Window];
-        if (level.Handle) {
-            CloseHandle(level.Handle);
-            level.Handle = nullptr;
-        }
+        FLevels[depth - Window].Handle.Reset();
     }
 
     // Opens a parked level again from the nearest level kept open. Links on
@@ -343,19 +333,17 @@ private:
                 path += L'\\';
             path += FLevels[i].Name;
         }
-        HANDLE handle = nullptr;
-        if (OpenEntry(handle, FLevels[anchor].Handle, path,
+        THandle handle;
+        if (OpenEntry(handle, FLevels[anchor].Handle.Get(), path,
                       level.Deletable ? FolderAccess : ListAccess,
                       nt::DirectoryFile) != nt::Success)
             return Lose(level);
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
-        if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            !QueryFileId(handle, id) || IsLink(tag) || id != level.Id) {
-            CloseHandle(handle);
+        if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+            !QueryFileId(handle.Get(), id) || IsLink(tag) || id != level.Id)
             return Lose(level);
-        }
-        level.Handle = handle;
+        level.Handle = std::move(handle);
     }
 
     static void Lose(TLevel& level) {

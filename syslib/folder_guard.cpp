@@ -2,7 +2,9 @@
 
 #include "syslib/case_fold.h"
 #include "syslib/files.h"
+#include "syslib/filled_buffer.h"
 #include "syslib/paths.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -10,80 +12,22 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <functional>
 #include <set>
 
 namespace tesk {
 
 namespace {
 
-// Far beyond the longest path (32,767) or environment value: a call that
-// keeps asking for more is not believed.
-constexpr DWORD BufferLimit = 65536;
-
-// For calls that return the length written, or the size they need (with the
-// terminator) when the buffer is too small; the need may grow between calls.
-std::wstring FilledBuffer(const std::function<DWORD(wchar_t*, DWORD)>& call) {
-    std::wstring buffer(MAX_PATH + 1, L'\0');
-    for (;;) {
-        const DWORD length = call(buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0 || length > BufferLimit)
-            return {};
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(length + 1);
-    }
-}
-
 // Unlike the others, the call counts the terminator also when it fits.
 std::wstring ExpandedText(const std::wstring& text) {
-    std::wstring buffer(text.size() + MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = ExpandEnvironmentStringsW(text.c_str(), buffer.data(),
-                                                     static_cast<DWORD>(buffer.size()));
-        if (size == 0 || size > BufferLimit)
-            return {};
-        if (size <= buffer.size()) {
-            buffer.resize(size - 1);
-            return buffer;
-        }
-        buffer.resize(size);
-    }
+    return FilledBuffer([&text](wchar_t* buffer, DWORD size) -> DWORD {
+        const DWORD written = ExpandEnvironmentStringsW(text.c_str(), buffer, size);
+        return written == 0 ? 0 : written - 1;
+    });
 }
 
 bool Exists(const std::wstring& normalized) {
     return GetFileAttributesW(ExtendedPath(normalized).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The local path with each existing part under its long name. Looked up part
-// by part: the system's own lookup overruns a fixed buffer on long paths under Wine.
-std::wstring LongPath(const std::wstring& normalized) {
-    if (ClassifyPath(normalized) != TPathKind::Local || normalized.size() <= 3)
-        return normalized;
-    std::wstring result = normalized.substr(0, 2);
-    bool exists = true;
-    size_t start = 3;
-    while (start <= normalized.size()) {
-        size_t end = normalized.find(L'\\', start);
-        if (end == std::wstring::npos)
-            end = normalized.size();
-        const std::wstring part = normalized.substr(start, end - start);
-        result += L"\\" + part;
-        start = end + 1;
-        if (!exists)
-            continue;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW(ExtendedPath(result).c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) {
-            exists = false;
-            continue;
-        }
-        FindClose(search);
-        result.replace(result.size() - part.size(), part.size(), found.cFileName);
-    }
-    return result;
 }
 
 // Where the path really is, with every link along the way resolved; the
@@ -92,21 +36,15 @@ std::wstring LongPath(const std::wstring& normalized) {
 std::wstring FinalPath(const std::wstring& normalized, bool followLastLink) {
     const DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (followLastLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE handle = CreateFileW(ExtendedPath(normalized).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const TFileHandle file(CreateFileW(ExtendedPath(normalized).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, flags, nullptr));
+    if (!file)
         return {};
-    std::wstring result = FilledBuffer([handle](wchar_t* buffer, DWORD size) {
-        return GetFinalPathNameByHandleW(handle, buffer, size,
+    return FilledBuffer([&file](wchar_t* buffer, DWORD size) {
+        return GetFinalPathNameByHandleW(file.Get(), buffer, size,
                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
-    CloseHandle(handle);
-    return result;
-}
-
-std::wstring Quoted(const std::wstring& path) {
-    return L"\"" + path + L"\"";
 }
 
 // A folder on a network drive, a CD or a drive that is not there is not the
@@ -119,15 +57,15 @@ std::wstring DriveRefusal(const std::wstring& folder, const std::wstring& normal
     case DRIVE_RAMDISK:
         return {};
     case DRIVE_REMOTE:
-        return Quoted(folder) + L" is on the network drive " + root.substr(0, 2) + L".";
+        return QuotedPath(folder) + L" is on the network drive " + root.substr(0, 2) + L".";
     default:
-        return Quoted(folder) + L" is on the drive " + root.substr(0, 2) +
+        return QuotedPath(folder) + L" is on the drive " + root.substr(0, 2) +
                L", which is not a local disk.";
     }
 }
 
-std::wstring LocationRefusal(const std::wstring& folder, const TProtectedLocations& locations) {
-    std::wstring refusal = tesk::FolderRemovalRefusal(folder, locations);
+std::wstring LocationRefusal(const std::wstring& folder, const TRemovalGuard& guard) {
+    std::wstring refusal = guard.Refusal(folder);
     if (refusal.empty())
         refusal = DriveRefusal(folder, NormalizeAbsolutePath(folder));
     return refusal;
@@ -135,13 +73,13 @@ std::wstring LocationRefusal(const std::wstring& folder, const TProtectedLocatio
 
 // The same folder under another name: judged as that name, and said so.
 std::wstring AliasRefusal(const std::wstring& folder, const std::wstring& alias,
-                          const TProtectedLocations& locations) {
+                          const TRemovalGuard& guard) {
     if (alias.empty() || EqualIgnoringCase(alias, folder))
         return {};
-    const std::wstring refusal = LocationRefusal(alias, locations);
+    const std::wstring refusal = LocationRefusal(alias, guard);
     if (refusal.empty())
         return {};
-    return Quoted(folder) + L" leads to " + Quoted(alias) + L". " + refusal;
+    return QuotedPath(folder) + L" leads to " + QuotedPath(alias) + L". " + refusal;
 }
 
 // The known folders the system lists, its own and those that programs have
@@ -295,7 +233,7 @@ std::wstring ProfileListText(HKEY key, const wchar_t* subKey, const wchar_t* nam
         const LSTATUS status =
             RegGetValueW(key, subKey, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
                          nullptr, buffer.data(), &bytes);
-        if (status == ERROR_MORE_DATA && bytes / sizeof(wchar_t) < BufferLimit) {
+        if (status == ERROR_MORE_DATA && bytes / sizeof(wchar_t) < FilledBufferLimit) {
             buffer.resize(bytes / sizeof(wchar_t) + 1);
             continue;
         }
@@ -318,10 +256,11 @@ struct TProfileList {
 
 TProfileList ReadProfileList() {
     TProfileList list;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileListKey, 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
-        ERROR_SUCCESS)
+    TRegKey opened;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ProfileListKey, 0, KEY_READ | KEY_WOW64_64KEY,
+                      opened.Put()) != ERROR_SUCCESS)
         return list;
+    const HKEY key = opened.Get();
     for (const wchar_t* name : {L"ProfilesDirectory", L"Public", L"ProgramData"})
         list.Shared.push_back(ProfileListText(key, nullptr, name));
     list.Default = ProfileListText(key, nullptr, L"Default");
@@ -337,7 +276,6 @@ TProfileList ReadProfileList() {
             break;
         list.Profiles.push_back(ProfileListText(key, child, L"ProfileImagePath"));
     }
-    RegCloseKey(key);
     return list;
 }
 
@@ -405,7 +343,7 @@ std::vector<std::wstring> OtherNames(const std::wstring& path) {
     if (ClassifyPath(path) != TPathKind::Local)
         return {};
     const std::wstring normalized = NormalizeAbsolutePath(path);
-    return {LongPath(normalized), FinalPath(normalized, true)};
+    return {LongPathName(normalized), FinalPath(normalized, true)};
 }
 
 void AddOtherNames(TGathered& gathered) {
@@ -439,36 +377,35 @@ TProtectedLocations MachineProtectedLocations() {
     return locations.Locations;
 }
 
-std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,
-                                         const TProtectedLocations& locations) {
-    std::wstring refusal = tesk::FolderRemovalRefusal(folder, locations);
+std::wstring MachineFolderRemovalRefusal(const std::wstring& folder, const TRemovalGuard& guard) {
+    std::wstring refusal = guard.Refusal(folder);
     if (!refusal.empty())
         return refusal;
     // The delete works on the system's full path of the folder.
     const std::wstring full = FullPathName(folder);
-    refusal = AliasRefusal(folder, full, locations);
+    refusal = AliasRefusal(folder, full, guard);
     if (!refusal.empty())
         return refusal;
     const std::wstring normalized = NormalizeAbsolutePath(full.empty() ? folder : full);
     refusal = DriveRefusal(folder, normalized);
     if (!refusal.empty())
         return refusal;
-    refusal = AliasRefusal(folder, LongPath(normalized), locations);
+    refusal = AliasRefusal(folder, LongPathName(normalized), guard);
     if (!refusal.empty())
         return refusal;
     const std::wstring finalPath = FinalPath(normalized, false);
-    refusal = AliasRefusal(folder, finalPath, locations);
+    refusal = AliasRefusal(folder, finalPath, guard);
     if (!refusal.empty())
         return refusal;
     if (finalPath.empty() && Exists(normalized))
-        return L"Where " + Quoted(folder) + L" really is cannot be told.";
+        return L"Where " + QuotedPath(folder) + L" really is cannot be told.";
     return {};
 }
 
 std::wstring FolderRemovalRefusal(const std::wstring& folder) {
     // Gathered once: the shell's folder lookups are slow, and they do not move during a run.
-    static const TProtectedLocations locations = MachineProtectedLocations();
-    return MachineFolderRemovalRefusal(folder, locations);
+    static const TRemovalGuard guard(MachineProtectedLocations());
+    return MachineFolderRemovalRefusal(folder, guard);
 }
 
 } // namespace tesk

@@ -16,10 +16,9 @@ TProtectedLocations MachineProtectedLocations();
 // Empty when the folder may be deleted; otherwise why not. Judges the folder
 // under every name it has here (short names expanded, links along the way
 // resolved) and refuses one that is not on a local disk.
-std::wstring MachineFolderRemovalRefusal(const std::wstring& folder,
-                                         const TProtectedLocations& locations);
+std::wstring MachineFolderRemovalRefusal(const std::wstring& folder, const TRemovalGuard& guard);
 
-// The same with this machine's locations, gathered once per process.
+// The same with this machine's locations, gathered and normalized once per process.
 std::wstring FolderRemovalRefusal(const std::wstring& folder);
 
 } // namespace tesk

@@ -1,5 +1,7 @@
 #include "syslib/icon.h"
 
+#include "syslib/win_handles.h"
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -35,6 +37,47 @@ void Put(std::vector<std::uint8_t>& out, T value) {
     out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
+struct TIconImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Color; // 32-bit rows
+    std::vector<std::uint8_t> Mask;  // 1-bit rows
+};
+
+TIconImage ReadIconImage(HICON icon) {
+    ICONINFO iconInfo{};
+    if (!GetIconInfo(icon, &iconInfo))
+        throw std::runtime_error("The icon image cannot be read.");
+    // The bitmaps are copies made for the caller.
+    const TGdiObject<HBITMAP> maskBitmap(iconInfo.hbmMask);
+    const TGdiObject<HBITMAP> colorBitmap(iconInfo.hbmColor);
+    BITMAP maskShape{};
+    GetObjectW(maskBitmap.Get(), sizeof(maskShape), &maskShape);
+    TIconImage image;
+    const int width = image.Width = maskShape.bmWidth;
+    // A monochrome icon keeps image and mask one above the other in its mask bitmap.
+    const int height = image.Height = colorBitmap ? maskShape.bmHeight : maskShape.bmHeight / 2;
+    const TClientDc screen(nullptr);
+    if (colorBitmap) {
+        image.Color = BitmapBits(screen.Dc(), colorBitmap.Get(), width, height, 32);
+        image.Mask = BitmapBits(screen.Dc(), maskBitmap.Get(), width, height, 1);
+        return image;
+    }
+    // Drawn onto a 32-bit surface: the mask's upper half tells what is transparent.
+    std::vector<std::uint8_t> both =
+        BitmapBits(screen.Dc(), maskBitmap.Get(), width, 2 * height, 1);
+    const size_t maskStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
+    image.Mask.assign(both.begin() + maskStride * height, both.end());
+    image.Color.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool white = both[y * maskStride + x / 8] & (0x80 >> (x % 8));
+            std::uint8_t* pixel = &image.Color[(static_cast<size_t>(y) * width + x) * 4];
+            std::memset(pixel, white ? 0xFF : 0x00, 3);
+        }
+    return image;
+}
+
 } // namespace
 
 TIcon::~TIcon() {
@@ -50,47 +93,11 @@ void TIcon::SetHandle(HICON handle) {
 void TIcon::SaveToFile(const std::wstring& fileName) const {
     if (!FHandle)
         throw std::runtime_error("There is no icon to save.");
-    ICONINFO iconInfo{};
-    if (!GetIconInfo(FHandle, &iconInfo))
-        throw std::runtime_error("The icon image cannot be read.");
-    BITMAP maskShape{};
-    GetObjectW(iconInfo.hbmMask, sizeof(maskShape), &maskShape);
-    const int width = maskShape.bmWidth;
-    // A monochrome icon keeps image and mask one above the other in its mask bitmap.
-    const int height = iconInfo.hbmColor ? maskShape.bmHeight : maskShape.bmHeight / 2;
-
-    std::vector<std::uint8_t> color;
-    std::vector<std::uint8_t> mask;
-    HDC dc = GetDC(nullptr);
-    try {
-        if (iconInfo.hbmColor) {
-            color = BitmapBits(dc, iconInfo.hbmColor, width, height, 32);
-            mask = BitmapBits(dc, iconInfo.hbmMask, width, height, 1);
-        } else {
-            // Drawn onto a 32-bit surface: the mask's upper half tells what is transparent.
-            std::vector<std::uint8_t> both = BitmapBits(dc, iconInfo.hbmMask, width, 2 * height, 1);
-            const size_t maskStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
-            mask.assign(both.begin() + maskStride * height, both.end());
-            std::vector<std::uint8_t> image(both.begin(), both.begin() + maskStride * height);
-            color.resize(static_cast<size_t>(width) * height * 4);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const bool white = image[y * maskStride + x / 8] & (0x80 >> (x % 8));
-                    std::uint8_t* pixel = &color[(static_cast<size_t>(y) * width + x) * 4];
-                    std::memset(pixel, white ? 0xFF : 0x00, 3);
-                }
-        }
-    } catch (...) {
-        ReleaseDC(nullptr, dc);
-        DeleteObject(iconInfo.hbmMask);
-        if (iconInfo.hbmColor)
-            DeleteObject(iconInfo.hbmColor);
-        throw;
-    }
-    ReleaseDC(nullptr, dc);
-    DeleteObject(iconInfo.hbmMask);
-    if (iconInfo.hbmColor)
-        DeleteObject(iconInfo.hbmColor);
+    TIconImage image = ReadIconImage(FHandle);
+    const int width = image.Width;
+    const int height = image.Height;
+    std::vector<std::uint8_t>& color = image.Color;
+    const std::vector<std::uint8_t>& mask = image.Mask;
 
     // Icons without an alpha channel get theirs from the mask.
     bool hasAlpha = false;
@@ -130,14 +137,13 @@ void TIcon::SaveToFile(const std::wstring& fileName) const {
     out.insert(out.end(), color.begin(), color.end());
     out.insert(out.end(), mask.begin(), mask.end());
 
-    HANDLE file = CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const TFileHandle file(CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         throw std::runtime_error("The icon file cannot be written.");
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != out.size())
+    if (!WriteFile(file.Get(), out.data(), static_cast<DWORD>(out.size()), &written, nullptr) ||
+        written != out.size())
         throw std::runtime_error("The icon file cannot be written.");
 }
 

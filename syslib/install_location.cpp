@@ -7,9 +7,15 @@ namespace tesk {
 
 namespace {
 
-bool HasLongPathPrefix(const std::wstring& path) {
-    return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' &&
-           path[3] == L'\\';
+// What is wrong with a character ForbiddenCharacterAt found.
+std::wstring CharacterFault(wchar_t c) {
+    if (c < 0x20)
+        return L"holds a control character";
+    if (c == L'*' || c == L'?')
+        return L"holds a wildcard";
+    if (c == L':')
+        return L"names a stream";
+    return std::wstring(L"holds \"") + c + L"\", which no folder name holds";
 }
 
 } // namespace
@@ -29,20 +35,9 @@ std::wstring InstallLocationFault(const std::wstring& location) {
         return {};
     if (location.size() > MaxPathLength)
         return L"is longer than 32,767 characters";
-    // "\\?\" is the one place a "?" belongs; after it the path starts again.
-    const std::size_t start = HasLongPathPrefix(location) ? 4 : 0;
-    for (std::size_t i = start; i < location.size(); ++i) {
-        const wchar_t c = location[i];
-        if (c < 0x20)
-            return L"holds a control character";
-        if (c == L'*' || c == L'?')
-            return L"holds a wildcard";
-        if (c == L'<' || c == L'>' || c == L'|' || c == L'"')
-            return std::wstring(L"holds \"") + c + L"\", which no folder name holds";
-        // Past the drive's colon, a colon names a stream of a file.
-        if (c == L':' && i != start + 1)
-            return L"names a stream";
-    }
+    const std::size_t forbidden = ForbiddenCharacterAt(location);
+    if (forbidden != std::wstring::npos)
+        return CharacterFault(location[forbidden]);
     const std::wstring normalized = NormalizeAbsolutePath(location);
     if (normalized.empty())
         return L"is not an absolute path";

@@ -3,8 +3,6 @@
 #include "syslib/case_fold.h"
 #include "syslib/files.h"
 
-#include <windows.h>
-
 #include <optional>
 #include <vector>
 
@@ -34,40 +32,17 @@ std::optional<std::wstring> FullPath(std::wstring path) {
     return result;
 }
 
-// Component by component, as the system's own long-name lookup has a fixed
-// buffer under some implementations and overruns it on long paths.
-std::wstring LongName(const std::wstring& parent, const std::wstring& component) {
-    if (component.find(L'~') == std::wstring::npos ||
-        component.find_first_of(L"*?") != std::wstring::npos)
-        return component;
-    const std::wstring candidate = parent + L"\\" + component;
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileExW(candidate.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return component;
-    FindClose(search);
-    return found.cFileName;
-}
-
+// The parts under their long names: the root ("C:", or a server and its share) and each folder.
 std::vector<std::wstring> Components(const std::wstring& fullPath) {
-    const bool unc = fullPath.rfind(L"\\\\", 0) == 0;
-    // The root ("C:", or a server and its share) has no short name.
-    const size_t rootParts = unc ? 2 : 1;
-    std::wstring walked = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+    const std::wstring longPath = LongPathName(fullPath);
     std::vector<std::wstring> parts;
     size_t start = 0;
-    while (start <= fullPath.size()) {
-        size_t end = fullPath.find(L'\\', start);
+    while (start <= longPath.size()) {
+        size_t end = longPath.find(L'\\', start);
         if (end == std::wstring::npos)
-            end = fullPath.size();
-        std::wstring part = fullPath.substr(start, end - start);
-        if (!part.empty()) {
-            if (parts.size() >= rootParts)
-                part = LongName(walked, part);
-            walked += (parts.empty() && !unc ? L"" : L"\\") + part;
-            parts.push_back(part);
-        }
+            end = longPath.size();
+        if (end > start)
+            parts.push_back(longPath.substr(start, end - start));
         start = end + 1;
     }
     return parts;

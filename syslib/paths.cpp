@@ -2,23 +2,15 @@
 
 #include "syslib/paths.h"
 
+#include "syslib/filled_buffer.h"
 #include "syslib/registry.h"
 
 namespace tesk {
 
 std::wstring EnvironmentValue(const std::wstring& name) {
-    std::wstring value(256, L'\0');
-    for (;;) {
-        DWORD length =
-            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0)
-            return L"";
-        if (length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-        value.resize(length); // the length asked for includes the terminating zero
-    }
+    return FilledBuffer([&name](wchar_t* buffer, DWORD size) {
+        return GetEnvironmentVariableW(name.c_str(), buffer, size);
+    });
 }
 
 TShellFolderSource RegistryShellFolders() {

@@ -6,6 +6,10 @@
 #include <thread>
 
 #ifdef _WIN32
+#include "syslib/files.h"
+#include "syslib/filled_buffer.h"
+#include "syslib/win_handles.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -23,12 +27,11 @@ public:
     explicit TLaunchEnvironment(const TLaunchRequest& request) {
         for (const auto& [name, value] : request.Environment) {
             std::optional<std::wstring> previous;
-            DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-            if (size > 0) {
-                std::wstring old(size, L'\0');
-                old.resize(GetEnvironmentVariableW(name.c_str(), old.data(), size));
-                previous = old;
-            }
+            // Set but empty counts as set: the size asked for has room for the terminator.
+            if (GetEnvironmentVariableW(name.c_str(), nullptr, 0) > 0)
+                previous = FilledBuffer([&name](wchar_t* buffer, DWORD size) {
+                    return GetEnvironmentVariableW(name.c_str(), buffer, size);
+                });
             FSaved.emplace_back(name, previous);
             SetEnvironmentVariableW(name.c_str(), value.c_str());
         }
@@ -53,37 +56,29 @@ public:
             HANDLE own = GetStdHandle(kinds[i]);
             if (own == nullptr || own == INVALID_HANDLE_VALUE)
                 continue;
-            if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &FHandles[i], 0,
-                                TRUE, DUPLICATE_SAME_ACCESS))
+            HANDLE copy = nullptr;
+            if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                                DUPLICATE_SAME_ACCESS)) {
+                FHandles[i].Reset(copy);
                 FAny = true;
-            else
-                FHandles[i] = nullptr;
+            }
         }
     }
-    ~TInheritedHandles() {
-        for (HANDLE handle : FHandles)
-            if (handle)
-                CloseHandle(handle);
-    }
-    TInheritedHandles(const TInheritedHandles&) = delete;
-    TInheritedHandles& operator=(const TInheritedHandles&) = delete;
 
     bool Any() const { return FAny; }
-    HANDLE Input() const { return FHandles[0]; }
-    HANDLE Output() const { return FHandles[1]; }
-    HANDLE Error() const { return FHandles[2]; }
+    HANDLE Input() const { return FHandles[0].Get(); }
+    HANDLE Output() const { return FHandles[1].Get(); }
+    HANDLE Error() const { return FHandles[2].Get(); }
 
 private:
-    HANDLE FHandles[3] = {nullptr, nullptr, nullptr};
+    THandle FHandles[3];
     bool FAny = false;
 };
 
-std::optional<int> WaitForExitCode(HANDLE process) {
-    WaitForSingleObject(process, INFINITE);
+std::optional<int> WaitForExitCode(const THandle& process) {
+    WaitForSingleObject(process.Get(), INFINITE);
     DWORD code = 0;
-    const BOOL known = GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    if (!known)
+    if (!GetExitCodeProcess(process.Get(), &code))
         return std::nullopt;
     return static_cast<int>(code);
 }
@@ -99,7 +94,7 @@ std::optional<int> ElevatedAndWait(const TLaunchRequest& request) {
     info.nShow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
     if (!ShellExecuteExW(&info) || !info.hProcess)
         return std::nullopt;
-    return WaitForExitCode(info.hProcess);
+    return WaitForExitCode(THandle(info.hProcess));
 }
 #endif
 
@@ -115,10 +110,7 @@ public:
 
     std::wstring ModuleFileName() override {
 #ifdef _WIN32
-        std::wstring path(32768, L'\0');
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        path.resize(length);
-        return path;
+        return ExecutablePath();
 #else
         return {};
 #endif
@@ -163,8 +155,8 @@ public:
         if (!CreateProcessW(request.FileName.c_str(), commandLine.data(), nullptr, nullptr,
                             handles.Any() ? TRUE : FALSE, 0, nullptr, folder, &startup, &process))
             return std::nullopt;
-        CloseHandle(process.hThread);
-        return WaitForExitCode(process.hProcess);
+        const THandle thread(process.hThread);
+        return WaitForExitCode(THandle(process.hProcess));
 #else
         (void)request;
         throw std::logic_error("launching programs needs Windows");

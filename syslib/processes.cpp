@@ -1,7 +1,9 @@
 #include "syslib/processes.h"
 
 #include "syslib/files.h"
+#include "syslib/filled_buffer.h"
 #include "syslib/icon_location.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -61,15 +63,10 @@ void StartTaskKill(int pid, bool force) {
 } // namespace
 
 std::wstring SystemProgramPath(const std::wstring& fileName) {
-    std::wstring folder(MAX_PATH, L'\0');
-    UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-    if (length >= folder.size()) {
-        folder.resize(length);
-        length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-    }
-    if (length == 0)
+    const std::wstring folder =
+        FilledBuffer([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    if (folder.empty())
         return {}; // nothing at all runs rather than a program found elsewhere
-    folder.resize(length);
     return folder + L"\\" + fileName;
 }
 
@@ -97,18 +94,28 @@ std::unique_ptr<TIcon> TProcess::GetIcon() const {
     return icon;
 }
 
+std::wstring ProcessFileName(int pid) {
+    const THandle process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(pid)));
+    if (!process)
+        return {};
+    return FilledBuffer([&process](wchar_t* buffer, DWORD size) {
+        return GetModuleFileNameExW(process.Get(), nullptr, buffer, size);
+    });
+}
+
 std::vector<TProcess> GetProcessList() {
     std::vector<TProcess> list;
     const TToolHelp& toolHelp = ToolHelp();
     if (!toolHelp.CreateSnapshot || !toolHelp.First || !toolHelp.Next)
         return list;
-    HANDLE snapshot = toolHelp.CreateSnapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    const TFileHandle snapshot(toolHelp.CreateSnapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return list;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = toolHelp.First(snapshot, &entry); more;
-         more = toolHelp.Next(snapshot, &entry)) {
+    for (BOOL more = toolHelp.First(snapshot.Get(), &entry); more;
+         more = toolHelp.Next(snapshot.Get(), &entry)) {
         TProcess& process = list.emplace_back();
         process.Module = entry.szExeFile;
         process.PID = static_cast<int>(entry.th32ProcessID);
@@ -117,17 +124,8 @@ std::vector<TProcess> GetProcessList() {
         process.Threads = static_cast<int>(entry.cntThreads);
         process.Priority = static_cast<int>(entry.pcPriClassBase);
         process.Flags = static_cast<int>(entry.dwFlags);
-        HANDLE handle =
-            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
-        if (!handle)
-            continue;
-        wchar_t path[MAX_PATH + 1];
-        const DWORD length = GetModuleFileNameExW(handle, nullptr, path, MAX_PATH + 1);
-        if (length > 0)
-            process.FileName.assign(path, std::min<DWORD>(length, MAX_PATH + 1));
-        CloseHandle(handle);
+        process.FileName = ProcessFileName(process.PID);
     }
-    CloseHandle(snapshot);
     return list;
 }
 

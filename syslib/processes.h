@@ -35,6 +35,9 @@ std::wstring SystemProgramPath(const std::wstring& fileName);
 // The parameters "taskkill" receives for a PID.
 std::wstring TaskKillParameters(int pid, bool force);
 
+// The file the process runs from; "" when it cannot be read.
+std::wstring ProcessFileName(int pid);
+
 // The processes of the machine in snapshot order; empty when no snapshot can be taken.
 std::vector<TProcess> GetProcessList();
 

@@ -1,6 +1,7 @@
 #include "syslib/protected_folders.h"
 
 #include "syslib/case_fold.h"
+#include "syslib/files.h"
 
 #include <string_view>
 
@@ -30,6 +31,11 @@ bool HasPrefix(std::wstring_view text, wchar_t marker) {
 bool IsForbiddenInName(wchar_t c) {
     return c < 32 || c == L'<' || c == L'>' || c == L'|' || c == L'"' || c == L'*' || c == L'?' ||
            c == L':';
+}
+
+bool HasLongPathPrefix(std::wstring_view path) {
+    return path.size() >= 4 && path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' &&
+           path[3] == L'\\';
 }
 
 std::vector<std::wstring> SplitParts(std::wstring_view text) {
@@ -76,13 +82,11 @@ bool ResolveParts(const std::vector<std::wstring>& raw, std::vector<std::wstring
 
 TParsedPath ParseLocal(std::wstring_view rest) {
     TParsedPath parsed;
+    if (ForbiddenCharacterAt(rest) != std::wstring_view::npos) {
+        parsed.Kind = TPathKind::Malformed;
+        return parsed;
+    }
     const std::vector<std::wstring> raw = SplitParts(rest.substr(3));
-    for (const std::wstring& part : raw)
-        for (wchar_t c : part)
-            if (IsForbiddenInName(c)) {
-                parsed.Kind = TPathKind::Malformed;
-                return parsed;
-            }
     if (!ResolveParts(raw, parsed.Parts))
         return parsed;
     parsed.Kind = TPathKind::Local;
@@ -133,22 +137,15 @@ TParsedPath Parse(std::wstring_view path) {
     return {};
 }
 
-std::wstring Quoted(const std::wstring& path) {
-    return L"\"" + path + L"\"";
-}
-
 std::wstring TreeRefusal(const std::wstring& folder, const std::wstring& normalized,
-                         const TProtectedTree& tree) {
-    const std::wstring protectedTree = NormalizeAbsolutePath(tree.Path);
-    if (protectedTree.empty())
-        return {};
-    const std::wstring named = tree.Label + L" " + Quoted(tree.Path) + L".";
+                         const TProtectedTree& tree, const std::wstring& protectedTree) {
+    const std::wstring named = tree.Label + L" " + QuotedPath(tree.Path) + L".";
     if (EqualIgnoringCase(normalized, protectedTree))
-        return Quoted(folder) + L" is " + named;
+        return QuotedPath(folder) + L" is " + named;
     if (PathIsWithin(normalized, protectedTree))
-        return Quoted(folder) + L" lies inside " + named;
+        return QuotedPath(folder) + L" lies inside " + named;
     if (PathIsWithin(protectedTree, normalized))
-        return Quoted(folder) + L" contains " + named;
+        return QuotedPath(folder) + L" contains " + named;
     return {};
 }
 
@@ -156,6 +153,15 @@ std::wstring TreeRefusal(const std::wstring& folder, const std::wstring& normali
 
 TPathKind ClassifyPath(const std::wstring& path) {
     return Parse(path).Kind;
+}
+
+std::size_t ForbiddenCharacterAt(std::wstring_view path) {
+    // "\\?\" is the one place a "?" belongs.
+    const std::size_t start = HasLongPathPrefix(path) ? 4 : 0;
+    for (std::size_t i = start; i < path.size(); ++i)
+        if (IsForbiddenInName(path[i]) && !(path[i] == L':' && i == start + 1))
+            return i;
+    return std::wstring_view::npos;
 }
 
 std::wstring NormalizeAbsolutePath(const std::wstring& path) {
@@ -191,35 +197,50 @@ bool PathIsWithin(const std::wstring& inner, const std::wstring& outer) {
     return inner.size() == outer.size() || outer.back() == L'\\' || inner[outer.size()] == L'\\';
 }
 
-std::wstring FolderRemovalRefusal(const std::wstring& folder,
-                                  const TProtectedLocations& locations) {
+TRemovalGuard::TRemovalGuard(const TProtectedLocations& locations) {
+    for (const TProtectedTree& tree : locations.Trees) {
+        std::wstring normalized = NormalizeAbsolutePath(tree.Path);
+        if (!normalized.empty())
+            FTrees.push_back({tree, std::move(normalized)});
+    }
+    for (const std::wstring& folder : locations.Folders) {
+        std::wstring normalized = NormalizeAbsolutePath(folder);
+        if (!normalized.empty())
+            FFolders.push_back({folder, std::move(normalized)});
+    }
+}
+
+std::wstring TRemovalGuard::Refusal(const std::wstring& folder) const {
     switch (ClassifyPath(folder)) {
     case TPathKind::Relative:
-        return Quoted(folder) + L" is not an absolute path.";
+        return QuotedPath(folder) + L" is not an absolute path.";
     case TPathKind::Malformed:
-        return Quoted(folder) + L" has characters that no folder path may have.";
+        return QuotedPath(folder) + L" has characters that no folder path may have.";
     case TPathKind::Network:
-        return Quoted(folder) + L" is a network path.";
+        return QuotedPath(folder) + L" is a network path.";
     case TPathKind::Device:
-        return Quoted(folder) + L" is a device path.";
+        return QuotedPath(folder) + L" is a device path.";
     case TPathKind::Local:
         break;
     }
     const std::wstring normalized = NormalizeAbsolutePath(folder);
     if (IsRootPath(normalized))
-        return Quoted(folder) + L" is the root of a drive.";
-    for (const TProtectedTree& tree : locations.Trees) {
-        std::wstring refusal = TreeRefusal(folder, normalized, tree);
+        return QuotedPath(folder) + L" is the root of a drive.";
+    for (const TTree& tree : FTrees) {
+        std::wstring refusal = TreeRefusal(folder, normalized, tree.Tree, tree.Normalized);
         if (!refusal.empty())
             return refusal;
     }
-    for (const std::wstring& candidate : locations.Folders) {
-        const std::wstring protectedFolder = NormalizeAbsolutePath(candidate);
-        if (!protectedFolder.empty() && PathIsWithin(protectedFolder, normalized))
-            return Quoted(folder) + L" is or contains the protected folder " + Quoted(candidate) +
-                   L".";
-    }
+    for (const TFolder& protectedFolder : FFolders)
+        if (PathIsWithin(protectedFolder.Normalized, normalized))
+            return QuotedPath(folder) + L" is or contains the protected folder " +
+                   QuotedPath(protectedFolder.Path) + L".";
     return {};
+}
+
+std::wstring FolderRemovalRefusal(const std::wstring& folder,
+                                  const TProtectedLocations& locations) {
+    return TRemovalGuard(locations).Refusal(folder);
 }
 
 } // namespace tesk

@@ -231,6 +231,17 @@ void CheckCopySource(HKEY source, REGSAM view, bool deleteAfter) {
         RefuseLink();
 }
 
+// Copies the parent's child key to a new child beside it, and closes both
+// again; false when a link kept part of the tree from being copied.
+bool CopyChild(HKEY parent, const std::wstring& name, const std::wstring& copyName, REGSAM view,
+               bool deleteAfter) {
+    TRegKey from, to;
+    Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
+    CheckCopySource(from.Get(), view, deleteAfter);
+    CreateChild(parent, copyName, view, to);
+    return CopyTree(from.Get(), to.Get(), view);
+}
+
 } // namespace
 
 HKEY ToHandle(THive hive) {
@@ -369,15 +380,7 @@ bool TRegistryCore::CoreRenameKey(const std::wstring& location, const std::wstri
     const REGSAM view = ViewFlag(FRegistryMode);
     HKEY parent = FRegistry.CurrentKey();
     if (!name.empty() && ChildExists(name) && !ChildExists(newName)) {
-        bool complete = false;
-        {
-            TRegKey from, to;
-            Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
-            CheckCopySource(from.Get(), view, true);
-            CreateChild(parent, newName, view, to);
-            complete = CopyTree(from.Get(), to.Get(), view);
-        }
-        if (!complete)
+        if (!CopyChild(parent, name, newName, view, true))
             RefuseLink();
         DeleteTree(parent, name, view);
     }
@@ -398,11 +401,7 @@ std::wstring TRegistryCore::CoreCloneKey(const std::wstring& location) {
     do
         cloneName = name + L"(" + std::to_wstring(number++) + L")";
     while (ChildExists(cloneName));
-    TRegKey from, to;
-    Check(OpenAsItself(parent, name, KEY_READ | view, *from.Put()));
-    CheckCopySource(from.Get(), view, false);
-    CreateChild(parent, cloneName, view, to);
-    CopyTree(from.Get(), to.Get(), view);
+    CopyChild(parent, name, cloneName, view, false);
     return cloneName;
 }
 
@@ -521,40 +520,35 @@ void TRegistryCore::CoreWriteValue(const std::wstring& location, const std::wstr
     WriteRaw(FRegistry.CurrentKey(), valueName, kind, data);
 }
 
-std::wstring TRegistryCore::CoreGetStringValue(const std::wstring& location,
-                                               const std::wstring& valueName) {
+template <typename T>
+T TRegistryCore::CoreReadDecoded(const std::wstring& location, const std::wstring& valueName,
+                                 T missing,
+                                 T (*decode)(std::uint32_t, const TBytes&, const std::wstring&)) {
     std::uint32_t kind = 0;
     TBytes data;
     if (!CoreReadValue(location, valueName, kind, data))
-        return L"";
-    return DecodeString(kind, data, valueName);
+        return missing;
+    return decode(kind, data, valueName);
+}
+
+std::wstring TRegistryCore::CoreGetStringValue(const std::wstring& location,
+                                               const std::wstring& valueName) {
+    return CoreReadDecoded<std::wstring>(location, valueName, L"", DecodeString);
 }
 
 std::int32_t TRegistryCore::CoreGetIntValue(const std::wstring& location,
                                             const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return 0;
-    return DecodeInteger(kind, data, valueName);
+    return CoreReadDecoded<std::int32_t>(location, valueName, 0, DecodeInteger);
 }
 
 double TRegistryCore::CoreGetBinaryDouble(const std::wstring& location,
                                           const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return 0.0;
-    return DecodeDouble(kind, data, valueName);
+    return CoreReadDecoded(location, valueName, 0.0, DecodeDouble);
 }
 
 TCurrency TRegistryCore::CoreGetCurrencyValue(const std::wstring& location,
                                               const std::wstring& valueName) {
-    std::uint32_t kind = 0;
-    TBytes data;
-    if (!CoreReadValue(location, valueName, kind, data))
-        return TCurrency{};
-    return DecodeCurrency(kind, data, valueName);
+    return CoreReadDecoded(location, valueName, TCurrency{}, DecodeCurrency);
 }
 
 std::wstring TRegistryCore::CoreGetValueAsString(const std::wstring& location,

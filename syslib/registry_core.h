@@ -84,6 +84,10 @@ protected:
     // False when the key or the value is missing.
     bool CoreReadValue(const std::wstring& location, const std::wstring& valueName,
                        std::uint32_t& kind, TBytes& data);
+    // The value read and decoded; `missing` when the key or the value is not there.
+    template <typename T>
+    T CoreReadDecoded(const std::wstring& location, const std::wstring& valueName, T missing,
+                      T (*decode)(std::uint32_t, const TBytes&, const std::wstring&));
     void CoreWriteValue(const std::wstring& location, const std::wstring& valueName,
                         std::uint32_t kind, const TBytes& data);
     std::wstring CoreGetStringValue(const std::wstring& location, const std::wstring& valueName);

@@ -47,6 +47,9 @@ inline void CloseRegKey(HKEY key) {
 inline void CloseKernelHandle(HANDLE handle) {
     CloseHandle(handle);
 }
+inline void CloseFind(HANDLE search) {
+    FindClose(search);
+}
 inline void DeleteGdiObject(HGDIOBJ object) {
     DeleteObject(object);
 }
@@ -55,32 +58,37 @@ inline void DeleteGdiObject(HGDIOBJ object) {
 using TRegKey = TUniqueHandle<HKEY, handles::CloseRegKey>;
 // Most kernel handles: nullptr when absent.
 using THandle = TUniqueHandle<HANDLE, handles::CloseKernelHandle>;
-// File handles from CreateFile and the like, which fail as INVALID_HANDLE_VALUE.
-// (A template argument cannot be the result of a cast to a pointer, hence the wrapper.)
-class TFileHandle {
+// Handles that fail as INVALID_HANDLE_VALUE: files from CreateFile, searches
+// from FindFirstFile, snapshots. (A template argument cannot be the result of
+// a cast to a pointer, hence a class of its own.)
+template <auto Close>
+class TInvalidValueHandle {
 public:
-    TFileHandle() = default;
-    explicit TFileHandle(HANDLE handle) : FHandle(handle) {}
-    TFileHandle(TFileHandle&& other) noexcept : FHandle(other.Release()) {}
-    TFileHandle& operator=(TFileHandle&& other) noexcept {
+    TInvalidValueHandle() = default;
+    explicit TInvalidValueHandle(HANDLE handle) : FHandle(handle) {}
+    TInvalidValueHandle(TInvalidValueHandle&& other) noexcept : FHandle(other.Release()) {}
+    TInvalidValueHandle& operator=(TInvalidValueHandle&& other) noexcept {
         if (this != &other)
             Reset(other.Release());
         return *this;
     }
-    ~TFileHandle() { Reset(); }
+    ~TInvalidValueHandle() { Reset(); }
 
     HANDLE Get() const { return FHandle; }
     explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
     HANDLE Release() { return std::exchange(FHandle, INVALID_HANDLE_VALUE); }
     void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
         if (FHandle != INVALID_HANDLE_VALUE && FHandle != nullptr)
-            CloseHandle(FHandle);
+            Close(FHandle);
         FHandle = handle;
     }
 
 private:
     HANDLE FHandle = INVALID_HANDLE_VALUE;
 };
+
+using TFileHandle = TInvalidValueHandle<handles::CloseKernelHandle>;
+using TFindHandle = TInvalidValueHandle<handles::CloseFind>;
 
 // A pen, brush, font, bitmap or region this code created and must delete.
 template <typename TObject>
@@ -106,22 +114,36 @@ private:
     HDC FDc;
 };
 
-// GetDC ... ReleaseDC: the client area's DC, or the screen's for a null window.
-class TClientDc {
+// A DC that ReleaseDC gives back, taken by one of the two kinds below.
+class TReleasedDc {
 public:
-    explicit TClientDc(HWND window) : FWindow(window), FDc(GetDC(window)) {}
-    TClientDc(const TClientDc&) = delete;
-    TClientDc& operator=(const TClientDc&) = delete;
-    ~TClientDc() {
+    TReleasedDc(const TReleasedDc&) = delete;
+    TReleasedDc& operator=(const TReleasedDc&) = delete;
+    ~TReleasedDc() {
         if (FDc)
             ReleaseDC(FWindow, FDc);
     }
 
     HDC Dc() const { return FDc; }
 
+protected:
+    TReleasedDc(HWND window, HDC dc) : FWindow(window), FDc(dc) {}
+
 private:
     HWND FWindow;
     HDC FDc;
+};
+
+// GetDC ... ReleaseDC: the client area's DC, or the screen's for a null window.
+class TClientDc : public TReleasedDc {
+public:
+    explicit TClientDc(HWND window) : TReleasedDc(window, GetDC(window)) {}
+};
+
+// GetWindowDC ... ReleaseDC: the whole window's DC, frame included.
+class TWindowDc : public TReleasedDc {
+public:
+    explicit TWindowDc(HWND window) : TReleasedDc(window, GetWindowDC(window)) {}
 };
 
 // Selects an object into a DC and puts the previous one back on exit, so the

@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "syslib/process_boundary.h"
 #include "syslib/utf8.h"
+#include "toolkit/theme_propagation.h"
 #include "toolkit/theme_system.h"
 
 #include <commctrl.h>
@@ -211,6 +212,8 @@ void FXThemeManager::NotifyUpdate() {
     std::vector<std::pair<platform::TForm*, platform::TLiveness>> Live;
     for (int Index = 0; Index < App.FormCount(); ++Index)
         Live.emplace_back(App.Forms(Index), App.Forms(Index)->Liveness());
+    // One walk for all forms: a control that one form owns and another shows re-themes once.
+    FXThemeWalk Walk;
     for (auto& [Form, Life] : Live) {
         if (!Life.Alive() || Form->IsDestroying())
             continue;

@@ -159,10 +159,9 @@ bool IsDesignerStyle() {
 
 std::int64_t GetFileSizeOf(const std::wstring& FileName) {
     WIN32_FIND_DATAW Data;
-    HANDLE Find = FindFirstFileW(FileName.c_str(), &Data);
-    if (Find == INVALID_HANDLE_VALUE)
+    const tesk::TFindHandle Find(FindFirstFileW(FileName.c_str(), &Data));
+    if (!Find)
         return -1;
-    FindClose(Find);
     return (static_cast<std::int64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
 }
 
@@ -222,9 +221,9 @@ std::unique_ptr<platform::TBitmap> CaptureWindow(const std::wstring& Title) {
     if (!Window || !GetWindowRect(Window, &Bounds))
         return nullptr;
     auto Result = std::make_unique<platform::TBitmap>();
-    HDC Source = GetWindowDC(Window);
-    CopyScreenPart(*Result, Source, 0, 0, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
-    ReleaseDC(Window, Source);
+    const tesk::TWindowDc Source(Window);
+    CopyScreenPart(*Result, Source.Dc(), 0, 0, Bounds.right - Bounds.left,
+                   Bounds.bottom - Bounds.top);
     return Result;
 }
 

@@ -50,6 +50,13 @@ enum class FXDrawLayout { Left, Top, Right, Bottom };
 
 enum class FXOrientation { Horizontal, Vertical };
 
+enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
+
+enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
+
+// Which theme colour a container fills with: the window background or the content surface.
+enum class FXBackgroundColor { Background, Content };
+
 enum class FXControlState { None, Hover, Press };
 
 enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };

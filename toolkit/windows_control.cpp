@@ -11,6 +11,7 @@
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
+#include "toolkit/theme_propagation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -729,17 +730,16 @@ void FXWindowsControl::ChangeInteractionState(FXControlState AState, bool Force,
 }
 
 void FXWindowsControl::UpdateTheme(bool UpdateChildren) {
+    FXThemeWalk Walk(this);
     UpdateColors();
     UpdateRects();
-    Redraw(false);
-    if (!UpdateChildren)
+    if (!UpdateChildren) {
+        Redraw(false);
         return;
-    for (platform::TControl* c : std::vector<platform::TControl*>(ControlList()))
-        if (auto* i = dynamic_cast<IFXComponent*>(c))
-            i->UpdateTheme(UpdateChildren);
-    for (int n = 0; n < ComponentCount(); ++n)
-        if (auto* i = dynamic_cast<IFXComponent*>(Components(n)))
-            i->UpdateTheme(UpdateChildren);
+    }
+    // The children repaint as they re-theme, after this frame: once each, in new colours.
+    Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Paint});
+    Walk.HandOn(*this, this);
 }
 
 void FXWindowsControl::CreateWnd() {

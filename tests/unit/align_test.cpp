@@ -5,6 +5,7 @@
 #include <limits>
 
 using namespace platform;
+using enum platform::TAnchorKind;
 
 namespace {
 
@@ -100,16 +101,16 @@ TEST(AnchorRect, FollowsTheAnchoredSides) {
         TAnchors anchors;
         TRect expected;
     } cases[] = {
-        {akLeft | akTop, b},
-        {akRight | akBottom, TRect::Bounds(70, 50, 30, 40)},
-        {akLeft | akRight | akTop | akBottom, TRect::Bounds(10, 20, 90, 70)},
+        {{akLeft, akTop}, b},
+        {{akRight, akBottom}, TRect::Bounds(70, 50, 30, 40)},
+        {{akLeft, akRight, akTop, akBottom}, TRect::Bounds(10, 20, 90, 70)},
         // No side: the centre keeps its proportion (x 25 of 100 -> 40 of 160, y 40 -> 52).
-        {0, TRect::Bounds(25, 32, 30, 40)},
+        {{}, TRect::Bounds(25, 32, 30, 40)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AnchorRect(b, c.anchors, from, to), c.expected) << c.anchors;
+        EXPECT_EQ(AnchorRect(b, c.anchors, from, to), c.expected) << c.anchors.Bits();
     // Shrinking below the child's size never turns it inside out.
-    TRect squeezed = AnchorRect(b, akLeft | akRight, from, {10, 100});
+    TRect squeezed = AnchorRect(b, {akLeft, akRight}, from, {10, 100});
     EXPECT_GE(squeezed.Width(), 0);
 }
 
@@ -139,12 +140,12 @@ TEST(AlignRects, EdgesAndMarginsNearTheIntegerLimitsSaturate) {
 TEST(AnchorRect, ParentsNearTheIntegerLimitsSaturate) {
     constexpr int Max = std::numeric_limits<int>::max();
     constexpr int Min = std::numeric_limits<int>::min();
-    EXPECT_EQ(AnchorRect({0, 0, Max, Max}, akLeft | akTop | akRight | akBottom, {0, 0}, {Max, Max}),
+    EXPECT_EQ(AnchorRect({0, 0, Max, Max}, {akLeft, akTop, akRight, akBottom}, {0, 0}, {Max, Max}),
               (TRect{0, 0, Max, Max}));
-    EXPECT_EQ(AnchorRect({Min, Min, 0, 0}, akRight | akBottom, {Max, Max}, {Min, Min}),
+    EXPECT_EQ(AnchorRect({Min, Min, 0, 0}, {akRight, akBottom}, {Max, Max}, {Min, Min}),
               (TRect{Min, Min, Min, Min}));
     // Neither side: the centre keeps its proportion even when the scaling overflows 64 bits.
-    EXPECT_EQ(AnchorRect({Max - 2, Max - 2, Max, Max}, 0, {1, 1}, {Max, Max}),
+    EXPECT_EQ(AnchorRect({Max - 2, Max - 2, Max, Max}, {}, {1, 1}, {Max, Max}),
               (TRect{Max, Max, Max, Max}));
-    EXPECT_EQ(AnchorRect({10, 10, 20, 20}, 0, {100, 100}, {200, 200}), (TRect{25, 25, 35, 35}));
+    EXPECT_EQ(AnchorRect({10, 10, 20, 20}, {}, {100, 100}, {200, 200}), (TRect{25, 25, 35, 35}));
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 using namespace platform;
 
 namespace {
@@ -103,6 +106,25 @@ public:
 private:
     TRect FBounds;
     TPoint FOrigin;
+};
+
+// A set property whose enumeration reaches the top bit of the mask.
+enum class TEdge { Near, Far, Last = 63 };
+using TEdges = tesk::TSet<TEdge>;
+
+class TFence : public TPersistent {
+public:
+    TEdges GetEdges() const { return FEdges; }
+    void SetEdges(TEdges V) { FEdges = V; }
+    static const TPropertyTable& ClassProperties() {
+        static const TPropertyTable t(&TPersistent::ClassProperties(),
+                                      {Property(L"Edges", &TFence::GetEdges, &TFence::SetEdges)});
+        return t;
+    }
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    TEdges FEdges;
 };
 
 } // namespace
@@ -274,4 +296,26 @@ TEST(LifeToken, RenewEndsTheOldGeneration) {
     token.Expire();
     EXPECT_FALSE(second.Alive());
     EXPECT_FALSE(TLiveness().Alive());
+}
+
+TEST(PropertyPaths, SetsTravelAsTheirBitMask) {
+    TFence a, b;
+    EXPECT_EQ(a.Properties().Find(L"Edges")->Kind, TPropKind::Integer);
+    const TEdges all{TEdge::Near, TEdge::Far, TEdge::Last};
+    a.SetEdges(all);
+    const TPropValue read = *GetPropValue(a, L"Edges");
+    EXPECT_EQ(static_cast<std::uint64_t>(std::get<long long>(read)), all.Bits());
+    EXPECT_TRUE(SetPropValue(b, L"Edges", read)); // the top bit survives the round trip
+    EXPECT_EQ(b.GetEdges(), all);
+
+    EXPECT_TRUE(SetPropValue(b, L"Edges", 2.0));
+    EXPECT_EQ(b.GetEdges(), TEdges{TEdge::Far});
+    for (const TPropValue& bad :
+         {TPropValue(std::wstring(L"Far")), TPropValue(std::nan("")), TPropValue(TRect{})})
+        EXPECT_THROW(SetPropValue(b, L"Edges", bad), EConvertError) << bad.index();
+    EXPECT_EQ(b.GetEdges(), TEdges{TEdge::Far});
+
+    b.SetEdges({});
+    AssignPublished(b, a);
+    EXPECT_EQ(b.GetEdges(), all);
 }

@@ -146,6 +146,14 @@ TEST(ProtectedFolders, RefusesHostileLocationsWithTheirReason) {
     }
 }
 
+// A record may name a folder of any length; the reason shows enough of it to recognise.
+TEST(ProtectedFolders, ReasonsShowALongFolderCutShort) {
+    const std::wstring folder = L"C:\\Windows\\" + std::wstring(30000, L'v');
+    const std::wstring reason = FolderRemovalRefusal(folder, Machine());
+    EXPECT_EQ(reason, L"\"" + folder.substr(0, 260) +
+                          L"...\" lies inside the Windows folder \"C:\\windows\".");
+}
+
 TEST(ProtectedFolders, AllowsFoldersBelowProgramFilesAndThisUsersData) {
     const tesk::TProtectedLocations machine = Machine();
     const wchar_t* allowed[] = {

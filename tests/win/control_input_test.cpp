@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,76 @@ TEST(ControlsInput, TheWheelGoesToTheControlUnderTheMouseElseTheFocusThenUpThePa
     form->Hide();
 }
 
+// Each mouse message becomes its event, on the window or on the graphic child under it, in
+// that child's coordinates; a left release inside after the control's own press clicks.
+TEST(ControlsInput, MouseMessagesReachTheirEventsOnTheControlUnderTheMouse) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* host = Create<TWinProbe>(&owner);
+    host->SetParent(form);
+    host->SetBounds(0, 0, 200, 100);
+    auto* dot = Create<TDotProbe>(&owner);
+    dot->SetParent(host);
+    dot->SetBounds(100, 10, 50, 50);
+    std::wstring log;
+    auto watch = [&](TControl* c, const std::wstring& name) {
+        auto button = [](TMouseButton b) {
+            return b == TMouseButton::mbLeft ? L"L" : b == TMouseButton::mbRight ? L"R" : L"M";
+        };
+        auto where = [](TShiftState shift, int x, int y) {
+            return std::wstring(shift & ssDouble ? L"2" : L"") + L"@" + std::to_wstring(x) + L"," +
+                   std::to_wstring(y) + L" ";
+        };
+        c->OnMouseDown = [&, name, button, where](TPersistent*, TMouseButton b, TShiftState s,
+                                                  int x, int y) {
+            log += name + L" down" + button(b) + where(s, x, y);
+        };
+        c->OnMouseUp = [&, name, button, where](TPersistent*, TMouseButton b, TShiftState s, int x,
+                                                int y) {
+            log += name + L" up" + button(b) + where(s, x, y);
+        };
+        c->OnMouseMove = [&, name, where](TPersistent*, TShiftState s, int x, int y) {
+            log += name + L" move" + where(s, x, y);
+        };
+        c->OnClick = [&, name](TPersistent*) { log += name + L" click "; };
+        c->OnDblClick = [&, name](TPersistent*) { log += name + L" dblclick "; };
+    };
+    watch(host, L"host");
+    watch(dot, L"dot");
+    form->Show();
+    const struct {
+        UINT Msg;
+        WPARAM Keys;
+        int X, Y;
+        const wchar_t* Expected;
+    } cases[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, 5, 6, L"host downL@5,6 "},
+        {WM_LBUTTONUP, 0, 7, 8, L"host upL@7,8 host click "},
+        {WM_LBUTTONDOWN, MK_LBUTTON, 5, 6, L"host downL@5,6 "},
+        {WM_LBUTTONUP, 0, 500, 8, L"host upL@500,8 "}, // released outside: no click
+        {WM_RBUTTONDOWN, MK_RBUTTON, 5, 6, L"host downR@5,6 "},
+        {WM_RBUTTONUP, 0, 5, 6, L"host upR@5,6 "},
+        {WM_MBUTTONDOWN, MK_MBUTTON, 5, 6, L"host downM@5,6 "},
+        {WM_MBUTTONUP, 0, 5, 6, L"host upM@5,6 "},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, 5, 6, L"host downL2@5,6 host dblclick "},
+        {WM_LBUTTONUP, 0, 5, 6, L"host upL@5,6 host click "},
+        {WM_RBUTTONDBLCLK, MK_RBUTTON, 5, 6, L"host downR2@5,6 "},
+        {WM_RBUTTONUP, 0, 5, 6, L"host upR@5,6 "},
+        {WM_MOUSEMOVE, 0, 9, 9, L"host move@9,9 "},
+        {WM_MOUSEMOVE, 0, 110, 20, L"dot move@10,10 "},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, 110, 20, L"dot downL2@10,10 dot dblclick "},
+        {WM_LBUTTONUP, 0, 111, 21, L"dot upL@11,11 dot click "},
+        {WM_MBUTTONDOWN, MK_MBUTTON, 120, 30, L"dot downM@20,20 "},
+        {WM_MBUTTONUP, 0, 120, 30, L"dot upM@20,20 "},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        SendMessageW(host->Handle(), c.Msg, c.Keys, MAKELPARAM(c.X, c.Y));
+        EXPECT_EQ(log, c.Expected) << std::hex << c.Msg;
+    }
+    form->Hide();
+}
+
 TEST(ControlsInput, ALostCaptureEndsThePressOnceAndNoClickFollows) {
     TComponent owner(nullptr);
     auto* form = Create<TForm>(&owner);
@@ -201,6 +272,45 @@ TEST(ControlsInput, AGraphicControlBroughtToFrontPaintsAboveItsSiblings) {
     form->Hide();
 }
 
+// Fails its scaling; from then on its resizes fail too, until Armed is cleared.
+class TFailingScale : public TWinProbe {
+public:
+    using TWinProbe::TWinProbe;
+    bool Armed = false;
+
+protected:
+    void ScaleChanged(float) override {
+        Armed = true;
+        throw std::runtime_error("scale failed");
+    }
+    void Resize() override {
+        TWinProbe::Resize();
+        if (Armed)
+            throw std::runtime_error("resize failed");
+    }
+};
+
+// Aligning while the error leaves would fail a second time, out of a destructor, and end
+// the program; the alignment must not stay switched off either.
+TEST(ControlsInput, AFailedDpiChangeNeitherAlignsOnTheWayOutNorLeavesAlignmentOff) {
+    testing_support::TErrorCatcher errors;
+    TComponent owner(nullptr);
+    auto* form = Create<TFormProbe>(&owner);
+    form->SetClientSize(300, 200);
+    auto* top = Create<TFailingScale>(&owner);
+    top->SetParent(form);
+    top->SetHeight(30);
+    top->SetAlign(TAlign::alTop);
+    form->HandleNeeded();
+    const int dpi = form->GetPixelsPerInch() * 2;
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    EXPECT_EQ(errors.Messages, std::vector<std::wstring>{L"scale failed"});
+
+    top->Armed = false;
+    form->SetClientSize(400, 200);
+    EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 400, 60}));
+}
+
 TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedRect) {
     TComponent owner(nullptr);
     auto* form = Create<TFormProbe>(&owner);
@@ -215,7 +325,7 @@ TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedR
     auto* corner = Create<TWinProbe>(&owner);
     corner->SetParent(form);
     corner->SetBounds(250, 150, 40, 40);
-    corner->SetAnchors(akRight | akBottom);
+    corner->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
     auto* top = Create<TWinProbe>(&owner);
     top->SetParent(form);
     top->SetHeight(30);
@@ -244,4 +354,34 @@ TEST(ControlsInput, ADpiChangeScalesEveryControlOnceAndTheFormTakesTheSuggestedR
     EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 600, 60}));
     form->SetClientSize(700, 450); // the anchors work from the scaled place
     EXPECT_EQ(corner->BoundsRect(), TRect::Bounds(600, 350, 80, 80));
+}
+
+TEST(ControlsInput, ADpiChangeScalesEveryFontOnceByTheRatioRoundedAndKeepsItsPointSize) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    auto* panel = Create<TWinControl>(&owner);
+    panel->SetParent(form);
+    auto* label = Create<TGraphicControl>(&owner);
+    label->SetParent(panel);
+    form->GetFont().SetHeight(-16);
+    panel->GetFont().SetHeight(-13);
+    label->GetFont().SetHeight(11); // a cell height
+    form->HandleNeeded();
+    const int base = form->GetPixelsPerInch();
+    ASSERT_EQ(base % 2, 0);
+    const int points = form->GetFont().GetSize();
+    auto heights = [&] {
+        return std::vector<int>{form->GetFont().GetHeight(), panel->GetFont().GetHeight(),
+                                label->GetFont().GetHeight()};
+    };
+    auto changeDpi = [&](int dpi) {
+        SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    };
+
+    changeDpi(base * 3 / 2); // halves round away from zero: -19.5 and 16.5
+    EXPECT_EQ(heights(), (std::vector<int>{-24, -20, 17}));
+    EXPECT_EQ(form->GetFont().GetSize(), points);
+    changeDpi(base);
+    EXPECT_EQ(heights(), (std::vector<int>{-16, -13, 11}));
+    EXPECT_EQ(form->GetFont().GetSize(), points);
 }

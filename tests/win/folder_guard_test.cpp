@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(OtherUser, NothingInTheirProfileMayGoWhateverTheLetterCase) {
-    const tesk::TProtectedLocations machine = tesk::MachineProtectedLocations();
+    const tesk::TRemovalGuard machine(tesk::MachineProtectedLocations());
     wchar_t drive[MAX_PATH];
     GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
     const std::wstring users = std::wstring(drive) + L"\\Users\\";

@@ -94,7 +94,7 @@ TEST(Form, ChildrenAreAlignedInsideTheClientAreaAndFollowResizes) {
     client->SetAlignWithMargins(true);
     client->GetMargins()->SetBounds(10, 5, 10, 5);
     corner->SetBounds(250, 150, 40, 40);
-    corner->SetAnchors(akRight | akBottom);
+    corner->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
     for (TControl* c : std::initializer_list<TControl*>{top, client, corner})
         c->SetParent(form);
     form->HandleNeeded();

@@ -584,6 +584,8 @@ TEST(ControlsProperties, PathsReachSideValuesAndGeometryViews) {
 TEST(ControlsProperties, EveryPlatformPropertyIsReachableByNameOnAToolkitControl) {
     TScene s;
     auto* c = s.Add(platform::TRect::Bounds(10, 10, 50, 30));
+    const platform::TAnchors RightBottom{platform::TAnchorKind::akRight,
+                                         platform::TAnchorKind::akBottom};
     // Enumerations and sets travel as integers.
     struct Case {
         const wchar_t* Path;
@@ -597,8 +599,8 @@ TEST(ControlsProperties, EveryPlatformPropertyIsReachableByNameOnAToolkitControl
          }},
         {L"Align", static_cast<long long>(platform::TAlign::alBottom),
          [&] { return platform::TPropValue(static_cast<long long>(c->GetAlign())); }},
-        {L"Anchors", static_cast<long long>(platform::akRight | platform::akBottom),
-         [&] { return platform::TPropValue(static_cast<long long>(c->GetAnchors())); }},
+        {L"Anchors", static_cast<long long>(RightBottom.Bits()),
+         [&] { return platform::TPropValue(static_cast<long long>(c->GetAnchors().Bits())); }},
         {L"Color", 0x123456LL, [&] { return platform::TPropValue((long long)c->GetColor()); }},
         {L"Cursor", 32649LL, [&] { return platform::TPropValue((long long)c->GetCursor()); }},
         {L"ShowHint", true, [&] { return platform::TPropValue(c->GetShowHint()); }},
@@ -639,7 +641,9 @@ TEST(ControlsProperties, AssignPublishedCopiesPlatformPropertiesIntoOwnObjects) 
     TScene s;
     auto* a = s.Add(platform::TRect::Bounds(10, 10, 50, 30));
     auto* b = s.Add(platform::TRect::Bounds(0, 60, 20, 20));
-    a->SetAnchors(platform::akLeft | platform::akRight);
+    const platform::TAnchors LeftRight{platform::TAnchorKind::akLeft,
+                                       platform::TAnchorKind::akRight};
+    a->SetAnchors(LeftRight);
     a->SetColor(Red);
     a->SetShowHint(true);
     a->GetConstraints()->SetMinHeight(12);
@@ -651,7 +655,7 @@ TEST(ControlsProperties, AssignPublishedCopiesPlatformPropertiesIntoOwnObjects) 
 
     platform::AssignPublished(*b, *a);
     EXPECT_EQ(b->GetAlign(), platform::TAlign::alTop);
-    EXPECT_EQ(b->GetAnchors(), platform::akLeft | platform::akRight);
+    EXPECT_EQ(b->GetAnchors(), LeftRight);
     EXPECT_EQ(b->GetColor(), Red);
     EXPECT_TRUE(b->GetShowHint());
     EXPECT_EQ(b->GetConstraints()->GetMinHeight(), 12);

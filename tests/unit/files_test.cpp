@@ -1,0 +1,67 @@
+#include "syslib/files.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// A file system that knows a few entries by their full long-path form.
+struct TFakeEntries {
+    std::map<std::wstring, std::wstring> Names;
+    std::vector<std::wstring> Asked;
+
+    tesk::TEntryNameLookup Lookup() {
+        return [this](const std::wstring& path) {
+            Asked.push_back(path);
+            const auto found = Names.find(path);
+            return found == Names.end() ? std::wstring() : found->second;
+        };
+    }
+};
+
+TEST(LongPathName, ExpandsEachExistingPartBelowTheRootOfALocalOrNetworkPath) {
+    TFakeEntries entries;
+    entries.Names = {
+        {L"\\\\?\\C:\\PROGRA~1", L"Program Files"},
+        {L"\\\\?\\C:\\Program Files\\VELMAR~1", L"Velmar Printing"},
+        {L"\\\\?\\C:\\gone\\PROGRA~1", L"must not be asked"},
+        {L"\\\\?\\C:\\a*", L"a wildcard's match"},
+        // Server and share are the root: a search cannot name them.
+        {L"\\\\?\\UNC\\server", L"SERVER"},
+        {L"\\\\?\\UNC\\server\\share", L"SHARE"},
+        {L"\\\\?\\UNC\\server\\share\\APPS~1", L"Apps"},
+        {L"\\\\?\\UNC\\server\\share\\Apps\\VELMAR~1", L"Velmar Printing"},
+    };
+    const struct {
+        const wchar_t* Path;
+        const wchar_t* Long;
+    } cases[] = {
+        {L"C:\\PROGRA~1\\VELMAR~1\\bin", L"C:\\Program Files\\Velmar Printing\\bin"},
+        {L"C:\\PROGRA~1\\", L"C:\\Program Files\\"},
+        {L"C:\\gone\\PROGRA~1", L"C:\\gone\\PROGRA~1"},
+        {L"C:\\a*\\PROGRA~1", L"C:\\a*\\PROGRA~1"},
+        {L"C:\\", L"C:\\"},
+        {L"\\\\server\\share\\APPS~1\\VELMAR~1\\x", L"\\\\server\\share\\Apps\\Velmar Printing\\x"},
+        {L"\\\\server\\share", L"\\\\server\\share"},
+        {L"\\\\server", L"\\\\server"},
+        {L"relative\\PROGRA~1", L"relative\\PROGRA~1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::LongPathName(c.Path, entries.Lookup()), c.Long) << c.Path;
+    for (const std::wstring& asked : entries.Asked) {
+        EXPECT_NE(asked, L"\\\\?\\C:\\gone\\PROGRA~1") << "asked below a part that is not there";
+        EXPECT_EQ(asked.find(L'*'), std::wstring::npos) << "searched with a wildcard";
+        EXPECT_NE(asked, L"\\\\?\\UNC\\server\\share") << "looked up the root";
+    }
+}
+
+TEST(QuotedPath, CutsAPathTooLongForAMessage) {
+    EXPECT_EQ(tesk::QuotedPath(L"C:\\Apps"), L"\"C:\\Apps\"");
+    const std::wstring longest(260, L'a');
+    EXPECT_EQ(tesk::QuotedPath(longest), L"\"" + longest + L"\"");
+    EXPECT_EQ(tesk::QuotedPath(longest + L"b"), L"\"" + longest + L"...\"");
+}
+
+} // namespace
