@@ -1,4 +1,4 @@
-// A page sliding in over another, as the wizard changes pages: an opaque 458 x 359 page
+// A page sliding in over another, as the wizard changes pages: an opaque 458 x 359 layout
 // with ten transparent children that each draw an anti-aliased rounded shape has its Left
 // set from 458 to 0 in 50 steps, one every 10 ms at absolute deadlines.
 //   slide_bench [RUNS]
@@ -19,6 +19,7 @@
 #include "platform/forms.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
+#include "toolkit/layout.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
@@ -40,24 +41,6 @@ constexpr TColor OldPageColor = 0xE0E0E0;
 constexpr TColor NewPageColor = 0xF3F3F3;
 // A row of the page that no child covers.
 constexpr int FreeRow = 5;
-
-class TPage : public FXContainerWindowsControl {
-public:
-    TPage(platform::TComponent* AOwner, TColor AColor)
-        : FXContainerWindowsControl(AOwner), FFill(AColor) {}
-    int Paints = 0;
-
-protected:
-    void PaintBuffer() override {
-        ++Paints;
-        SetColor(FFill);
-        PaintBackground(true);
-        FXContainerWindowsControl::PaintBuffer();
-    }
-
-private:
-    TColor FFill;
-};
 
 class TRoundChild : public FXWindowsControl {
 public:
@@ -137,17 +120,31 @@ struct TRun {
     int Blits = 0;
 };
 
-// Front buffers copied to the screen (paint messages and redraws).
+// Front buffers copied to the screen (paint messages and redraws), and frames of the page.
 int Blits = 0;
+int PageFrames = 0;
 
-TRun Slide(platform::TForm& Form, platform::TWinControl& Container, TPage& Page) {
+// A page of the wizard: an opaque layout in a colour of its own.
+layout::FXLayout* NewPage(platform::TComponent* Owner, platform::TWinControl* Parent, TColor Color,
+                          int Left) {
+    auto* page = Create<layout::FXLayout>(Owner);
+    FXColorSets* colors = page->GetCustomColors();
+    colors->SetLightBackGround(Color);
+    colors->SetDarkBackGround(Color);
+    colors->SetEnabled(true);
+    page->SetParent(Parent);
+    page->SetBounds(Left, 0, PageWidth, PageHeight);
+    return page;
+}
+
+TRun Slide(platform::TForm& Form, platform::TWinControl& Container, layout::FXLayout& Page) {
     Page.SetLeft(PageWidth);
     // Whatever the last run or the showing of the form left to do is done before the clock.
     for (int i = 0; i < 10; ++i) {
         platform::Application().ProcessMessages();
         Sleep(5);
     }
-    int pagePaints = Page.Paints, childPaints = TRoundChild::Paints, blits = Blits;
+    int pagePaints = PageFrames, childPaints = TRoundChild::Paints, blits = Blits;
     TRun run;
     double work = 0, moving = 0;
     double start = NowMs(), lastFrame = start;
@@ -174,7 +171,7 @@ TRun Slide(platform::TForm& Form, platform::TWinControl& Container, TPage& Page)
     run.Total = lastFrame - start;
     run.MeanStep = work / Steps;
     run.MeanMove = moving / Steps;
-    run.PagePaints = Page.Paints - pagePaints;
+    run.PagePaints = PageFrames - pagePaints;
     run.ChildPaints = TRoundChild::Paints - childPaints;
     run.Blits = Blits - blits;
     return run;
@@ -188,14 +185,13 @@ int main(int argc, char** argv) {
     app.Initialize();
     auto* form = app.CreateForm<platform::TForm>();
     form->SetClientSize(PageWidth, PageHeight);
-    auto* container = Create<TPage>(form, OldPageColor);
+    auto* container = Create<layout::FXLayout>(form);
     container->SetParent(form);
     container->SetBounds(0, 0, PageWidth, PageHeight);
-    // The old page is the container's own frame: it stays underneath while the new one
-    // covers it.
-    auto* page = Create<TPage>(form, NewPageColor);
-    page->SetParent(container);
-    page->SetBounds(PageWidth, 0, PageWidth, PageHeight);
+    // The old page stays underneath while the new one covers it.
+    NewPage(form, container, OldPageColor, 0);
+    auto* page = NewPage(form, container, NewPageColor, PageWidth);
+    page->OnPaintBuffer = [](platform::TPersistent*) { ++PageFrames; };
     auto countBlit = [](platform::TPersistent*) { ++Blits; };
     container->OnPaint = countBlit;
     page->OnPaint = countBlit;
