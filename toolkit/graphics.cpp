@@ -137,8 +137,8 @@ void RenderShape(std::uint32_t* Pixels, int Width, int Height, const std::vector
 }
 
 // A transparent 32-bit bitmap selected into a memory device context, from which shapes are
-// blended onto their target. One is kept per thread and grows to the largest shape up to
-// KeptPixels, so that a shape costs no new bitmap or device context.
+// blended onto their target. One is kept and grows to the largest shape up to KeptPixels, so
+// that a shape costs no new bitmap or device context.
 class TBlendSurface {
 public:
     static constexpr long long KeptPixels = 512 * 512;
@@ -242,10 +242,15 @@ void RenderBlended(HDC Target, const TRect& Bounds, const std::vector<TRect>& Ro
         if (Cached)
             Cache.Store(*Key, Pixels.get());
     }
-    thread_local TBlendSurface Kept;
+    // Kept to the end of the process, like the cache: static destructors may still draw.
+    static auto* Kept = new TBlendSurface;
+    static std::mutex KeptLock;
     TBlendSurface Large;
-    TBlendSurface& Surface =
-        static_cast<long long>(Width) * Height <= TBlendSurface::KeptPixels ? Kept : Large;
+    const bool Small = static_cast<long long>(Width) * Height <= TBlendSurface::KeptPixels;
+    std::unique_lock<std::mutex> Guard(KeptLock, std::defer_lock);
+    if (Small)
+        Guard.lock();
+    TBlendSurface& Surface = Small ? *Kept : Large;
     if (!Surface.Reserve(Width, Height))
         return;
     // Where GDI+ smooths by itself, the shapes keep being blended by the system.
@@ -529,8 +534,8 @@ void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen) {
 }
 
 TShapeCache& SmoothedShapes() {
-    static TShapeCache Cache;
-    return Cache;
+    static auto* Cache = new TShapeCache;
+    return *Cache;
 }
 
 // Other drawing
