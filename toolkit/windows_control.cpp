@@ -615,7 +615,7 @@ void FXWindowsControl::RestackChanged(const std::vector<platform::TControl*>& Be
         return result;
     };
     const std::vector<platform::TControl*> before = overlapping(Before);
-    std::vector<platform::TControl*> after = overlapping(GetParent()->ControlList());
+    const std::vector<platform::TControl*> after = overlapping(GetParent()->ControlList());
     // Below the first difference every picture shows the same siblings as before.
     auto first = std::mismatch(before.begin(), before.end(), after.begin(), after.end()).second;
     RedrawControls(std::vector<platform::TControl*>(first, after.end()));

@@ -215,7 +215,8 @@ protected:
     virtual void Moved() {}
     virtual void InnerMarginsUpdated();
     virtual void PaddingUpdated();
-    // Redraw, unless only the place changed and the frame does not depend on it.
+    // Redraw, unless only the place changed and the frame does not depend on it; either way
+    // the transparent controls above the new place are redrawn (SetBounds leaves them to it).
     virtual void BoundsUpdated();
     virtual void DrawBackground(platform::TBitmap& Background, bool OnlyFill);
     virtual void ComponentCreated();
