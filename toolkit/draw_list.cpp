@@ -42,6 +42,9 @@ FXDrawList::FXDrawList(platform::TComponent* AOwner) : FXWindowsControl(AOwner) 
     auto MakeBar = [this](FXOrientation Orientation, int Tag) {
         auto* Bar = platform::Create<FXDrawListScrollBar>(this);
         Bar->SetOrientation(Orientation);
+        // Built while its owner is being read, the bar keeps its bounds: turn them here.
+        if (Orientation == FXOrientation::Horizontal && Bar->GetWidth() < Bar->GetHeight())
+            Bar->SetBounds(0, 0, Bar->GetHeight(), Bar->GetWidth());
         Bar->SetTag(Tag);
         Bar->SetMax(0);
         Bar->SetParent(this);
