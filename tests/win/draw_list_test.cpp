@@ -225,12 +225,26 @@ TEST(DrawList, CtrlTogglesAndShiftSelectsARange) {
 TEST(DrawList, WheelScrollsSeventyFivePixelsInAboutASecond) {
     TScene Scene;
     TProbeList* List = Scene.Add(50);
+    // A call posted during a step must wait for the message loop: the step runs inside the
+    // worker's synchronous call and pumps nothing there.
+    bool InStep = false;
+    int Steps = 0, PostedInStep = 0;
+    auto Step = List->AnimY().OnStep;
+    List->AnimY().OnStep = [&](platform::TPersistent* Sender, int Index, int Total) {
+        ++Steps;
+        platform::Application().PostCall([&] { PostedInStep += InStep; });
+        InStep = true;
+        Step(Sender, Index, Total);
+        InStep = false;
+    };
     const DWORD Start = GetTickCount();
     List->Wheel(-120);
     EXPECT_TRUE(List->AnimY().GetRunning());
     ASSERT_TRUE(PumpUntil([&] { return !List->AnimY().GetRunning(); }, 3000));
     const DWORD Took = GetTickCount() - Start;
     EXPECT_EQ(List->VertScroll().GetPosition(), 75);
+    EXPECT_GT(Steps, 10);
+    EXPECT_EQ(PostedInStep, 0);
     EXPECT_GT(Took, 700u);
     EXPECT_LT(Took, 1600u);
     EXPECT_EQ(List->VisibleList().front().Index, 1) << "row 1 at y -27 after the paint";
