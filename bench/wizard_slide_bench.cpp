@@ -101,23 +101,38 @@ struct TRound {
     double Total;
     size_t Frames;
     size_t Steps;
+    size_t Positions;
     double LongestGap;
 };
 
 TRound Slide(platform::TApplication& App, FXIntAnim& Anim, TPage& Page) {
     std::vector<double> frames, steps;
+    // The easing's last steps move less than a pixel: a step that leaves Left where it was
+    // has nothing to show, so frames and gaps count only while the page still moves.
+    size_t positions = 0;
+    double lastMove = 0;
+    int lastLeft = 458;
     Page.SetLeft(458);
     App.ProcessMessages();
     Page.Frames = &frames;
-    Anim.OnStep = [&](platform::TPersistent*, int, int) { steps.push_back(NowMs()); };
+    Anim.OnStep = [&](platform::TPersistent*, int, int) {
+        steps.push_back(NowMs());
+        if (Page.GetLeft() != lastLeft) {
+            lastLeft = Page.GetLeft();
+            lastMove = steps.back();
+            ++positions;
+        }
+    };
     Anim.Start();
     while (Anim.GetStatus() != FXTaskStatus::Stopped)
         App.HandleMessage();
     Page.Frames = nullptr;
     double gap = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-        gap = std::max(gap, frames[i] - frames[i - 1]);
-    return {steps.back() - steps.front(), frames.size(), steps.size(), gap};
+    size_t shown = 0;
+    for (size_t i = 0; i < frames.size() && frames[i] <= lastMove + 10; ++i, ++shown)
+        if (i > 0)
+            gap = std::max(gap, frames[i] - frames[i - 1]);
+    return {steps.back() - steps.front(), shown, steps.size(), positions, gap};
 }
 
 } // namespace
@@ -168,8 +183,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         all.push_back(Slide(app, *slide, *page));
         const TRound& r = all.back();
-        std::printf("round %d: %.1f ms, %zu steps, %zu frames painted, longest gap %.1f ms\n",
-                    i + 1, r.Total, r.Steps, r.Frames, r.LongestGap);
+        std::printf("round %d: %.1f ms, %zu steps, %zu positions, %zu frames painted, longest "
+                    "gap while moving %.1f ms\n",
+                    i + 1, r.Total, r.Steps, r.Positions, r.Frames, r.LongestGap);
     }
     {
         auto* bare = Create<TBare>(form);
@@ -196,7 +212,7 @@ int main(int argc, char** argv) {
         fewest = std::min(fewest, r.Frames);
         longest = std::max(longest, r.LongestGap);
     }
-    std::printf("median %.1f ms, fewest frames %zu, longest gap %.1f ms\n", median.Total, fewest,
-                longest);
+    std::printf("median %.1f ms, fewest frames %zu, longest gap while moving %.1f ms\n",
+                median.Total, fewest, longest);
     return 0;
 }
