@@ -65,7 +65,7 @@ void AddLayouts(gallery::TPageContext& Context) {
                               L"Remove leftover program data: a caption that wraps onto more "
                               L"than one line",
                               250, 390);
-    Wrapped->SetBounds(250, 390, 250, 70);
+    Wrapped->SetBounds(250, 390, 250, 90);
 }
 
 // The last two in tab order: the first has the focus when the form opens.
