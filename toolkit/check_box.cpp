@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <objidl.h>
+#include <utility>
 
 #include <gdiplus.h>
 
@@ -329,7 +330,8 @@ void FXCheckBox::UpdateRects() {
 // The text font is scaled by the base, and the image's size follows its height, so the
 // image scale stays as it is.
 void FXCheckBox::ScaleChanged(float Scaling) {
-    auto Notify = std::move(FIconFont.OnChange);
+    // The base lays the control out once, after everything is scaled.
+    auto Notify = std::exchange(FIconFont.OnChange, nullptr);
     FIconFont.SetHeight(RoundEven(FIconFont.GetHeight() * static_cast<double>(Scaling)));
     FIconFont.OnChange = std::move(Notify);
     FTextSpacing = RoundEven(FTextSpacing * static_cast<double>(Scaling));
