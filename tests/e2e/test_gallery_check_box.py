@@ -135,7 +135,7 @@ class CheckBoxPage(ColourCase):
                           "a click on a disabled box does nothing")
 
     def check(self, dark):
-        with Session("check_box", dark) as session:
+        with Session("check_box", dark, close_after=60000) as session:
             shot = session.shot()
             self.check_states(shot, dark)
             self.drive(session, shot, dark)
