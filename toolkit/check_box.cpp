@@ -240,11 +240,11 @@ void FXCheckBox::WndProc(platform::TMessage& Message) {
 void FXCheckBox::MouseMove(platform::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseMove(Shift, X, Y);
     if (FAutomaticMouseCursor)
-        ShowCursor(IconRect.Contains({X, Y}) ? HandCursor : DefaultCursor);
+        ApplyCursor(IconRect.Contains({X, Y}) ? HandCursor : DefaultCursor);
 }
 
 // The cursor is asked for before the move is reported, so a change is shown at once.
-void FXCheckBox::ShowCursor(int Cursor) {
+void FXCheckBox::ApplyCursor(int Cursor) {
     if (Cursor == GetCursor())
         return;
     SetCursor(Cursor);

@@ -96,7 +96,7 @@ private:
     void PaintBox(HDC DC, TColor Accent);
     void PaintCheckMark(HDC DC);
     void PaintGrayedBar(HDC DC);
-    void ShowCursor(int Cursor);
+    void ApplyCursor(int Cursor);
 
     platform::TFont FIconFont;
     bool FAllowGrayed = false;

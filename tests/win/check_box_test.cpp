@@ -391,17 +391,19 @@ TEST(CheckBoxAnimation, OnlyALiveUncheckedToCheckedChangeAnimatesAndItTakesTwent
     EXPECT_EQ(Loaded->AnimationStatus(), 100);
 }
 
-TEST(CheckBoxAnimation, ABoxFreedWhileItAnimatesIsNeverTicked) {
+TEST(CheckBoxAnimation, ABoxFreedWhileItAnimatesTakesItsTimerAlong) {
     TScene S;
+    S.Show();
+    const int Timers = platform::Application().TimerCount();
     for (int i = 0; i < 20; ++i) {
         TProbeBox* Box = S.Add();
-        S.Show();
         Box->SetChecked(true);
+        ASSERT_EQ(platform::Application().TimerCount(), Timers + 1);
         PumpUntil([] { return false; }, i % 4 * 5);
         S.Owner.FreeComponent(Box);
+        EXPECT_EQ(platform::Application().TimerCount(), Timers);
     }
     PumpUntil([] { return false; }, 100); // a stale tick would run into freed memory here
-    SUCCEED();
 }
 
 TEST(CheckBoxPaint, BoxColoursForEachStateAndInteraction) {
