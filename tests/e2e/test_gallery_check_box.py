@@ -1,6 +1,7 @@
 """The gallery's check box page on screen, light and dark: the box colours of each state and
 interaction, the tick cut out of the box, disabled gray, the focus line; and boxes driven by real
-input: Space on the focused box, Tab then Space on the next, a click, a click on a disabled box."""
+input: Space on the focused box, Tab then Space on the next, Shift+Tab back, a click, Space on
+the clicked box, a click on a disabled box."""
 
 import os
 import subprocess
@@ -96,7 +97,7 @@ class CheckBoxPage(ColourCase):
             xdotool("windowfocus", "--sync", window)
             xdotool("key", name)
             time.sleep(1.0)  # the tick takes 20 timer ticks
-            return session.shot(f"-{name}")
+            return session.shot(f"-{name.replace('+', '-')}")
 
         def click(box):
             x, y = centre(box)
@@ -117,6 +118,9 @@ class CheckBoxPage(ColourCase):
         self.assertFocusLine(shot, NEXT, dark, True)
         self.assertFocusLine(shot, FOCUSED, dark, False)
         self.assertColour(shot.at(*fill_point(FOCUSED)), ACCENT, "the first box stays checked")
+        shot = key("shift+Tab")
+        self.assertFocusLine(shot, FOCUSED, dark, True)
+        self.assertFocusLine(shot, NEXT, dark, False)
 
         self.assertUnticked(shot, CLICK, dark, "before the click")
         shot = click(CLICK)
