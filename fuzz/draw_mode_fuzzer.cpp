@@ -1,5 +1,6 @@
-// Picture placement by draw mode with arbitrary rectangles, sizes and insets: no undefined
-// behaviour, and Tile within its cap.
+// Picture placement by draw mode and by the general settings with arbitrary rectangles, sizes,
+// insets, spacings and divisors, and the inflation of draw rectangles: no undefined
+// behaviour, Tile within its cap, and no inflation that turns a rectangle inside out.
 #include "fuzz/fuzz_input.h"
 #include "toolkit/graphics_math.h"
 
@@ -14,6 +15,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const int Inset = In.Take<int>();
     const auto Rects = quill::GetDrawModeRects(R, W, H, Mode, Inset);
     if (Rects.size() > quill::MAX_TILES || ((W <= 0 || H <= 0) && !Rects.empty()))
+        std::abort();
+
+    quill::TPlacement P;
+    const auto Flags = In.Take<std::uint8_t>();
+    P.Size = static_cast<quill::TPlacementSize>(Flags % 4);
+    P.CenterX = (Flags & 4) != 0;
+    P.CenterY = (Flags & 8) != 0;
+    P.Tile = (Flags & 16) != 0;
+    P.CenterDivisor = In.Take<int>();
+    P.Spacing = In.Take<int>();
+    P.Inset = Inset;
+    const auto Placed = quill::PlaceGraphic(R, W, H, P);
+    if (Placed.size() > quill::MAX_TILES || ((W <= 0 || H <= 0) && !Placed.empty()))
+        std::abort();
+
+    const int By = In.Take<int>();
+    const quill::TRect Grown = quill::InflateDrawRect(quill::NormalizedRect(R), By);
+    if (Grown.Left > Grown.Right || Grown.Top > Grown.Bottom)
         std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/png_decoder.h"
 #include "platform/png_picture.h"
+#include "platform/wic_picture.h"
 #include "syslib/utf8.h"
 
 #include <algorithm>
@@ -109,12 +110,21 @@ TBitmap& TPicture::GetBitmap() {
 }
 
 void TPicture::LoadFromBuffer(std::span<const std::uint8_t> data) {
-    if (!IsPng(data)) {
+    if (IsPng(data)) {
+        auto png = std::make_unique<TPngImage>();
+        png->LoadFromBuffer(data);
+        Take(std::move(png));
+    } else if (IsGif(data)) {
+        auto gif = std::make_unique<TGifImage>();
+        gif->LoadFromBuffer(data);
+        Take(std::move(gif));
+    } else if (IsJpeg(data)) {
+        auto jpeg = std::make_unique<TJpegImage>();
+        jpeg->LoadFromBuffer(data);
+        Take(std::move(jpeg));
+    } else {
         throw EInvalidGraphic("Unknown picture format");
     }
-    auto png = std::make_unique<TPngImage>();
-    png->LoadFromBuffer(data);
-    Take(std::move(png));
 }
 
 void TPicture::LoadFromFile(const std::wstring& fileName) {

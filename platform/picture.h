@@ -25,6 +25,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An operation that the object's present state does not allow.
+class EInvalidOperation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class TGraphic {
 public:
     TGraphic() = default;
@@ -78,8 +84,8 @@ public:
     int GetWidth() const { return FGraphic ? FGraphic->GetWidth() : 0; }
     int GetHeight() const { return FGraphic ? FGraphic->GetHeight() : 0; }
 
-    // The kind of graphic is taken from the content (PNG is the one file kind
-    // known); on an error the picture keeps what it had.
+    // The kind of graphic is taken from the content (PNG, GIF or JPEG); on an
+    // error the picture keeps what it had.
     void LoadFromFile(const std::wstring& fileName);
     void LoadFromBuffer(std::span<const std::uint8_t> data);
     void LoadFromResourceName(HINSTANCE instance, const std::wstring& name);

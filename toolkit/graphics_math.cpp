@@ -133,89 +133,148 @@ int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent
 
 std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
                                     TDrawMode Mode, int Inset) {
+    TPlacement Placement = DrawModePlacement(Mode);
+    Placement.Inset = Inset;
+    return PlaceGraphic(Rect, GraphicWidth, GraphicHeight, Placement);
+}
+
+TPlacement DrawModePlacement(TDrawMode Mode) {
+    TPlacement P;
+    auto Centred = [&P](TPlacementSize Size, int Divisor) {
+        P.Size = Size;
+        P.CenterX = P.CenterY = true;
+        P.CenterDivisor = Divisor;
+    };
+    switch (Mode) {
+    case TDrawMode::Fill:
+        P.Size = TPlacementSize::Fill;
+        break;
+    case TDrawMode::Fit:
+        P.Size = TPlacementSize::Fit;
+        break;
+    case TDrawMode::Stretch:
+        P.Size = TPlacementSize::Stretch;
+        break;
+    case TDrawMode::Center:
+        Centred(TPlacementSize::Original, 2);
+        break;
+    case TDrawMode::CenterFill:
+        Centred(TPlacementSize::Fill, 2);
+        break;
+    case TDrawMode::Center3Fill:
+        Centred(TPlacementSize::Fill, 3);
+        break;
+    case TDrawMode::CenterFit:
+        Centred(TPlacementSize::Fit, 2);
+        break;
+    case TDrawMode::Normal:
+        break;
+    case TDrawMode::Tile:
+        P.Tile = true;
+        break;
+    }
+    return P;
+}
+
+std::vector<TRect> PlaceGraphic(const TRect& Box, int GraphicWidth, int GraphicHeight,
+                                const TPlacement& Placement) {
     std::vector<TRect> Result;
     if (GraphicWidth <= 0 || GraphicHeight <= 0)
         return Result;
     using L = long long;
     const L W = GraphicWidth;
     const L H = GraphicHeight;
-    const L Left = Rect.Left;
-    const L Top = Rect.Top;
-    const L w = static_cast<L>(Rect.Right) - Rect.Left;
-    const L h = static_cast<L>(Rect.Bottom) - Rect.Top;
-    const double k = static_cast<double>(w) / W * H;
+    const L Left = Box.Left;
+    const L Top = Box.Top;
+    const L w = static_cast<L>(Box.Right) - Box.Left;
+    const L h = static_cast<L>(Box.Bottom) - Box.Top;
 
-    struct TWide {
-        L Left, Top, Right, Bottom;
-    };
     // Scaled sizes stay below 2^63 (an extent below 2^32 times an int ratio): they fit 64 bits.
-    auto Cover = [&](bool Fill) {
-        TWide R{Left, Top, Left + w, Top + h};
-        const bool WidthFromHeight = Fill ? k < h : k > h;
-        if (WidthFromHeight)
-            R.Right = R.Left + static_cast<L>(std::trunc(static_cast<double>(h) / H * W));
+    L SizedW = W, SizedH = H;
+    const double k = static_cast<double>(w) / W * H; // the height at the box's width
+    switch (Placement.Size) {
+    case TPlacementSize::Original:
+        break;
+    case TPlacementSize::Stretch:
+        SizedW = w;
+        SizedH = h;
+        break;
+    case TPlacementSize::Fit:
+    case TPlacementSize::Fill: {
+        const bool Fill = Placement.Size == TPlacementSize::Fill;
+        SizedW = w;
+        SizedH = h;
+        if (Fill ? k < h : k > h)
+            SizedW = static_cast<L>(std::trunc(static_cast<double>(h) / H * W));
         else
-            R.Bottom = R.Top + static_cast<L>(std::trunc(k));
-        return R;
-    };
-    auto Shift = [](TWide R, L DX, L DY) {
-        return TWide{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
-    };
-    std::vector<TWide> Wide;
+            SizedH = static_cast<L>(std::trunc(k));
+        break;
+    }
+    }
+    // Beyond 2^36 every edge saturates anyway; the bound keeps the tile sums within 64 bits.
+    constexpr L LARGEST = L{1} << 36;
+    SizedW = std::min(SizedW, LARGEST);
+    SizedH = std::min(SizedH, LARGEST);
+    const L Divisor = Placement.CenterDivisor != 0 ? Placement.CenterDivisor : 2;
+    const L X = Left + (Placement.CenterX ? (w - SizedW) / Divisor : 0);
+    const L Y = Top + (Placement.CenterY ? (h - SizedH) / Divisor : 0);
 
-    switch (Mode) {
-    case TDrawMode::Fill:
-        Wide.push_back(Cover(true));
-        break;
-    case TDrawMode::Fit:
-        Wide.push_back(Cover(false));
-        break;
-    case TDrawMode::Stretch:
-        Wide.push_back({Left, Top, Rect.Right, Rect.Bottom});
-        break;
-    case TDrawMode::Center: {
-        const L CX = Left + w / 2;
-        const L CY = Top + h / 2;
-        Wide.push_back({CX - W / 2, CY - H / 2, CX + W / 2, CY + H / 2});
-        break;
+    const L Inset = Placement.Inset;
+    auto Add = [&](L RL, L RT, L RR, L RB) {
+        Result.push_back(SaturatedRect(RL + Inset, RT + Inset, RR - Inset, RB - Inset));
+    };
+    if (!Placement.Tile || SizedW <= 0 || SizedH <= 0) {
+        Add(X, Y, X + SizedW, Y + SizedH);
+        return Result;
     }
-    case TDrawMode::CenterFill: {
-        const TWide R = Cover(true);
-        Wide.push_back(Shift(R, -((R.Right - R.Left - w) / 2), -((R.Bottom - R.Top - h) / 2)));
-        break;
-    }
-    case TDrawMode::Center3Fill: {
-        const TWide R = Cover(true);
-        Wide.push_back(Shift(R, -((R.Right - R.Left - w) / 3), -((R.Bottom - R.Top - h) / 3)));
-        break;
-    }
-    case TDrawMode::CenterFit: {
-        const TWide R = Cover(false);
-        Wide.push_back(Shift(R, (w - (R.Right - R.Left)) / 2, (h - (R.Bottom - R.Top)) / 2));
-        break;
-    }
-    case TDrawMode::Normal:
-        Wide.push_back({Left, Top, Left + W, Top + H});
-        break;
-    case TDrawMode::Tile: {
-        // The running position is compared with the extent, not the far edge. A tiny graphic
-        // over a huge rectangle would need billions of tiles: rows stop at MAX_TILES.
-        L Y = Top;
-        do {
-            L X = Left;
-            do {
-                Wide.push_back({X, Y, X + W, Y + H});
-                X += W;
-            } while (X < w && Wide.size() < MAX_TILES);
-            Y += H;
-        } while (Y < h && Wide.size() < MAX_TILES);
-        break;
-    }
-    }
-    Result.reserve(Wide.size());
-    for (const TWide& R : Wide)
-        Result.push_back(
-            SaturatedRect(R.Left + Inset, R.Top + Inset, R.Right - L{Inset}, R.Bottom - L{Inset}));
+    // Enough tiles to reach the box's right and bottom edges, at least one; a tiny graphic
+    // over a huge box would need billions of them, so they stop at MAX_TILES.
+    const L StepX = SizedW + std::max(Placement.Spacing, 0);
+    const L StepY = SizedH + std::max(Placement.Spacing, 0);
+    const L Columns = std::max<L>(1, (w - (X - Left) + StepX - 1) / StepX);
+    const L Rows = std::max<L>(1, (h - (Y - Top) + StepY - 1) / StepY);
+    for (L Row = 0; Row < Rows && Result.size() < MAX_TILES; ++Row)
+        for (L Column = 0; Column < Columns && Result.size() < MAX_TILES; ++Column) {
+            const L TX = X + Column * StepX;
+            const L TY = Y + Row * StepY;
+            Add(TX, TY, TX + SizedW, TY + SizedH);
+        }
+    return Result;
+}
+
+TRect InflateDrawRect(const TRect& R, int By) {
+    using L = long long;
+    auto Axis = [By](L Low, L High, L& NewLow, L& NewHigh) {
+        NewLow = Low - By;
+        NewHigh = High + By;
+        if (NewLow > NewHigh) // shrunk past nothing: an empty line in the middle
+            NewLow = NewHigh = Low + (High - Low) / 2;
+    };
+    L NL, NT, NR, NB;
+    Axis(R.Left, R.Right, NL, NR);
+    Axis(R.Top, R.Bottom, NT, NB);
+    return SaturatedRect(NL, NT, NR, NB);
+}
+
+TRect FlipDrawRect(const TRect& R, bool FlipX, bool FlipY) {
+    TRect F = R;
+    if (FlipX)
+        std::swap(F.Left, F.Right);
+    if (FlipY)
+        std::swap(F.Top, F.Bottom);
+    return F;
+}
+
+TRect NormalizedRect(const TRect& R) {
+    return {std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+            std::max(R.Top, R.Bottom)};
+}
+
+std::vector<TRect> RectsReaching(const std::vector<TRect>& Rects, const TRect& Area) {
+    std::vector<TRect> Result;
+    for (const TRect& R : Rects)
+        if (RectsIntersect(NormalizedRect(R), Area))
+            Result.push_back(R);
     return Result;
 }
 
@@ -280,6 +339,21 @@ void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Fa
                 Result |= ((Sum[C] + Count / 2) / Count) << (8 * C);
             Dest[static_cast<std::ptrdiff_t>(Y) * Width + X] = Result;
         }
+}
+
+void BlendPremultipliedRow(const std::uint32_t* Source, std::uint32_t* Dest, int Count) {
+    for (int X = 0; X < Count; ++X) {
+        const std::uint32_t S = Source[X];
+        const std::uint32_t Keep = 255 - (S >> 24);
+        const std::uint32_t D = Dest[X];
+        // Two channels at a time; (v + 128 + ((v + 128) >> 8)) >> 8 is v / 255 rounded.
+        std::uint32_t RB = (D & 0x00FF00FFu) * Keep + 0x00800080u;
+        RB = ((RB + ((RB >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t AG = ((D >> 8) & 0x00FF00FFu) * Keep + 0x00800080u;
+        AG = (AG + ((AG >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        // A premultiplied channel is at most its alpha, so no sum passes 255.
+        Dest[X] = S + RB + AG;
+    }
 }
 
 TRect FrameBorderRect(const TRect& Rect, int Thickness) {

@@ -59,6 +59,34 @@ constexpr std::size_t MAX_TILES = std::size_t{1} << 20;
 std::vector<TRect> GetDrawModeRects(const TRect& Rect, int GraphicWidth, int GraphicHeight,
                                     TDrawMode Mode, int Inset);
 
+// The general placement of a graphic in a box: how it is sized, how much of the room left
+// over (or overhanging) goes before it on each axis, whether it repeats, and an inset. Sizes
+// keep the graphic's aspect (Fit: inside the box, Fill: covering it) from the top-left corner.
+enum class TPlacementSize { Original, Stretch, Fit, Fill };
+struct TPlacement {
+    TPlacementSize Size = TPlacementSize::Original;
+    bool CenterX = false;
+    bool CenterY = false;
+    int CenterDivisor = 2; // 1/Divisor of the spare room goes before the graphic
+    bool Tile = false;     // repeat to the box's right and bottom edges, counts rounded up
+    int Spacing = 0;       // between tiles
+    int Inset = 0;         // every rectangle shrunk by it on all sides
+};
+TPlacement DrawModePlacement(TDrawMode Mode);
+// Empty for a graphic without pixels.
+std::vector<TRect> PlaceGraphic(const TRect& Box, int GraphicWidth, int GraphicHeight,
+                                const TPlacement& Placement);
+
+// R grown by By on every side; shrinking stops at an empty rectangle on R's centre lines, so
+// a large negative value never turns the rectangle inside out (which would mirror a drawing).
+TRect InflateDrawRect(const TRect& R, int By);
+// R with its left and right (top and bottom) edges swapped: drawn mirrored.
+TRect FlipDrawRect(const TRect& R, bool FlipX, bool FlipY);
+// R with its edges in order, as drawn on screen.
+TRect NormalizedRect(const TRect& R);
+// The rectangles that reach into Area (edges in any order).
+std::vector<TRect> RectsReaching(const std::vector<TRect>& Rects, const TRect& Area);
+
 // The transparent bitmap a shape is rendered into: its bounds B grown by the whole pen width
 // on every side (PenWidth 0 without a pen). Line shapes pass the box of their two points.
 TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth);
@@ -71,6 +99,10 @@ std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth)
 // Factor by Height * Factor, rows packed) into one pixel of Dest (Width by Height, rows packed).
 void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,
                       std::uint32_t* Dest);
+
+// Blends Count premultiplied 32-bit pixels of Source (no channel above its alpha) over Dest,
+// each channel becoming source + dest * (255 - source alpha) / 255, rounded to nearest.
+void BlendPremultipliedRow(const std::uint32_t* Source, std::uint32_t* Dest, int Count);
 
 // The rectangle a frame border of Thickness is drawn on, from the canvas origin.
 TRect FrameBorderRect(const TRect& Rect, int Thickness);

@@ -57,6 +57,8 @@ enum class FXStandardIconType { None, Checkmark, Error, Question, Information, W
 // Which theme colour a container fills with: the window background or the content surface.
 enum class FXBackgroundColor { Background, Content };
 
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
 enum class FXControlState { None, Hover, Press };
 
 enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };

@@ -99,7 +99,7 @@ TEST(OutsideNumbers, DrawModeRectsSaturateAtTheIntegerLimits) {
     } Cases[] = {
         {Huge, 1, 2, TDrawMode::Fill, 0, {IntMin, IntMin, IntMax, IntMax}},
         {Huge, 2, 1, TDrawMode::Fit, 0, {IntMin, IntMin, IntMax, -1}},
-        {Huge, 1, 1, TDrawMode::Center, 0, {-1, -1, -1, -1}},
+        {Huge, 1, 1, TDrawMode::Center, 0, {-1, -1, 0, 0}},
         {{0, 0, 10, 10}, IntMax, 1, TDrawMode::CenterFill, 0, {IntMin, 0, IntMax, 10}},
         {{IntMax - 5, 0, IntMax, 10},
          IntMax,
