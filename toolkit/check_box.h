@@ -15,8 +15,6 @@
 
 namespace quill {
 
-enum class FXCheckBoxState { Checked, Unchecked, Grayed };
-
 class FXCheckBox : public FXWindowsControl {
 public:
     explicit FXCheckBox(platform::TComponent* AOwner);
