@@ -232,9 +232,12 @@ void FXCheckBox::WndProc(platform::TMessage& Message) {
         return;
     }
     // A held key repeats its character; the box toggles once per press.
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } Reset{FKeyRepeating};
     FKeyRepeating = (Message.LParam & (LPARAM(1) << 30)) != 0;
     FXWindowsControl::WndProc(Message);
-    FKeyRepeating = false;
 }
 
 void FXCheckBox::MouseMove(platform::TShiftState Shift, int X, int Y) {
