@@ -50,6 +50,8 @@ enum class FXDrawLayout { Left, Top, Right, Bottom };
 
 enum class FXOrientation { Horizontal, Vertical };
 
+enum class FXCheckBoxState { Checked, Unchecked, Grayed };
+
 enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
 
 enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };

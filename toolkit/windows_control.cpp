@@ -329,17 +329,23 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated()))
         return;
+    // A paint handler may free the control; nothing of it is touched after that.
+    const platform::TLiveness alive = Liveness();
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffers();
         ClearBuffer();
         FFrameShowsBehind = false;
         PaintBuffer();
+        if (!alive.Alive())
+            return;
         SwapBuffers();
     }
     // Without a window there is nothing to show yet, even when forced.
     if (HandleAllocated()) {
         if (Flags.Contains(FXRedrawFlag::Paint))
             PaintBufferToCanvas();
+        if (!alive.Alive())
+            return;
         if (Flags.Contains(FXRedrawFlag::Invalidate))
             Invalidate();
     }

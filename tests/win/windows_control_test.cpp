@@ -488,6 +488,33 @@ TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan)
     }
 }
 
+TEST(ControlsLifetime, AControlFreedByItsOwnPaintHandlerIsNotTouchedAfterwards) {
+    TScene s;
+    s.Form->Show();
+    // Freed while its buffer is painted, and freed while its frame is shown.
+    for (bool inBuffer : {true, false}) {
+        SCOPED_TRACE(inBuffer ? "freed in OnPaintBuffer" : "freed in OnPaint");
+        auto* c = s.Add(platform::TRect::Bounds(10, 10, 40, 20));
+        bool freed = false;
+        int paintsAfter = 0;
+        auto free = [&](platform::TPersistent*) {
+            if (!freed) {
+                freed = true;
+                s.Owner.FreeComponent(c);
+            }
+        };
+        auto late = [&](platform::TPersistent*) { paintsAfter += freed; };
+        (inBuffer ? c->OnPaintBuffer : c->OnPaint) = free;
+        if (inBuffer)
+            c->OnPaint = late;
+        const platform::TLiveness alive = c->Liveness();
+        c->Redraw();
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(alive.Alive());
+        EXPECT_EQ(paintsAfter, 0);
+    }
+}
+
 TEST(ControlsInput, FocusFlagsKeepNavigationKeysForTheControl) {
     TScene s;
     auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
