@@ -111,6 +111,35 @@ class ListsPage(ColourCase):
         self.assertColour(self.list_at(shot, 10), selected(dark), "Home: row 0, in view")
         self.assertColour(self.list_at(shot, row_top(2) + 10), INTERIOR[dark], "row 2 let go")
 
+        # A disabled list takes no click, and no key after it.
+        self.xdo(session, "mousemove", str(session.left + 600), str(session.top + 350 + 20),
+                 "click", "1")
+        time.sleep(0.3)
+        self.xdo(session, "key", "Down")
+        time.sleep(0.5)
+        shot = session.shot("-disabled")
+        for row in (0, 1):
+            self.assertColour(shot.at(700, 350 + row_top(row) + 3), INTERIOR[dark],
+                              f"disabled row {row} not chosen")
+
+    def check_drag(self, session, dark):
+        """The first bar's thumb, grabbed in its middle and carried to the track's end."""
+        x = str(session.left + 26)
+        self.xdo(session, "mousemove", x, str(session.top + 80 + 35), "mousedown", "1")
+        time.sleep(0.2)
+        self.xdo(session, "mousemove", x, str(session.top + 80 + 120))
+        time.sleep(0.2)
+        self.xdo(session, "mousemove", x, str(session.top + 80 + 204))
+        time.sleep(0.2)
+        self.xdo(session, "mouseup", "1")
+        self.xdo(session, "mousemove", "5", "5")
+        time.sleep(0.5)
+        shot = session.shot("-dragged")
+        for y in (166, 184, 202):
+            self.assertColour(shot.at(26, 80 + y), THUMB[dark], f"dragged thumb row {y}")
+        for y in (20, 50, 160):
+            self.assertColour(shot.at(26, 80 + y), INTERIOR[dark], f"track row {y} left")
+
     def check(self, dark):
         with Session("lists", dark) as session:
             # Away from the page, wherever an earlier run left the pointer.
@@ -120,6 +149,7 @@ class ListsPage(ColourCase):
             self.assertColour(shot.at(5, 5), BACKGROUND[dark], "host in the theme's background")
             self.check_bars(shot, dark)
             self.check_rows(shot, dark)
+            self.check_drag(session, dark)
             self.check_input(session, dark)
 
     def test_light(self):

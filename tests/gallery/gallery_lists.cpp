@@ -78,8 +78,14 @@ void Build(gallery::TPageContext& Context) {
 
     auto* Empty = Create<FXLinearStringsList>(Context.Form);
     Empty->SetParent(Context.Host);
-    Empty->SetBounds(380, 350, 350, 120);
+    Empty->SetBounds(380, 350, 170, 120);
     Empty->SetNoItemsOutputText(L"Nothing is running");
+
+    auto* Disabled = Create<FXLinearStringsList>(Context.Form);
+    Disabled->SetParent(Context.Host);
+    Disabled->SetBounds(560, 350, 170, 120);
+    Disabled->SetItems({L"Disabled 0", L"Disabled 1", L"Disabled 2"});
+    Disabled->SetEnabled(false);
 }
 
 gallery::TPageRegistration Registration("lists", Build);
