@@ -49,7 +49,7 @@ FXDrawList::FXDrawList(platform::TComponent* AOwner) : FXWindowsControl(AOwner) 
         Bar->SetMax(0);
         Bar->SetParent(this);
         Bar->OnChange = [this](platform::TPersistent*) { StopAnimations(); };
-        Bar->OnChangeValue = [this](platform::TPersistent*) { StandardUpdateDraw(); };
+        Bar->OnChangeValue = [this](platform::TPersistent*) { Scrolled(); };
         return Bar;
     };
     FHorzScroll = MakeBar(FXOrientation::Horizontal, 1);
@@ -414,6 +414,17 @@ void FXDrawList::DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas) {
 
 // ---- scrolling ----
 
+void FXDrawList::Scrolled() {
+    // The rows moved under a mouse that stayed: the hover follows before the frame is drawn.
+    if (GetInteractionState() != FXControlState::None && IsReadyForUpdate()) {
+        RefreshVisibleList();
+        POINT P;
+        if (GetCursorPos(&P) && ::ScreenToClient(Handle(), &P))
+            UpdateHover(P.x, P.y);
+    }
+    StandardUpdateDraw();
+}
+
 void FXDrawList::StopAnimations() {
     FAnimX->Stop();
     FAnimY->Stop();
@@ -466,6 +477,12 @@ bool FXDrawList::DoMouseWheel(platform::TShiftState Shift, int WheelDelta, TPoin
 // ---- mouse ----
 
 void FXDrawList::MouseMove(platform::TShiftState Shift, int X, int Y) {
+    if (UpdateHover(X, Y))
+        StandardUpdateDraw();
+    FXWindowsControl::MouseMove(Shift, X, Y);
+}
+
+bool FXDrawList::UpdateHover(int X, int Y) {
     int Hit = -1;
     for (const TRectSet& S : FVisibleList)
         if (GetItemVisible(S.Index) && S.Rectangle.Contains({X, Y})) {
@@ -473,13 +490,12 @@ void FXDrawList::MouseMove(platform::TShiftState Shift, int X, int Y) {
             FItemHoverLocalPosition = {X - S.Rectangle.Left, Y - S.Rectangle.Top};
             break;
         }
-    if (Hit != FItemIndexHover) {
-        FItemIndexHover = Hit;
-        StandardUpdateDraw();
-        if (Hit != -1 && OnItemHover)
-            OnItemHover(this);
-    }
-    FXWindowsControl::MouseMove(Shift, X, Y);
+    if (Hit == FItemIndexHover)
+        return false;
+    FItemIndexHover = Hit;
+    if (Hit != -1 && OnItemHover)
+        OnItemHover(this);
+    return true;
 }
 
 void FXDrawList::InteractionStateChanged(FXControlState AState) {

@@ -146,6 +146,9 @@ private:
     void RefreshVisibleList();
     void ScrollIntoView();
     void StopAnimations();
+    void Scrolled();
+    // Hit-tests the rows drawn last; true when the hovered item changed.
+    bool UpdateHover(int X, int Y);
     void ScrollBy(FXScrollbar& Bar, FXIntAnim& Anim, int Distance);
     void MoveToItem(int Target, bool Extend);
     void DoubleClicked();

@@ -94,6 +94,9 @@ class ListsPage(ColourCase):
         self.assertColour(self.list_at(shot, 10), selected(dark), "row 1 after 75 px")
         self.assertColour(self.list_at(shot, 16), BACKGROUND[dark], "gap after row 1")
         self.assertNotEqual(self.list_at(early, 10), INTERIOR[dark], "the glide has begun")
+        # The pointer stayed; the rows moved: row 3 is no longer under it (a gap is).
+        self.assertColour(self.list_at(shot, row_top(3, 75) + 10), INTERIOR[dark],
+                          "row 3 no longer hovered")
 
         window = session.display.find_window("Toolkit gallery")
         self.assertIsNotNone(window, "the gallery's window")

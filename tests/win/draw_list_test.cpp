@@ -289,3 +289,25 @@ TEST(DrawList, AmpersandsShowAndAnEmptyListShowsItsText) {
     List->SetNoItemsOutputText(L"No processes");
     EXPECT_GT(Ink(), 20);
 }
+
+TEST(DrawList, PropertiesArePublishedByName) {
+    TScene Scene;
+    TProbeList* List = Scene.Add(0);
+    EXPECT_TRUE(platform::SetPropValue(*List, L"Items", std::wstring(L"One\r\nTwo & three\r\n")));
+    EXPECT_EQ(List->GetItems(), (std::vector<std::wstring>{L"One", L"Two & three"}));
+    EXPECT_EQ(List->GetItemCount(), 2);
+    EXPECT_TRUE(platform::SetPropValue(*List, L"ItemMargins.Left", 12LL));
+    EXPECT_EQ(List->GetItemMargins()->GetLeft(), 12);
+    EXPECT_TRUE(platform::SetPropValue(*List, L"ItemHeight", 30LL));
+    EXPECT_EQ(List->GetItemRect(1), TRect::Bounds(0, 38, 338, 30));
+    EXPECT_EQ(std::get<TPoint>(*platform::GetPropValue(*List, L"ActualSize")), (TPoint{338, 30}));
+    for (const wchar_t* Name : {L"CustomColors",      L"BackgroundColor", L"BackgroundColorItems",
+                                L"NoItemsOutputText", L"ShowScrollbars",  L"NoOutOfBoundsDraw",
+                                L"ScrollExtendX",     L"ScrollExtendY",   L"HandleScrolling",
+                                L"ScrollAnimation",   L"OpacityHover",    L"OpacitySelected",
+                                L"MultiSelect",       L"CanDeselect",     L"DefaultDraw",
+                                L"Orientation",       L"ItemWidth",       L"Wrap",
+                                L"SpacingRow",        L"SpacingColumn",   L"JustifyContent",
+                                L"FullLine"})
+        EXPECT_TRUE(platform::GetPropValue(*List, Name).has_value()) << Name;
+}

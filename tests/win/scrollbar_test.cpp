@@ -261,3 +261,17 @@ TEST(Scrollbar, DisabledBarLightensItsBackground) {
     EXPECT_EQ(Bar->DrawColors().GetBackGround(), ChangeColorLight(Back, 20));
     EXPECT_EQ(Bar->DrawColors().GetAccent(), ChangeColorLight(Back, 20));
 }
+
+TEST(Scrollbar, PropertiesArePublishedByName) {
+    TScene Scene;
+    TProbeBar* Bar = Scene.Add();
+    EXPECT_TRUE(platform::SetPropValue(*Bar, L"Position", 40LL));
+    EXPECT_EQ(Bar->GetPosition(), 40);
+    EXPECT_TRUE(platform::SetPropValue(*Bar, L"PageSize", 10LL));
+    EXPECT_EQ(Bar->ThumbLength(), 20);
+    for (const wchar_t* Name : {L"CustomColors", L"Orientation", L"SmallChange", L"Min", L"Max",
+                                L"Animation", L"Minimised", L"CustomScrollbarSize",
+                                L"EnableButtons", L"AutoMinimise", L"PreferLeftSide", L"TabStop"})
+        EXPECT_TRUE(platform::GetPropValue(*Bar, Name).has_value()) << Name;
+    EXPECT_EQ(std::get<long long>(*platform::GetPropValue(*Bar, L"Max")), 100);
+}
