@@ -86,6 +86,17 @@ struct TScene {
     }
 };
 
+// Sets the user's wheel setting for as long as it lives, then removes it (3 lines).
+struct TWheelLines {
+    explicit TWheelLines(const wchar_t* Lines) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"WheelScrollLines", REG_SZ,
+                        Lines, static_cast<DWORD>((wcslen(Lines) + 1) * sizeof(wchar_t)));
+    }
+    ~TWheelLines() {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"WheelScrollLines");
+    }
+};
+
 } // namespace
 
 TEST(DrawList, StringsListRowsAndScrollbars) {
@@ -259,6 +270,61 @@ TEST(DrawList, WheelScrollsSeventyFivePixelsInAboutASecond) {
     List->VertScroll().SetPosition(List->VertScroll().GetMax());
     List->Wheel(-120);
     EXPECT_EQ(List->VertScroll().GetPosition(), List->VertScroll().GetMax());
+
+    // The user's setting: lines of 25 px, or a page (the client's height) a notch.
+    List->VertScroll().SetPosition(0);
+    {
+        TWheelLines Five(L"5");
+        List->Wheel(-120);
+        EXPECT_EQ(List->VertScroll().GetPosition(), 125);
+    }
+    {
+        TWheelLines Page(L"-1");
+        List->Wheel(-120);
+        EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 238);
+    }
+    // With Ctrl held the list leaves the wheel to the control's own handler.
+    bool Offered = false;
+    List->OnMouseWheel = [&](platform::TPersistent*, platform::TShiftState, int, TPoint,
+                             bool& Handled) { Offered = Handled = true; };
+    POINT P{20, 20};
+    ::ClientToScreen(List->Handle(), &P);
+    SendMessageW(List->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)),
+                 MAKELPARAM(P.x, P.y));
+    EXPECT_TRUE(Offered);
+    EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 238);
+}
+
+TEST(DrawList, DrawsOnlyTheRowsInViewAndReportsDoubleClicks) {
+    TScene Scene;
+    TProbeList* List = Scene.Add(10000);
+    std::vector<int> Before, Drawn;
+    List->OnBeforeDrawItem = [&](platform::TPersistent*, int Index, TRect, platform::TCanvas&) {
+        Before.push_back(Index);
+    };
+    List->OnDrawItem = [&](platform::TPersistent*, int Index, TRect R, platform::TCanvas&) {
+        Drawn.push_back(Index);
+        EXPECT_EQ(R, List->GetItemDisplayRect(Index));
+    };
+    List->VertScroll().SetPosition(48 * 5000 + 20);
+    Before.clear();
+    Drawn.clear();
+    List->Redraw();
+    EXPECT_EQ(Drawn, (std::vector<int>{5000, 5001, 5002, 5003, 5004, 5005}));
+    EXPECT_EQ(Before, Drawn);
+    List->SetNoOutOfBoundsDraw(false);
+    Drawn.clear();
+    List->Redraw();
+    EXPECT_EQ(Drawn.size(), 10000u);
+    EXPECT_EQ(List->VisibleList().size(), 6u) << "hit tests still hold the rows in view";
+
+    int Doubles = 0;
+    List->OnItemDoubleClick = [&](platform::TPersistent*) { ++Doubles; };
+    List->ClickAt(10, 40);
+    List->Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 10, 40);
+    List->Send(WM_LBUTTONUP, 0, 10, 40);
+    EXPECT_EQ(List->GetItemIndex(), 5001);
+    EXPECT_EQ(Doubles, 1);
 }
 
 TEST(DrawList, AmpersandsShowAndAnEmptyListShowsItsText) {
