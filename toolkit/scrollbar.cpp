@@ -336,14 +336,20 @@ void FXScrollbar::MouseUp(platform::TMouseButton Button, platform::TShiftState S
                           int Y) {
     FXWindowsControl::MouseUp(Button, Shift, X, Y);
     EndDrag();
-    // A drag that ended off the bar lets it shrink now.
-    if (!GetClientRect().Contains({X, Y}) && GetInteractionState() != FXControlState::None)
-        SetInteractionState(FXControlState::None);
+    ShrinkIfLeft(GetClientRect().Contains({X, Y}));
 }
 
 void FXScrollbar::MouseCaptureLost() {
     EndDrag();
-    SetInteractionState(FXControlState::None);
+    ShrinkIfLeft(false);
+}
+
+void FXScrollbar::ShrinkIfLeft(bool Inside) {
+    // The drag kept the bar open while the mouse was off it; now it may shrink.
+    if (!Inside && GetInteractionState() != FXControlState::None)
+        SetInteractionState(FXControlState::None);
+    else if (!Inside && FAutoMinimise)
+        SetMinimised(true);
 }
 
 void FXScrollbar::EndDrag() {

@@ -93,6 +93,7 @@ private:
     void StepButton(bool Increase);
     void RepeaterTick();
     void EndDrag();
+    void ShrinkIfLeft(bool Inside);
     void DrawArrows(HDC DC);
     int AlongTrack(int X, int Y) const;
 

@@ -275,3 +275,18 @@ TEST(Scrollbar, PropertiesArePublishedByName) {
         EXPECT_TRUE(platform::GetPropValue(*Bar, Name).has_value()) << Name;
     EXPECT_EQ(std::get<long long>(*platform::GetPropValue(*Bar, L"Max")), 100);
 }
+
+TEST(Scrollbar, ADragKeepsTheBarOpenOffItAndItShrinksOnRelease) {
+    TScene Scene;
+    TProbeBar* Bar = Scene.Add(false);
+    Bar->Perform(platform::CM_MOUSEENTER);
+    ASSERT_FALSE(Bar->GetMinimised());
+    Bar->Press(6, 30);
+    Bar->Perform(platform::CM_MOUSELEAVE);
+    EXPECT_FALSE(Bar->GetMinimised()) << "the mouse left during the drag";
+    Bar->MoveTo(60, 120);
+    EXPECT_GT(Bar->GetPosition(), 0) << "the drag goes on off the bar";
+    Bar->Release(60, 120);
+    EXPECT_TRUE(Bar->GetMinimised());
+    EXPECT_FALSE(Bar->Dragging());
+}
