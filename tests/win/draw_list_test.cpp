@@ -377,3 +377,17 @@ TEST(DrawList, PropertiesArePublishedByName) {
                                 L"FullLine"})
         EXPECT_TRUE(platform::GetPropValue(*List, Name).has_value()) << Name;
 }
+
+TEST(DrawList, FreedWhileTheWheelGlidesTouchesNothing) {
+    TScene Scene;
+    testing_support::TErrorCatcher Errors;
+    for (int Round = 0; Round < 5; ++Round) {
+        TProbeList* List = Scene.Add(100);
+        List->Wheel(-120);
+        PumpUntil([] { return false; }, 30 + 40 * Round);
+        ASSERT_TRUE(List->AnimY().GetRunning());
+        Scene.Owner.FreeComponent(List);
+        PumpUntil([] { return false; }, 100);
+    }
+    EXPECT_TRUE(Errors.Messages.empty());
+}
