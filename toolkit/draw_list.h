@@ -232,10 +232,4 @@ private:
     TPoint FActualSize;
 };
 
-// The linear list with its events published.
-class FXLinearDrawList : public FXCustomLinearDrawList {
-public:
-    using FXCustomLinearDrawList::FXCustomLinearDrawList;
-};
-
 } // namespace quill

@@ -300,6 +300,10 @@ int FXScrollbar::AlongTrack(int X, int Y) const {
 
 void FXScrollbar::MouseMove(platform::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseMove(Shift, X, Y);
+    TrackMouse(X, Y);
+}
+
+void FXScrollbar::TrackMouse(int X, int Y) {
     const bool Was1 = Contains1, Was2 = Contains2;
     Contains1 = Contains2 = false;
     if (FEnableButtons && !FPressInitiated) {
@@ -317,7 +321,7 @@ void FXScrollbar::MouseDown(platform::TMouseButton Button, platform::TShiftState
     FXWindowsControl::MouseDown(Button, Shift, X, Y);
     if (Button != platform::TMouseButton::mbLeft)
         return;
-    MouseMove(Shift, X, Y);
+    TrackMouse(X, Y);
     if (Contains1 || Contains2) {
         StepButton(Contains2);
         FRepeater->SetInterval(FirstRepeat);

@@ -93,6 +93,8 @@ private:
     void StepButton(bool Increase);
     void RepeaterTick();
     void EndDrag();
+    // Which button is under the mouse, and the drag's new position.
+    void TrackMouse(int X, int Y);
     void ShrinkIfLeft(bool Inside);
     void DrawArrows(HDC DC);
     int AlongTrack(int X, int Y) const;
