@@ -91,6 +91,8 @@ void FXScrollbar::SetPosition(std::int64_t Value) {
     FPosition = Value;
     if (!IsLoading()) {
         FPosition = std::clamp(FPosition, FMin, std::max(FMin, FMax));
+        // A parent that repaints on the change paints this bar with its thumb in place.
+        UpdateRects();
         if (OnChangeValue)
             OnChangeValue(this);
     }
