@@ -29,7 +29,9 @@ int ThumbLength(int Track, int CustomSize, int PageSize, std::int64_t Min, std::
         return CustomSize;
     if (PageSize < 2)
         return 40;
-    const double Length = GetPercentageCustom(PageSize + Min, Min, Max) * Track;
+    // The page as a share of the range, in double so that no 64-bit range overflows.
+    const double Range = static_cast<double>(Max) - static_cast<double>(Min);
+    const double Length = Range <= 0 ? 0 : PageSize / Range * Track;
     return std::max(20, static_cast<int>(std::clamp(Length, 0.0, 1e9)));
 }
 
