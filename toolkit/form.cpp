@@ -50,7 +50,8 @@ FXCustomForm::FXCustomForm(platform::TComponent* AOwner) : platform::TForm(AOwne
     FDrawColors = std::make_unique<FXColorSet>();
     if (ThemeManager)
         FDrawColors->LoadFrom(*ThemeManager->SystemColorSet, ThemeManager->GetDarkTheme());
-    if (!IsLoading())
+    // Made inside a loading bracket, the form waits for its stored properties (Loaded).
+    if (!IsLoading() && !(AOwner && AOwner->IsLoading()))
         InitForm();
 }
 
@@ -340,11 +341,13 @@ void FXCustomForm::CrossFade(TColor From, TColor Foreground) {
     Anim.SetSteps(8);
     Anim.SetStartValue(0);
     Anim.SetEndValue(255);
+    FLastFadeSteps = 0;
     Anim.OnValue = [&](int Value) {
         if (!Fade.Alive()) {
             Anim.Stop();
             return;
         }
+        ++FLastFadeSteps;
         const TColor C = ColorBlend(From, FDestColor, Value);
         if (C != GetColor()) {
             TPaintSuspend Lock(*this);
@@ -707,10 +710,10 @@ void FXForm::SetFullScreen(bool Value) {
             SetBoundsRect({Info.rcMonitor.left, Info.rcMonitor.top, Info.rcMonitor.right,
                            Info.rcMonitor.bottom});
     } else {
+        SetBorderStyle(FRestoredBorder);
         // Only a title bar that was on before comes back.
         if (FRestoredTitleBar)
             SetCustomTitleBarEnabled(true);
-        SetBorderStyle(FRestoredBorder);
         SetBoundsRect(FRestoredPosition);
     }
 }

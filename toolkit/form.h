@@ -74,6 +74,8 @@ public:
     TColor DestColor() const { return FDestColor; }
     // A cross-fade or smoke fade is running; closing, releasing and re-theming wait for it.
     bool Fading() const { return FFadeDepth > 0; }
+    // Steps the last theme cross-fade ran.
+    int LastFadeSteps() const { return FLastFadeSteps; }
 
     void UpdateTheme(bool UpdateChildren) override;
     void Redraw() override { Invalidate(); }
@@ -156,6 +158,7 @@ private:
     bool FScaledAtCreation = false;
     // What arrived while a fade ran.
     int FFadeDepth = 0;
+    int FLastFadeSteps = 0;
     bool FDeferredTheme = false;
     bool FDeferredThemeChildren = false;
     bool FDeferredClose = false;
