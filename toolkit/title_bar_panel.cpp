@@ -230,6 +230,11 @@ void TCustomTitleBarPanel::WndProc(TMessage& m) {
     case platform::CM_MOUSELEAVE:
         SetHot(TTitleBarButton::None);
         break;
+    case WM_SIZE:
+        // The buttons keep to the right edge, so a resize moves everything drawn.
+        platform::TCustomControl::WndProc(m);
+        Invalidate();
+        return;
     default:
         break;
     }

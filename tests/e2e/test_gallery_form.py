@@ -149,6 +149,17 @@ class FormPage(ColourCase):
             form.left, form.top = form.left - 100, form.top + 200
             path = form.shot("-moved")
             self.assertColour(form.at(path, 200, 250), CONTENT[True], "painted at its new place")
+            # A double click on the title bar maximises, and one more restores.
+            form.xdotool("mousemove", str(form.left + 150), str(form.top + 15), "click",
+                         "--repeat", "2", "--delay", "80", "1")
+            time.sleep(1)
+            self.assertLessEqual(form.geometry()[0], 0, "maximised")
+            path = form.shot("-maximised")
+            self.assertColour(pixel(path, 600, 16), BACKGROUND[True], "one close box, at the right")
+            self.assertColour(pixel(path, 1280 - 23, 10), BACKGROUND[True], "beside the cross")
+            form.xdotool("mousemove", "600", "15", "click", "--repeat", "2", "--delay", "80", "1")
+            time.sleep(1)
+            self.assertEqual(form.geometry(), (form.left, form.top), "restored")
             form.xdotool("mousemove", str(form.left + form.width - 23), str(form.top + 16),
                          "click", "1")
             self.assertTrue(form.closed(), "the close box closes the form")
