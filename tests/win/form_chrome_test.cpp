@@ -340,6 +340,8 @@ TEST_F(FormChrome, SmokeDimsTheFormWhileAnOverlayFormIsUpAndCounts) {
     POINT OverControl{110, 110};
     ClientToScreen(Wnd, &OverControl);
     EXPECT_EQ(WindowFromPoint(OverControl), Form->Smoke()->Handle()) << "the overlay takes clicks";
+    SendMessageW(Wnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), Form->Smoke()->Handle()) << "and the keys, once the form is active";
     MINMAXINFO Info{};
     SendMessageW(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Info));
     EXPECT_EQ(Info.ptMaxTrackSize.x, Form->GetWidth());

@@ -74,3 +74,29 @@ TEST(FormDpi, AWizardSizedFormAndItsTextGrowWithTheDpi) {
     EXPECT_GE(Text->GetHeight(), Extent.cy);
     EXPECT_NEAR(Extent.cy, MulDiv(22, Dpi, 96), 3 * Dpi / 96) << "the font grew with the DPI";
 }
+
+TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {
+    platform::Application().Initialize();
+    auto Owner = std::make_unique<platform::TComponent>(nullptr);
+    auto* Form = Create<FXForm>(Owner.get());
+    Form->SetBounds(40, 40, 400, 300);
+    auto* Text = Create<FXTextBox>(Form);
+    Text->SetParent(Form);
+    Text->SetBounds(20, 60, 200, 30);
+    Form->Show();
+    const int Dpi = Form->GetPixelsPerInch();
+    const int Bar = Form->GetTitlebarHeight(), Left = Text->GetLeft();
+    const int Font = Text->TextFont().GetHeight();
+    const int NewDpi = Dpi * 2;
+    RECT Suggested{40, 40, 40 + Form->GetWidth() * 2, 40 + Form->GetHeight() * 2};
+    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(NewDpi, NewDpi),
+                 reinterpret_cast<LPARAM>(&Suggested));
+    EXPECT_EQ(Form->GetPixelsPerInch(), NewDpi);
+    EXPECT_EQ(Form->GetTitlebarHeight(), Bar * 2);
+    EXPECT_EQ(Form->TitleBarControl()->GetHeight(), Bar * 2);
+    EXPECT_EQ(Text->GetLeft(), Left * 2);
+    EXPECT_EQ(Text->TextFont().GetHeight(), Font * 2);
+    RECT Client;
+    GetClientRect(Form->Handle(), &Client);
+    EXPECT_EQ(Client.right, Suggested.right - Suggested.left);
+}
