@@ -256,6 +256,11 @@ TEST_F(FormChrome, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchang
     EXPECT_LT(MsSince(Start), 100) << "nothing to blend, no fade";
     EXPECT_EQ(Changes.back(), FXThemeType::Redraw);
     EXPECT_FALSE(Form->UpdatesSuspended());
+
+    // An accent change from the system re-themes the form too.
+    const size_t Before = Changes.size();
+    SendMessageW(Form->Handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    EXPECT_EQ(Changes.size(), Before + 1);
 }
 
 TEST_F(FormChrome, CloseReleaseAndReThemeWaitForTheFade) {
