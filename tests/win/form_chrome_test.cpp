@@ -439,3 +439,23 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     EXPECT_TRUE(PumpUntil([&] { return Closed; }, 2000));
     EXPECT_FALSE(Form->GetVisible());
 }
+
+TEST_F(FormChrome, AltSpaceOpensTheWindowMenu) {
+    FXForm* Form = NewForm();
+    ShowAndSettle(Form);
+    HWND Wnd = Form->Handle();
+    SetForegroundWindow(Wnd);
+    bool MenuSeen = false;
+    auto* Timer = Create<platform::TTimer>(Owner.get());
+    Timer->SetInterval(150);
+    Timer->OnTimer = [&](platform::TPersistent*) {
+        Timer->SetEnabled(false);
+        HWND Menu = FindWindowW(L"#32768", nullptr);
+        MenuSeen = Menu && IsWindowVisible(Menu);
+        EndMenu();
+    };
+    // What Alt+Space becomes once translated.
+    SendMessageW(Wnd, WM_SYSCHAR, VK_SPACE, 1 << 29);
+    PumpUntil([&] { return !Timer->GetEnabled(); }, 2000);
+    EXPECT_TRUE(MenuSeen);
+}
