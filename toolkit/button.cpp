@@ -377,25 +377,35 @@ TColor FXCustomButton::PaintForeColor() const {
     return ColorBlend(FButtonColors->GetColor(true, FPreviousInteraction), Now, FAnimPos);
 }
 
-void FXCustomButton::DrawBody(HDC DC, TColor Back) {
+FXCustomButton::TBodyShape FXCustomButton::BodyShape() const {
+    return {GetWidth(), GetHeight(), DrawRect, FRoundNess, FDetail, FBorderWidth, FLineWidth};
+}
+
+void FXCustomButton::BuildBodyMasks() {
+    FBodyShape = BodyShape();
+    FBodyBuilt = true;
+    const int W = FBodyShape.Width, H = FBodyShape.Height;
     TRect R{DrawRect.Left, DrawRect.Top, DrawRect.Right - 1, DrawRect.Bottom - 1};
-    std::unique_ptr<Gdiplus::Pen> Pen;
+    const auto White = NewARGBBrush(0xFFFFFFFF);
+    float PenWidth = 0;
     int Inset = 0;
-    const TARGB Interior = ColorToARGB(ColorToRGB(FDrawColors->GetBackGroundInterior()));
+    FUnderlineMask.Clear();
+    FFillMask.Clear();
+    FBorderMask.Clear();
     switch (FDetail) {
-    case FXDetailType::Underline: {
-        auto Line = NewARGBBrush(ColorToARGB(ColorToRGB(FDrawColors->GetAccent())));
-        GDIRoundRect(DC, RoundedRect(R, FRoundNess), Line.get(), nullptr);
+    case FXDetailType::Underline:
+        FUnderlineMask.Build(W, H, [&](HDC DC) {
+            GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr);
+        });
         R.Bottom = static_cast<int>(std::nearbyint(R.Bottom - FLineWidth));
         break;
-    }
     case FXDetailType::Outline:
-        Pen = NewARGBPen(Interior, static_cast<float>(FLineWidth));
+        PenWidth = static_cast<float>(FLineWidth);
         Inset = static_cast<int>(std::nearbyint(FLineWidth));
         break;
     default:
         if (FBorderWidth != 0) {
-            Pen = NewARGBPen(Interior, static_cast<float>(FBorderWidth));
+            PenWidth = static_cast<float>(FBorderWidth);
             Inset = static_cast<int>(std::trunc(FBorderWidth));
         }
         break;
@@ -403,8 +413,23 @@ void FXCustomButton::DrawBody(HDC DC, TColor Back) {
     R = {R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset};
     if (R.Width() <= 0)
         return;
-    auto Fill = NewARGBBrush(ColorToARGB(ColorToRGB(Back)));
-    GDIRoundRect(DC, RoundedRect(R, FRoundNess), Fill.get(), Pen.get());
+    FFillMask.Build(
+        W, H, [&](HDC DC) { GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr); });
+    if (PenWidth > 0) {
+        const auto Pen = NewARGBPen(0xFFFFFFFF, PenWidth);
+        FBorderMask.Build(W, H, [&](HDC DC) {
+            GDIRoundRect(DC, RoundedRect(R, FRoundNess), nullptr, Pen.get());
+        });
+    }
+}
+
+void FXCustomButton::DrawBody(TColor Back) {
+    if (!FBodyBuilt || !(BodyShape() == FBodyShape))
+        BuildBodyMasks();
+    platform::TBitmap& Target = BackBuffer();
+    FUnderlineMask.Paint(Target, FDrawColors->GetAccent());
+    FFillMask.Paint(Target, Back);
+    FBorderMask.Paint(Target, FDrawColors->GetBackGroundInterior());
 }
 
 void FXCustomButton::PaintBuffer() {
@@ -412,8 +437,8 @@ void FXCustomButton::PaintBuffer() {
     PaintBackground(false);
     const TColor Back = PaintBackColor();
     const TColor Fore = PaintForeColor();
+    DrawBody(Back);
     HDC DC = Buffer().GetHandle();
-    DrawBody(DC, Back);
     if (FShowText) {
         TSelectedFont Font(DC, FTextFont.GetHandle());
         SetTextColor(DC, ColorToRGB(Fore));

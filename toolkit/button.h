@@ -11,6 +11,7 @@
 #include "toolkit/button_math.h"
 #include "toolkit/colors.h"
 #include "toolkit/icon_select.h"
+#include "toolkit/shape_mask.h"
 #include "toolkit/windows_control.h"
 
 #include <functional>
@@ -165,7 +166,18 @@ private:
     // Height of the reference line and width of the current caption, in the font.
     int LineHeight();
     int CaptionWidth();
-    void DrawBody(HDC DC, TColor Back);
+    // The body's shapes are drawn once per geometry; each frame only colours them.
+    struct TBodyShape {
+        int Width = 0, Height = 0;
+        TRect Draw;
+        int Roundness = 0;
+        FXDetailType Detail = FXDetailType::None;
+        double Border = 0, Line = 0;
+        bool operator==(const TBodyShape&) const = default;
+    };
+    TBodyShape BodyShape() const;
+    void BuildBodyMasks();
+    void DrawBody(TColor Back);
 
     std::unique_ptr<FXCompleteColorSets> FCustomColors;
     std::unique_ptr<FXColorStateSets> FCustomButtonColors;
@@ -209,6 +221,11 @@ private:
     bool FAutomaticCheck = true;
     // A click of the repeat timer is running; a message loop inside it (a modal window) ends
     // the repeat.
+    TBodyShape FBodyShape;
+    bool FBodyBuilt = false;
+    FXShapeMask FUnderlineMask;
+    FXShapeMask FFillMask;
+    FXShapeMask FBorderMask;
     bool FRepeatClicking = false;
     bool FRepeatCancelled = false;
 };
