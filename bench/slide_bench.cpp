@@ -1,28 +1,31 @@
-// The wizard's page slide: a 458 x 359 page with ten children slides in from the right by an
-// integer animation of its Left (0.5 s, ReverseExpo, from the current place to 0), timed
-// from the first step to the last, with the frames the page painted and the longest gap
-// between two of them.
-// With --plain the children paint only their background picture, which shows the timing of
-// the animation itself apart from the cost of drawing the shapes.
-//   slide_bench [ROUNDS] [--plain]
+// A page sliding in over another, as the wizard changes pages: an opaque 458 x 359 layout
+// with ten transparent children that each draw an anti-aliased rounded shape has its Left
+// set from 458 to 0 in 50 steps, one every 10 ms at absolute deadlines.
+//   slide_bench [RUNS]
+//
+// A step's position counts as a painted frame when the paints it caused were served before
+// the next step was due (a step that comes late leaves the paint to the next one, as a
+// message loop serving an animation worker would). Every painted frame is also read back
+// from the window: the page's edge must be on the screen where Left says.
 
 #include <windows.h>
 
 #include <objidl.h>
 
 #include <gdiplus.h>
+#include <mmsystem.h>
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/animation_controller.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
+#include "toolkit/layout.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 using namespace quill;
@@ -30,173 +33,206 @@ using platform::Create;
 
 namespace {
 
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+constexpr int PageWidth = 458;
+constexpr int PageHeight = 359;
+constexpr int Steps = 50;
+constexpr double StepMs = 10;
+constexpr TColor OldPageColor = 0xE0E0E0;
+constexpr TColor NewPageColor = 0xF3F3F3;
+// A row of the page that no child covers.
+constexpr int FreeRow = 5;
 
-// The page records when each of its frames reached the screen.
-class TPage : public FXContainerWindowsControl {
-public:
-    using FXContainerWindowsControl::FXContainerWindowsControl;
-    std::vector<double>* Frames = nullptr;
-
-protected:
-    void PaintBuffer() override {
-        SetColor(0xF3F3F3);
-        PaintBackground(true);
-        FXContainerWindowsControl::PaintBuffer();
-    }
-    void PaintBufferToCanvas() override {
-        FXContainerWindowsControl::PaintBufferToCanvas();
-        if (Frames)
-            Frames->push_back(NowMs());
-    }
-};
-
-bool PlainChildren = false;
-
-class TChild : public FXWindowsControl {
+class TRoundChild : public FXWindowsControl {
 public:
     using FXWindowsControl::FXWindowsControl;
+    static inline int Paints = 0;
 
 protected:
     void PaintBuffer() override {
+        ++Paints;
         PaintBackground(false);
-        if (PlainChildren) {
-            FXWindowsControl::PaintBuffer();
-            return;
-        }
         auto brush = NewARGBBrush(ColorToARGB(0xD77800, 200));
         GDIRoundRect(Buffer().GetHandle(), RoundedRect(ClientRect(), 10), brush.get(), nullptr);
         FXWindowsControl::PaintBuffer();
     }
 };
 
-// The same property on an object without a window: the animation's own timing.
-class TBare : public platform::TComponent {
-public:
-    using TComponent::TComponent;
-    int GetLeft() const { return FLeft; }
-    void SetLeft(int Value) { FLeft = Value; }
-    static const platform::TPropertyTable& ClassProperties() {
-        static const platform::TPropertyTable table(
-            &TComponent::ClassProperties(),
-            {platform::Property(L"Left", &TBare::GetLeft, &TBare::SetLeft)});
-        return table;
+double NowMs() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(freq.QuadPart);
+}
+
+void SleepUntil(double Deadline) {
+    for (double left = Deadline - NowMs(); left > 0; left = Deadline - NowMs())
+        Sleep(left > 1.5 ? 1 : 0);
+}
+
+// Fast at first, slowing at the end, as the wizard's slide.
+int SlideValue(int Step) {
+    double t = double(Step) / (Steps - 1);
+    double eased = t >= 1 ? 1 : 1 - std::pow(2.0, -10 * t);
+    return static_cast<int>(std::lround(PageWidth * (1 - eased)));
+}
+
+BOOL CALLBACK FindPending(HWND Wnd, LPARAM Pending) {
+    if (GetUpdateRect(Wnd, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(Pending) = true;
+        return FALSE;
     }
-    const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
+    return TRUE;
+}
 
-private:
-    int FLeft = 458;
+bool PaintsPending(HWND Form) {
+    bool pending = GetUpdateRect(Form, nullptr, FALSE) != FALSE;
+    if (!pending)
+        EnumChildWindows(Form, FindPending, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+// The page's left edge as the window shows it, in the container's row FreeRow.
+bool EdgeShown(HWND Container, int Left) {
+    HDC dc = GetDC(Container);
+    bool ok = true;
+    if (Left > 0)
+        ok = (GetPixel(dc, Left - 1, FreeRow) & 0xFFFFFF) == OldPageColor;
+    if (Left < PageWidth)
+        ok = ok && (GetPixel(dc, Left, FreeRow) & 0xFFFFFF) == NewPageColor;
+    ReleaseDC(Container, dc);
+    return ok;
+}
+
+struct TRun {
+    double Total = 0;
+    int Painted = 0;
+    int Wrong = 0;
+    double LargestGap = 0;
+    double MeanStep = 0;
+    double MeanMove = 0; // of MeanStep, setting Left (the rest serves the paints)
+    double LongestStep = 0;
+    int PagePaints = 0;
+    int ChildPaints = 0;
+    int Blits = 0;
 };
 
-struct TRound {
-    double Total;
-    size_t Frames;
-    size_t Steps;
-    double LongestGap;
-};
+// Front buffers copied to the screen (paint messages and redraws), and frames of the page.
+int Blits = 0;
+int PageFrames = 0;
 
-TRound Slide(platform::TApplication& App, FXIntAnim& Anim, TPage& Page) {
-    std::vector<double> frames, steps;
-    Page.SetLeft(458);
-    App.ProcessMessages();
-    Page.Frames = &frames;
-    Anim.OnStep = [&](platform::TPersistent*, int, int) { steps.push_back(NowMs()); };
-    Anim.Start();
-    while (Anim.GetStatus() != FXTaskStatus::Stopped)
-        App.HandleMessage();
-    Page.Frames = nullptr;
-    double gap = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-        gap = std::max(gap, frames[i] - frames[i - 1]);
-    return {steps.back() - steps.front(), frames.size(), steps.size(), gap};
+// A page of the wizard: an opaque layout in a colour of its own.
+layout::FXLayout* NewPage(platform::TComponent* Owner, platform::TWinControl* Parent, TColor Color,
+                          int Left) {
+    auto* page = Create<layout::FXLayout>(Owner);
+    FXColorSets* colors = page->GetCustomColors();
+    colors->SetLightBackGround(Color);
+    colors->SetDarkBackGround(Color);
+    colors->SetEnabled(true);
+    page->SetParent(Parent);
+    page->SetBounds(Left, 0, PageWidth, PageHeight);
+    return page;
+}
+
+TRun Slide(platform::TForm& Form, platform::TWinControl& Container, layout::FXLayout& Page) {
+    Page.SetLeft(PageWidth);
+    // Whatever the last run or the showing of the form left to do is done before the clock.
+    for (int i = 0; i < 10; ++i) {
+        platform::Application().ProcessMessages();
+        Sleep(5);
+    }
+    int pagePaints = PageFrames, childPaints = TRoundChild::Paints, blits = Blits;
+    TRun run;
+    double work = 0, moving = 0;
+    double start = NowMs(), lastFrame = start;
+    for (int i = 0; i < Steps; ++i) {
+        double due = start + (i + 1) * StepMs;
+        SleepUntil(due);
+        double begin = NowMs();
+        Page.SetLeft(SlideValue(i));
+        moving += NowMs() - begin;
+        bool last = i == Steps - 1;
+        if (last || NowMs() < due + StepMs)
+            platform::Application().ProcessMessages();
+        double end = NowMs();
+        work += end - begin;
+        run.LongestStep = std::max(run.LongestStep, end - begin);
+        if (!PaintsPending(Form.Handle())) {
+            ++run.Painted;
+            run.LargestGap = std::max(run.LargestGap, end - lastFrame);
+            lastFrame = end;
+            if (!EdgeShown(Container.Handle(), Page.GetLeft()))
+                ++run.Wrong;
+        }
+    }
+    run.Total = lastFrame - start;
+    run.MeanStep = work / Steps;
+    run.MeanMove = moving / Steps;
+    run.PagePaints = PageFrames - pagePaints;
+    run.ChildPaints = TRoundChild::Paints - childPaints;
+    run.Blits = Blits - blits;
+    return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 10;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--plain") == 0)
-            PlainChildren = true;
-        else
-            rounds = std::max(1, std::atoi(argv[i]));
-    }
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     platform::TApplication& app = platform::Application();
     app.Initialize();
     auto* form = app.CreateForm<platform::TForm>();
-    form->SetClientSize(458, 359);
-    auto* page = Create<TPage>(form);
-    page->SetParent(form);
-    page->SetBounds(458, 0, 458, 359);
+    form->SetClientSize(PageWidth, PageHeight);
+    auto* container = Create<layout::FXLayout>(form);
+    container->SetParent(form);
+    container->SetBounds(0, 0, PageWidth, PageHeight);
+    // The old page stays underneath while the new one covers it.
+    NewPage(form, container, OldPageColor, 0);
+    auto* page = NewPage(form, container, NewPageColor, PageWidth);
+    page->OnPaintBuffer = [](platform::TPersistent*) { ++PageFrames; };
+    auto countBlit = [](platform::TPersistent*) { ++Blits; };
+    container->OnPaint = countBlit;
+    page->OnPaint = countBlit;
     for (int i = 0; i < 10; ++i) {
-        auto* child = Create<TChild>(form);
+        auto* child = Create<TRoundChild>(form);
         child->SetParent(page);
         child->SetBounds(10 + (i % 5) * 85, 20 + (i / 5) * 150, 100, 120);
+        child->OnPaint = countBlit;
     }
-    auto* slide = Create<FXIntAnim>(form);
-    slide->SetComponent(page);
-    slide->SetPropertyName(L"Left");
-    slide->SetDuration(0.5f);
-    slide->SetKind(FXAnimationKind::ReverseExpo);
-    slide->SetStartFromCurrent(true);
-    slide->SetLatencyAdjustments(true);
-    slide->SetEndValue(0);
     form->Show();
     app.ProcessMessages();
 
-    std::printf("Slide of a 458x359 page with 10 children%s, %d rounds\n",
-                PlainChildren ? " painting their background only" : " with rounded shapes", rounds);
-    {
-        // What one step costs the UI thread: moving the page, without the animation.
-        const double t0 = NowMs();
-        for (int x = 458; x > 0; x -= 10) {
-            page->SetLeft(x);
-            app.ProcessMessages();
-        }
-        std::printf("one move of the page: %.2f ms\n", (NowMs() - t0) / 46);
+    timeBeginPeriod(1);
+    std::printf("Slide of a 458x359 opaque page with 10 rounded children, 50 steps of 10 ms\n");
+    std::vector<TRun> all;
+    for (int r = 0; r < runs; ++r) {
+        TRun run = Slide(*form, *container, *page);
+        all.push_back(run);
+        std::printf(
+            "run %d: total %.1f ms, frames painted %d of %d, largest gap %.1f ms, "
+            "cost per step %.2f ms (%.2f ms setting Left, longest step %.2f ms), wrong frames %d, "
+            "page repaints %d, child repaints %d, frames copied to the screen %d\n",
+            r + 1, run.Total, run.Painted, Steps, run.LargestGap, run.MeanStep, run.MeanMove,
+            run.LongestStep, run.Wrong, run.PagePaints, run.ChildPaints, run.Blits);
     }
-    std::vector<TRound> all;
-    for (int i = 0; i < rounds; ++i) {
-        all.push_back(Slide(app, *slide, *page));
-        const TRound& r = all.back();
-        std::printf("round %d: %.1f ms, %zu steps, %zu frames painted, longest gap %.1f ms\n",
-                    i + 1, r.Total, r.Steps, r.Frames, r.LongestGap);
-    }
-    {
-        auto* bare = Create<TBare>(form);
-        auto* alone = Create<FXIntAnim>(form);
-        alone->SetComponent(bare);
-        alone->SetPropertyName(L"Left");
-        alone->SetDuration(0.5f);
-        alone->SetKind(FXAnimationKind::ReverseExpo);
-        alone->SetLatencyAdjustments(true);
-        alone->SetEndValue(0);
-        std::vector<double> steps;
-        alone->OnStep = [&](platform::TPersistent*, int, int) { steps.push_back(NowMs()); };
-        alone->Start();
-        while (alone->GetStatus() != FXTaskStatus::Stopped)
-            app.HandleMessage();
-        std::printf("without a window: %zu steps in %.1f ms\n", steps.size(),
-                    steps.back() - steps.front());
-    }
-    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.Total < b.Total; });
-    const TRound& median = all[all.size() / 2];
-    size_t fewest = all.front().Frames;
-    double longest = 0;
-    for (const TRound& r : all) {
-        fewest = std::min(fewest, r.Frames);
-        longest = std::max(longest, r.LongestGap);
-    }
-    std::printf("median %.1f ms, fewest frames %zu, longest gap %.1f ms\n", median.Total, fewest,
-                longest);
+    timeEndPeriod(1);
+    auto worst = [&all](auto Better) { return *std::min_element(all.begin(), all.end(), Better); };
+    std::sort(all.begin(), all.end(),
+              [](const TRun& a, const TRun& b) { return a.Total < b.Total; });
+    const TRun& median = all[all.size() / 2];
+    std::printf("median run: total %.1f ms, frames painted %d of %d, largest gap %.1f ms, "
+                "cost per step %.2f ms\n",
+                median.Total, median.Painted, Steps, median.LargestGap, median.MeanStep);
+    std::printf(
+        "worst of %d runs: total %.1f ms, frames painted %d, largest gap %.1f ms, "
+        "wrong frames %d\n",
+        runs, worst([](const TRun& a, const TRun& b) {
+                  return std::abs(a.Total - 500) > std::abs(b.Total - 500);
+              }).Total,
+        worst([](const TRun& a, const TRun& b) { return a.Painted < b.Painted; }).Painted,
+        worst([](const TRun& a, const TRun& b) { return a.LargestGap > b.LargestGap; }).LargestGap,
+        worst([](const TRun& a, const TRun& b) { return a.Wrong > b.Wrong; }).Wrong);
     return 0;
 }

@@ -199,8 +199,8 @@ public:
     TForm* GetParentForm() const;
     // Moves the control last (first) in its parent's child list and its window to the top
     // (bottom), so it lies and paints above (below) its siblings.
-    void BringToFront();
-    void SendToBack();
+    virtual void BringToFront();
+    virtual void SendToBack();
     // Offers a wheel turn to this control, then to each parent until one handles it.
     bool MouseWheelHandler(bool Horizontal, TShiftState Shift, int WheelDelta, TPoint MousePos);
     // Scales by M / D, rounded: bounds and constraints (not a form's own) and the font's

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <objidl.h>
 
+#include <array>
 #include <functional>
 #include <gdiplus.h>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace quill {
 
@@ -105,53 +108,210 @@ bool RendererSmooths() {
     return Smooths;
 }
 
-// Render draws with the coordinates of the target into a transparent bitmap of Bounds, which
-// is then blended onto the target with per-pixel alpha. Rough lists the parts (in target
-// coordinates) that need smoothing; the rest has only whole-pixel edges.
-template <typename F>
-void RenderBlended(HDC Target, const TRect& Bounds, const std::vector<TRect>& Rough, F&& Render) {
+using TRender = std::function<void(Gdiplus::Graphics&)>;
+
+// The shape's pixels, rendered in its bitmap's coordinates (Width x Height): once, and again
+// at SUPERSAMPLE times the resolution over the Rough parts (slanted or fractional edges)
+// where the renderer does not smooth by itself.
+void RenderShape(std::uint32_t* Pixels, int Width, int Height, const std::vector<TRect>& Rough,
+                 const TRender& Render) {
+    RenderInto(Pixels, {0, 0, Width, Height}, 1, Render);
+    std::vector<std::uint32_t> Large, Small;
+    for (const TRect& Part : Rough) {
+        TRect Area;
+        Area.Left = std::max(Part.Left, 0);
+        Area.Top = std::max(Part.Top, 0);
+        Area.Right = std::min(Part.Right, Width);
+        Area.Bottom = std::min(Part.Bottom, Height);
+        if (Area.IsEmpty())
+            continue;
+        Large.assign(
+            static_cast<std::size_t>(Area.Width()) * SUPERSAMPLE * Area.Height() * SUPERSAMPLE, 0);
+        RenderInto(Large.data(), Area, SUPERSAMPLE, Render);
+        Small.resize(static_cast<std::size_t>(Area.Width()) * Area.Height());
+        DownsamplePixels(Large.data(), Area.Width(), Area.Height(), SUPERSAMPLE, Small.data());
+        for (int Y = 0; Y < Area.Height(); ++Y)
+            std::copy_n(Small.data() + static_cast<std::ptrdiff_t>(Y) * Area.Width(), Area.Width(),
+                        Pixels + static_cast<std::ptrdiff_t>(Area.Top + Y) * Width + Area.Left);
+    }
+}
+
+// A transparent 32-bit bitmap selected into a memory device context, from which shapes are
+// blended onto their target. One is kept and grows to the largest shape up to KeptPixels, so
+// that a shape costs no new bitmap or device context.
+class TBlendSurface {
+public:
+    static constexpr long long KeptPixels = 512 * 512;
+
+    TBlendSurface() = default;
+    TBlendSurface(const TBlendSurface&) = delete;
+    TBlendSurface& operator=(const TBlendSurface&) = delete;
+    ~TBlendSurface() { Free(); }
+
+    // Room for Width x Height pixels at the top-left corner, rows Stride() pixels apart.
+    bool Reserve(int Width, int Height) {
+        if (FBitmap && Width <= FWidth && Height <= FHeight)
+            return true;
+        Free();
+        void* Bits = nullptr;
+        FBitmap = PrepareTransparentBitmap(Width, Height, &Bits);
+        if (!FBitmap || !Bits) {
+            Free();
+            return false;
+        }
+        FBits = static_cast<std::uint32_t*>(Bits);
+        FWidth = Width;
+        FHeight = Height;
+        FDC = CreateCompatibleDC(nullptr);
+        FOld = SelectObject(FDC, FBitmap);
+        return true;
+    }
+    void Load(const std::uint32_t* Pixels, int Width, int Height) {
+        GdiFlush();
+        for (int Y = 0; Y < Height; ++Y)
+            std::copy_n(Pixels + static_cast<std::ptrdiff_t>(Y) * Width, Width,
+                        FBits + static_cast<std::ptrdiff_t>(Y) * FWidth);
+    }
+    // Blends Pixels (Place's size) over Place of a memory device context: the area is copied
+    // here, blended in memory and copied back. Two plain copies and a blend cost a fraction
+    // of AlphaBlend under Wine, and the copies leave clipping, origins and the target's row
+    // order to GDI. False for targets that transform or are no memory device context.
+    bool BlendThrough(HDC Target, const TRect& Place, const std::uint32_t* Pixels) {
+        if (GetObjectType(Target) != OBJ_MEMDC || GetMapMode(Target) != MM_TEXT ||
+            GetGraphicsMode(Target) != GM_COMPATIBLE || GetLayout(Target) != 0)
+            return false;
+        const int Width = Place.Width(), Height = Place.Height();
+        if (!BitBlt(FDC, 0, 0, Width, Height, Target, Place.Left, Place.Top, SRCCOPY))
+            return false;
+        GdiFlush();
+        for (int Y = 0; Y < Height; ++Y)
+            BlendPremultipliedRow(Pixels + static_cast<std::ptrdiff_t>(Y) * Width,
+                                  FBits + static_cast<std::ptrdiff_t>(Y) * FWidth, Width);
+        return BitBlt(Target, Place.Left, Place.Top, Width, Height, FDC, 0, 0, SRCCOPY) != FALSE;
+    }
+    void BlendOnto(HDC Target, const TRect& Place) const {
+        BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(Target, Place.Left, Place.Top, Place.Width(), Place.Height(), FDC, 0, 0,
+                   Place.Width(), Place.Height(), Blend);
+    }
+
+private:
+    void Free() {
+        if (FDC) {
+            SelectObject(FDC, FOld);
+            DeleteDC(FDC);
+        }
+        if (FBitmap)
+            DeleteObject(FBitmap);
+        FDC = nullptr;
+        FBitmap = nullptr;
+        FBits = nullptr;
+        FWidth = FHeight = 0;
+    }
+
+    HBITMAP FBitmap = nullptr;
+    HDC FDC = nullptr;
+    HGDIOBJ FOld = nullptr;
+    std::uint32_t* FBits = nullptr;
+    int FWidth = 0, FHeight = 0;
+};
+
+// Render draws the shape in the coordinates of a transparent bitmap of Bounds' size, which
+// is then blended onto the target at Bounds with per-pixel alpha. Rough lists the parts (in
+// the bitmap's coordinates) that need smoothing; the rest has only whole-pixel edges. A
+// smoothed shape with a Key is rendered once and then copied from the cache.
+void RenderBlended(HDC Target, const TRect& Bounds, const std::vector<TRect>& Rough,
+                   std::optional<TShapeKey> Key, const TRender& Render) {
     if (Bounds.IsEmpty())
         return;
     EnsureGdiplus();
     const int Width = Bounds.Width();
     const int Height = Bounds.Height();
-    void* Bits = nullptr;
-    HBITMAP Bitmap = PrepareTransparentBitmap(Width, Height, &Bits);
-    if (!Bitmap)
-        return;
-    auto* Pixels = static_cast<std::uint32_t*>(Bits);
-    const std::function<void(Gdiplus::Graphics&)> Draw = Render;
-    RenderInto(Pixels, Bounds, 1, Draw);
-    if (!RendererSmooths()) {
-        std::vector<std::uint32_t> Large, Small;
-        for (const TRect& Part : Rough) {
-            TRect Area;
-            Area.Left = std::max(Part.Left, Bounds.Left);
-            Area.Top = std::max(Part.Top, Bounds.Top);
-            Area.Right = std::min(Part.Right, Bounds.Right);
-            Area.Bottom = std::min(Part.Bottom, Bounds.Bottom);
-            if (Area.IsEmpty())
-                continue;
-            Large.assign(static_cast<std::size_t>(Area.Width()) * SUPERSAMPLE * Area.Height() *
-                             SUPERSAMPLE,
-                         0);
-            RenderInto(Large.data(), Area, SUPERSAMPLE, Draw);
-            Small.resize(static_cast<std::size_t>(Area.Width()) * Area.Height());
-            DownsamplePixels(Large.data(), Area.Width(), Area.Height(), SUPERSAMPLE, Small.data());
-            for (int Y = 0; Y < Area.Height(); ++Y)
-                std::copy_n(
-                    Small.data() + static_cast<std::ptrdiff_t>(Y) * Area.Width(), Area.Width(),
-                    Pixels + static_cast<std::ptrdiff_t>(Area.Top - Bounds.Top + Y) * Width +
-                        (Area.Left - Bounds.Left));
-        }
+    const std::size_t Count = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+    auto Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(Count);
+    const bool Smoothed = !Rough.empty() && !RendererSmooths();
+    if (Key) {
+        Key->Width = Width;
+        Key->Height = Height;
     }
-    HDC Memory = CreateCompatibleDC(Target);
-    HGDIOBJ Old = SelectObject(Memory, Bitmap);
-    BLENDFUNCTION Blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(Target, Bounds.Left, Bounds.Top, Width, Height, Memory, 0, 0, Width, Height, Blend);
-    SelectObject(Memory, Old);
-    DeleteDC(Memory);
-    DeleteObject(Bitmap);
+    TShapeCache& Cache = SmoothedShapes();
+    const bool Cached = Smoothed && Key && Cache.Limit() > 0;
+    if (!Cached || !Cache.Find(*Key, Pixels.get())) {
+        std::fill_n(Pixels.get(), Count, 0u);
+        RenderShape(Pixels.get(), Width, Height, Smoothed ? Rough : std::vector<TRect>{}, Render);
+        if (Cached)
+            Cache.Store(*Key, Pixels.get());
+    }
+    // Kept to the end of the process, like the cache: static destructors may still draw.
+    static auto* Kept = new TBlendSurface;
+    static std::mutex KeptLock;
+    TBlendSurface Large;
+    const bool Small = static_cast<long long>(Width) * Height <= TBlendSurface::KeptPixels;
+    std::unique_lock<std::mutex> Guard(KeptLock, std::defer_lock);
+    if (Small)
+        Guard.lock();
+    TBlendSurface& Surface = Small ? *Kept : Large;
+    if (!Surface.Reserve(Width, Height))
+        return;
+    // Where GDI+ smooths by itself, the shapes keep being blended by the system.
+    if (Smoothed && Surface.BlendThrough(Target, Bounds, Pixels.get()))
+        return;
+    Surface.Load(Pixels.get(), Width, Height);
+    Surface.BlendOnto(Target, Bounds);
+}
+
+// What decides a solid brush's pixels; nothing for other brushes.
+std::optional<TShapePaint> DescribeBrush(Gdiplus::Brush* Brush) {
+    if (!Brush)
+        return TShapePaint{};
+    if (Brush->GetType() != Gdiplus::BrushTypeSolidColor)
+        return std::nullopt;
+    Gdiplus::Color Color;
+    if (static_cast<Gdiplus::SolidBrush*>(Brush)->GetColor(&Color) != Gdiplus::Ok)
+        return std::nullopt;
+    TShapePaint Paint;
+    Paint.Present = true;
+    Paint.Color = Color.GetValue();
+    return Paint;
+}
+
+// The same for a solid, undashed, untransformed pen with standard caps.
+std::optional<TShapePaint> DescribePen(Gdiplus::Pen* Pen) {
+    if (!Pen)
+        return TShapePaint{};
+    if (Pen->GetPenType() != Gdiplus::PenTypeSolidColor ||
+        Pen->GetDashStyle() != Gdiplus::DashStyleSolid || Pen->GetCompoundArrayCount() > 0 ||
+        Pen->GetStartCap() == Gdiplus::LineCapCustom || Pen->GetEndCap() == Gdiplus::LineCapCustom)
+        return std::nullopt;
+    Gdiplus::Matrix Transform;
+    Gdiplus::Color Color;
+    if (Pen->GetTransform(&Transform) != Gdiplus::Ok || !Transform.IsIdentity() ||
+        Pen->GetColor(&Color) != Gdiplus::Ok)
+        return std::nullopt;
+    TShapePaint Paint;
+    Paint.Present = true;
+    Paint.Color = Color.GetValue();
+    Paint.Width = Pen->GetWidth();
+    Paint.Alignment = static_cast<int>(Pen->GetAlignment());
+    Paint.Join = static_cast<int>(Pen->GetLineJoin());
+    Paint.StartCap = static_cast<int>(Pen->GetStartCap());
+    Paint.EndCap = static_cast<int>(Pen->GetEndCap());
+    Paint.MiterLimit = Pen->GetMiterLimit();
+    return Paint;
+}
+
+std::optional<TShapeKey> ShapeKey(TShapeKind Kind, const std::array<int, 6>& Geometry,
+                                  Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
+    const std::optional<TShapePaint> Fill = DescribeBrush(Brush);
+    const std::optional<TShapePaint> Outline = DescribePen(Pen);
+    if (!Fill || !Outline)
+        return std::nullopt;
+    TShapeKey Key;
+    Key.Kind = Kind;
+    Key.Geometry = Geometry;
+    Key.Fill = *Fill;
+    Key.Outline = *Outline;
+    return Key;
 }
 
 float PenWidth(Gdiplus::Pen* Pen) {
@@ -307,47 +467,57 @@ HBITMAP PrepareTransparentBitmap(int Width, int Height, void** Bits) {
 }
 
 void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
-    RenderBlended(DC, ShapeBitmapBounds(Rect, 0), {}, [&](Gdiplus::Graphics& G) {
+    const TRect Local = Rect.Offset(-Rect.Left, -Rect.Top);
+    RenderBlended(DC, ShapeBitmapBounds(Rect, 0), {}, std::nullopt, [&](Gdiplus::Graphics& G) {
         Gdiplus::SolidBrush Brush(Gdiplus::Color(ColorToARGB(Color, Alpha)));
-        G.FillRectangle(&Brush, ToGdi(Rect));
+        G.FillRectangle(&Brush, ToGdi(Local));
     });
 }
 
 void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
-    const TRect& R = Shape.Rect;
-    RenderBlended(DC, ShapeBitmapBounds(R, PenWidth(Pen)),
-                  RoundRectRoughParts(Shape, PenWidth(Pen)), [&](Gdiplus::Graphics& G) {
-                      Gdiplus::GraphicsPath Path;
-                      auto Corner = [&Path](int X, int Y, int D, float StartAngle) {
-                          // A corner without rounding is its point.
-                          if (D <= 0) {
-                              Path.AddLine(X, Y, X, Y);
-                              return;
-                          }
-                          Path.AddArc(X, Y, D, D, StartAngle, 90);
-                      };
-                      auto At = [](int D) { return std::max(D, 0); };
-                      Corner(R.Left, R.Top, Shape.RoundTL, 180);
-                      Corner(R.Right - At(Shape.RoundTR), R.Top, Shape.RoundTR, 270);
-                      Corner(R.Right - At(Shape.RoundBR), R.Bottom - At(Shape.RoundBR),
-                             Shape.RoundBR, 0);
-                      Corner(R.Left, R.Bottom - At(Shape.RoundBL), Shape.RoundBL, 90);
-                      Path.CloseFigure();
-                      if (Brush)
-                          G.FillPath(Brush, &Path);
-                      if (Pen)
-                          G.DrawPath(Pen, &Path);
-                  });
+    const TRect Bounds = ShapeBitmapBounds(Shape.Rect, PenWidth(Pen));
+    RoundedRect Local = Shape;
+    Local.Rect = Shape.Rect.Offset(-Bounds.Left, -Bounds.Top);
+    const TRect& R = Local.Rect;
+    const auto Key = ShapeKey(
+        TShapeKind::RoundRect,
+        {R.Width(), R.Height(), Shape.RoundTL, Shape.RoundTR, Shape.RoundBL, Shape.RoundBR}, Brush,
+        Pen);
+    RenderBlended(
+        DC, Bounds, RoundRectRoughParts(Local, PenWidth(Pen)), Key, [&](Gdiplus::Graphics& G) {
+            Gdiplus::GraphicsPath Path;
+            auto Corner = [&Path](int X, int Y, int D, float StartAngle) {
+                // A corner without rounding is its point.
+                if (D <= 0) {
+                    Path.AddLine(X, Y, X, Y);
+                    return;
+                }
+                Path.AddArc(X, Y, D, D, StartAngle, 90);
+            };
+            auto At = [](int D) { return std::max(D, 0); };
+            Corner(R.Left, R.Top, Local.RoundTL, 180);
+            Corner(R.Right - At(Local.RoundTR), R.Top, Local.RoundTR, 270);
+            Corner(R.Right - At(Local.RoundBR), R.Bottom - At(Local.RoundBR), Local.RoundBR, 0);
+            Corner(R.Left, R.Bottom - At(Local.RoundBL), Local.RoundBL, 90);
+            Path.CloseFigure();
+            if (Brush)
+                G.FillPath(Brush, &Path);
+            if (Pen)
+                G.DrawPath(Pen, &Path);
+        });
 }
 
 void GDIEllipse(HDC DC, const TRect& Rect, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
     const TRect Bounds = ShapeBitmapBounds(Rect, PenWidth(Pen));
-    RenderBlended(DC, Bounds, {Bounds}, [&](Gdiplus::Graphics& G) {
-        if (Brush)
-            G.FillEllipse(Brush, ToGdi(Rect));
-        if (Pen)
-            G.DrawEllipse(Pen, ToGdi(Rect));
-    });
+    const TRect Local = Rect.Offset(-Bounds.Left, -Bounds.Top);
+    const auto Key = ShapeKey(TShapeKind::Ellipse, {Rect.Width(), Rect.Height()}, Brush, Pen);
+    RenderBlended(DC, Bounds, {{0, 0, Bounds.Width(), Bounds.Height()}}, Key,
+                  [&](Gdiplus::Graphics& G) {
+                      if (Brush)
+                          G.FillEllipse(Brush, ToGdi(Local));
+                      if (Pen)
+                          G.DrawEllipse(Pen, ToGdi(Local));
+                  });
 }
 
 void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen) {
@@ -356,9 +526,16 @@ void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen) {
     const TRect Box{std::min(Line.Start.X, Line.End.X), std::min(Line.Start.Y, Line.End.Y),
                     std::max(Line.Start.X, Line.End.X), std::max(Line.Start.Y, Line.End.Y)};
     const TRect Bounds = ShapeBitmapBounds(Box, PenWidth(Pen));
-    RenderBlended(DC, Bounds, {Bounds}, [&](Gdiplus::Graphics& G) {
-        G.DrawLine(Pen, Line.Start.X, Line.Start.Y, Line.End.X, Line.End.Y);
-    });
+    const TPoint Start{Line.Start.X - Bounds.Left, Line.Start.Y - Bounds.Top};
+    const TPoint End{Line.End.X - Bounds.Left, Line.End.Y - Bounds.Top};
+    const auto Key = ShapeKey(TShapeKind::Line, {Start.X, Start.Y, End.X, End.Y}, nullptr, Pen);
+    RenderBlended(DC, Bounds, {{0, 0, Bounds.Width(), Bounds.Height()}}, Key,
+                  [&](Gdiplus::Graphics& G) { G.DrawLine(Pen, Start.X, Start.Y, End.X, End.Y); });
+}
+
+TShapeCache& SmoothedShapes() {
+    static auto* Cache = new TShapeCache;
+    return *Cache;
 }
 
 // Other drawing

@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics_math.h"
+#include "toolkit/shape_cache.h"
 
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,11 @@ void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha);
 void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen);
 void GDIEllipse(HDC DC, const TRect& Rect, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen);
 void GDILine(HDC DC, const TLine& Line, Gdiplus::Pen* Pen);
+
+// Where GDI+ draws shapes aliased (as under Wine), the shapes above are smoothed by
+// supersampling, and those with a solid brush and a plain pen are kept here for reuse. A
+// limit of 0 bytes renders every shape anew.
+TShapeCache& SmoothedShapes();
 
 // A fully transparent, premultiplied 32-bit top-down DIB section (negative sizes count as 0);
 // Bits receives its pixels. The caller owns the bitmap.

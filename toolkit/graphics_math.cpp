@@ -341,6 +341,21 @@ void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Fa
         }
 }
 
+void BlendPremultipliedRow(const std::uint32_t* Source, std::uint32_t* Dest, int Count) {
+    for (int X = 0; X < Count; ++X) {
+        const std::uint32_t S = Source[X];
+        const std::uint32_t Keep = 255 - (S >> 24);
+        const std::uint32_t D = Dest[X];
+        // Two channels at a time; (v + 128 + ((v + 128) >> 8)) >> 8 is v / 255 rounded.
+        std::uint32_t RB = (D & 0x00FF00FFu) * Keep + 0x00800080u;
+        RB = ((RB + ((RB >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t AG = ((D >> 8) & 0x00FF00FFu) * Keep + 0x00800080u;
+        AG = (AG + ((AG >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        // A premultiplied channel is at most its alpha, so no sum passes 255.
+        Dest[X] = S + RB + AG;
+    }
+}
+
 TRect FrameBorderRect(const TRect& Rect, int Thickness) {
     const int E = Thickness / 2;
     const int F = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;

@@ -100,6 +100,10 @@ std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth)
 void DownsamplePixels(const std::uint32_t* Source, int Width, int Height, int Factor,
                       std::uint32_t* Dest);
 
+// Blends Count premultiplied 32-bit pixels of Source (no channel above its alpha) over Dest,
+// each channel becoming source + dest * (255 - source alpha) / 255, rounded to nearest.
+void BlendPremultipliedRow(const std::uint32_t* Source, std::uint32_t* Dest, int Count);
+
 // The rectangle a frame border of Thickness is drawn on, from the canvas origin.
 TRect FrameBorderRect(const TRect& Rect, int Thickness);
 

@@ -54,6 +54,8 @@ enum class FXDetailType { None, Underline, Outline };
 
 enum class FXOrientation { Horizontal, Vertical };
 
+enum class FXCheckBoxState { Checked, Unchecked, Grayed };
+
 enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
 
 enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };

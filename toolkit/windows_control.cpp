@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace quill {
@@ -29,6 +30,17 @@ long Allocations = 0;
 void FillDC(HDC DC, const RECT& R, TColor Color) {
     SetDCBrushColor(DC, Color & 0xFFFFFF);
     FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
+        A.GetPixelFormat() != B.GetPixelFormat())
+        return false;
+    const auto bytes = static_cast<std::size_t>(A.BytesPerScanLine());
+    for (int y = 0; y < A.GetHeight(); ++y)
+        if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)
+            return false;
+    return true;
 }
 
 TColor ResolvedColor(TColor C) {
@@ -317,16 +329,23 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated()))
         return;
+    // A paint handler may free the control; nothing of it is touched after that.
+    const platform::TLiveness alive = Liveness();
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffers();
         ClearBuffer();
+        FFrameShowsBehind = false;
         PaintBuffer();
+        if (!alive.Alive())
+            return;
         SwapBuffers();
     }
     // Without a window there is nothing to show yet, even when forced.
     if (HandleAllocated()) {
         if (Flags.Contains(FXRedrawFlag::Paint))
             PaintBufferToCanvas();
+        if (!alive.Alive())
+            return;
         if (Flags.Contains(FXRedrawFlag::Invalidate))
             Invalidate();
     }
@@ -382,6 +401,7 @@ std::vector<platform::TComponent*> FXWindowsControl::GetChildComponents() const 
 
 void FXWindowsControl::PaintBackground(bool OnlyFill) {
     DrawBackground(FBackground, OnlyFill);
+    FFrameShowsBehind = FTransparent && !OnlyFill;
     if (FBackground.GetWidth() > 0 && FBackground.GetHeight() > 0)
         BitBlt(Buffer().GetHandle(), 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
                FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
@@ -432,9 +452,17 @@ void FXWindowsControl::DrawTo(HDC ACanvas, const TRect& Destination) {
 void FXWindowsControl::DrawTo(const TRect& Client, HDC ACanvas, const TRect& Destination) {
     TRect CR = ClientRect();
     platform::TBitmap& front = FrontBuffer();
-    if (front.GetWidth() > 0 && front.GetHeight() > 0)
-        CopyRectWithOpacity(ACanvas, Destination, front.GetCanvas().GetHandle(), Client,
-                            PercentToAlpha(EffectiveOpacity()));
+    if (front.GetWidth() > 0 && front.GetHeight() > 0) {
+        const std::uint8_t alpha = PercentToAlpha(EffectiveOpacity());
+        HDC source = front.GetCanvas().GetHandle();
+        // Fully opaque and unscaled, the blend is a plain copy.
+        if (alpha == 255 && Client.Width() == Destination.Width() &&
+            Client.Height() == Destination.Height())
+            BitBlt(ACanvas, Destination.Left, Destination.Top, Destination.Width(),
+                   Destination.Height(), source, Client.Left, Client.Top, SRCCOPY);
+        else
+            CopyRectWithOpacity(ACanvas, Destination, source, Client, alpha);
+    }
     for (platform::TControl* c : ControlList()) {
         auto* child = dynamic_cast<FXWindowsControl*>(c);
         if (!child || !child->GetVisible())
@@ -531,10 +559,72 @@ void FXWindowsControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
         return;
     }
-    std::vector<FXWindowsControl*> above = GetControlsAbove();
+    std::vector<FXWindowsControl*> before = GetControlsAbove();
     FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    RedrawControls(std::vector<platform::TControl*>(above.begin(), above.end()));
+    // Controls above both places are refreshed once, after this one, by BoundsUpdated.
+    const std::vector<FXWindowsControl*> after = GetControlsAbove();
+    std::erase_if(before, [&after](FXWindowsControl* c) {
+        return std::find(after.begin(), after.end(), c) != after.end();
+    });
+    RedrawControls(std::vector<platform::TControl*>(before.begin(), before.end()));
     BoundsUpdated();
+}
+
+void FXWindowsControl::BoundsUpdated() {
+    // The window carries its pixels along: a frame that does not depend on the place is
+    // kept, and only the transparent controls above the new place need a new picture.
+    if (FrameFitsPlace())
+        RedrawControlsAbove();
+    else
+        Redraw();
+}
+
+bool FXWindowsControl::FrameFitsPlace() {
+    platform::TBitmap& front = FrontBuffer();
+    if (front.GetWidth() != std::max(GetWidth(), 0) ||
+        front.GetHeight() != std::max(GetHeight(), 0))
+        return false;
+    if (!FFrameShowsBehind)
+        return true;
+    platform::TBitmap behind(FBackground.GetWidth(), FBackground.GetHeight(),
+                             FBackground.GetPixelFormat());
+    DrawBackground(behind, false);
+    return SamePixels(behind, FBackground);
+}
+
+void FXWindowsControl::BringToFront() {
+    std::vector<platform::TControl*> before;
+    if (GetParent())
+        before = GetParent()->ControlList();
+    FXCustomControl::BringToFront();
+    RestackChanged(before);
+}
+
+void FXWindowsControl::SendToBack() {
+    std::vector<platform::TControl*> before;
+    if (GetParent())
+        before = GetParent()->ControlList();
+    FXCustomControl::SendToBack();
+    RestackChanged(before);
+}
+
+void FXWindowsControl::RestackChanged(const std::vector<platform::TControl*>& Before) {
+    if (!GetParent())
+        return;
+    const platform::TRect mine = BoundsRect();
+    auto overlapping = [&](const std::vector<platform::TControl*>& List) {
+        std::vector<platform::TControl*> result;
+        for (platform::TControl* c : List)
+            if (c == this || (dynamic_cast<FXWindowsControl*>(c) &&
+                              platform::RectsIntersect(c->BoundsRect(), mine)))
+                result.push_back(c);
+        return result;
+    };
+    const std::vector<platform::TControl*> before = overlapping(Before);
+    const std::vector<platform::TControl*> after = overlapping(GetParent()->ControlList());
+    // Below the first difference every picture shows the same siblings as before.
+    auto first = std::mismatch(before.begin(), before.end(), after.begin(), after.end()).second;
+    RedrawControls(std::vector<platform::TControl*>(first, after.end()));
 }
 
 void FXWindowsControl::Inflate(int ALeft, int ATop, int AWidth, int AHeight) {

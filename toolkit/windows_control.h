@@ -171,6 +171,9 @@ public:
     std::chrono::system_clock::time_point LastDraw;
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Also redraw the transparent siblings whose picture depends on the new order.
+    void BringToFront() override;
+    void SendToBack() override;
     void Inflate(int ALeft, int ATop, int AWidth, int AHeight);
     void CenterInParent();
     TColor GetParentBackgroundColor(TColor Default) const;
@@ -212,7 +215,9 @@ protected:
     virtual void Moved() {}
     virtual void InnerMarginsUpdated();
     virtual void PaddingUpdated();
-    virtual void BoundsUpdated() { Redraw(); }
+    // Redraw, unless only the place changed and the frame does not depend on it; either way
+    // the transparent controls above the new place are redrawn (SetBounds leaves them to it).
+    virtual void BoundsUpdated();
     virtual void DrawBackground(platform::TBitmap& Background, bool OnlyFill);
     virtual void ComponentCreated();
     virtual void UpdateFocusRect();
@@ -234,6 +239,13 @@ protected:
     void ChangeInteractionState(FXControlState AState, bool Force, bool SavePrevious);
     void RedrawControls(std::vector<platform::TControl*> Controls);
     bool FocusLineVisible() const;
+    // The front buffer has the control's size and shows nothing of what lay behind it at
+    // another place: no picture behind it, or the same picture here.
+    bool FrameFitsPlace();
+    // After a change of order among the siblings (Before: the parent's list before it),
+    // redraws the transparent siblings over this control, and this one, from the lowest place
+    // where the order of those overlapping it changed.
+    void RestackChanged(const std::vector<platform::TControl*>& Before);
     void ResizeBuffers();
     void ClearBuffer();
     void SwapBuffers();
@@ -270,6 +282,8 @@ protected:
     platform::TBitmap FBuffer1;
     platform::TBitmap FBuffer2;
     bool BufferSecondary = false;
+    // The last frame was painted over the picture of what lies behind the control.
+    bool FFrameShowsBehind = false;
 
 private:
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served

@@ -58,3 +58,20 @@ TEST(Downsample, AveragesBlocksPerChannel) {
     DownsamplePixels(Full, 1, 1, 2, Dest);
     EXPECT_EQ(Dest[0], 0x40102030u) << "uniform blocks stay as they are";
 }
+
+TEST(BlendPixels, PremultipliedSourceOverRoundsEachChannelToNearest) {
+    // Every alpha against every destination value, with source channels at, below and at
+    // zero of their alpha.
+    for (std::uint32_t A = 0; A < 256; ++A)
+        for (std::uint32_t D = 0; D < 256; ++D) {
+            const std::uint32_t Source = A << 24 | A << 16 | (A / 2) << 8;
+            const std::uint32_t Dest = 0x01010101u * D;
+            std::uint32_t Out = Dest;
+            BlendPremultipliedRow(&Source, &Out, 1);
+            const std::uint32_t Kept =
+                static_cast<std::uint32_t>(std::lround(D * (255 - A) / 255.0));
+            const std::uint32_t Expected =
+                (A + Kept) << 24 | (A + Kept) << 16 | (A / 2 + Kept) << 8 | Kept;
+            ASSERT_EQ(Out, Expected) << "alpha " << A << ", dest " << D;
+        }
+}

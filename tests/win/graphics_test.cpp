@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 using namespace quill;
@@ -153,6 +154,119 @@ TEST(GraphicsShapes, OnePixelPenIsCrisp) {
         EXPECT_EQ(C.At(3, Y), (RGB3{255, 0, 0})) << "left edge at " << Y;
         EXPECT_EQ(C.At(2, Y), (RGB3{0, 0, 255})) << "outside the left edge at " << Y;
         EXPECT_EQ(C.At(4, Y), (RGB3{0, 0, 255})) << "inside the left edge at " << Y;
+    }
+}
+
+// A smoothed shape copied from the cache must be the shape rendered anew, wherever it lands.
+TEST(GraphicsShapes, CachedShapesMatchFreshlyRenderedOnes) {
+    TShapeCache& Cache = SmoothedShapes();
+    struct TRestore {
+        TShapeCache& Cache;
+        std::size_t Limit = Cache.Limit();
+        ~TRestore() { Cache.SetLimit(Limit); }
+    } Restore{Cache};
+    auto Fill = NewARGBBrush(ColorToARGB(0xD77800, 200));
+    auto Thin = NewARGBPen(ColorToARGB(0x00FF00, 230), 1);
+    auto Thick = NewARGBPen(ColorToARGB(0x2020FF), 2.5f);
+    auto Dashed = NewARGBPen(ColorToARGB(0x00FF00), 2);
+    Dashed->SetDashStyle(Gdiplus::DashStyleDash);
+    Gdiplus::LinearGradientBrush Gradient(Gdiplus::Point(0, 0), Gdiplus::Point(30, 0),
+                                          Gdiplus::Color(0xFFFF0000), Gdiplus::Color(0xFF00FF00));
+    struct Case {
+        const char* Name;
+        std::function<void(HDC, int, int)> Draw;
+        bool Kept; // a solid brush and a plain pen: the shape can be cached
+    } Cases[] = {
+        {"round fill",
+         [&](HDC DC, int X, int Y) {
+             GDIRoundRect(DC, RoundedRect(TRect::Bounds(X, Y, 41, 33), 10), Fill.get(), nullptr);
+         },
+         true},
+        {"mixed corners, fill and thin pen",
+         [&](HDC DC, int X, int Y) {
+             RoundedRect Shape(TRect::Bounds(X, Y, 40, 30), 0);
+             Shape.RoundTR = 12;
+             Shape.RoundBL = 5;
+             GDIRoundRect(DC, Shape, Fill.get(), Thin.get());
+         },
+         true},
+        {"thick pen",
+         [&](HDC DC, int X, int Y) {
+             GDIRoundRect(DC, RoundedRect(TRect::Bounds(X, Y, 30, 30), 8), nullptr, Thick.get());
+         },
+         true},
+        {"ellipse",
+         [&](HDC DC, int X, int Y) {
+             GDIEllipse(DC, TRect::Bounds(X, Y, 27, 19), Fill.get(), Thin.get());
+         },
+         true},
+        {"line",
+         [&](HDC DC, int X, int Y) {
+             GDILine(DC, {{X, Y + 20}, {X + 30, Y}}, Thick.get());
+         },
+         true},
+        {"dashed pen",
+         [&](HDC DC, int X, int Y) {
+             GDIRoundRect(DC, RoundedRect(TRect::Bounds(X, Y, 30, 30), 8), nullptr, Dashed.get());
+         },
+         false},
+        {"gradient brush",
+         [&](HDC DC, int X, int Y) {
+             GDIEllipse(DC, TRect::Bounds(X, Y, 30, 20), &Gradient, nullptr);
+         },
+         false},
+    };
+    auto Picture = [](const Case& K, int X, int Y) {
+        Canvas C(80, 70);
+        C.Fill(0x30A0C0);
+        K.Draw(C.DC, X, Y);
+        GdiFlush();
+        const auto* P = static_cast<const std::uint32_t*>(C.Pixels);
+        return std::vector<std::uint32_t>(P, P + C.Width * C.Height);
+    };
+    const struct { int X, Y; } Places[] = {{3, 4}, {3, 4}, {29, 17}, {-6, 30}};
+    const long Misses = Cache.Misses();
+    Picture(Cases[0], 0, 0);
+    if (Cache.Misses() == Misses)
+        GTEST_SKIP() << "the renderer smooths by itself: nothing to cache";
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Cache.SetLimit(0);
+        std::vector<std::vector<std::uint32_t>> Fresh;
+        for (const auto& At : Places)
+            Fresh.push_back(Picture(K, At.X, At.Y));
+        Cache.SetLimit(TShapeCache::DefaultLimit);
+        const long Hits = Cache.Hits();
+        for (std::size_t I = 0; I < std::size(Places); ++I)
+            EXPECT_EQ(Picture(K, Places[I].X, Places[I].Y), Fresh[I]) << "place " << I;
+        EXPECT_EQ(Cache.Count(), K.Kept ? 1u : 0u);
+        EXPECT_EQ(Cache.Hits() - Hits, K.Kept ? 3 : 0);
+    }
+
+    // Shapes that differ only in their colour or pen width are other shapes.
+    auto Green = NewARGBBrush(ColorToARGB(0x00A000, 200));
+    auto Wider = NewARGBPen(ColorToARGB(0x2020FF), 2.9f);
+    const Case Twins[][2] = {
+        {Cases[0],
+         {"green fill",
+          [&](HDC DC, int X, int Y) {
+              GDIRoundRect(DC, RoundedRect(TRect::Bounds(X, Y, 41, 33), 10), Green.get(), nullptr);
+          },
+          true}},
+        {Cases[2],
+         {"wider pen",
+          [&](HDC DC, int X, int Y) {
+              GDIRoundRect(DC, RoundedRect(TRect::Bounds(X, Y, 30, 30), 8), nullptr, Wider.get());
+          },
+          true}},
+    };
+    for (const auto& Twin : Twins) {
+        SCOPED_TRACE(Twin[1].Name);
+        Cache.SetLimit(0);
+        const auto Fresh = Picture(Twin[1], 3, 4);
+        Cache.SetLimit(TShapeCache::DefaultLimit);
+        Picture(Twin[0], 3, 4);
+        EXPECT_EQ(Picture(Twin[1], 3, 4), Fresh);
     }
 }
 

@@ -147,6 +147,7 @@ TEST(IntAni, StopsOnTerminateAndWhenItsTargetDies) {
         ani.OnDone = [&] { ++callsAfterStop; };
         ani.Start();
         ASSERT_TRUE(PumpUntil([&] { return calls.Values.size() >= 2; }, 5000));
+        Sleep(120); // serving nothing, so the next step's call is already waiting
         if (freeTarget)
             owner.FreeComponent(target);
         else

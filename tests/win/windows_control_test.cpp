@@ -330,6 +330,121 @@ TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFir
     EXPECT_EQ(c->Pixel(5, 5), Red);
 }
 
+TEST(ControlsMove, AnOpaqueControlMovesItsWindowWithoutRepaintingItOrItsChildren) {
+    TScene s;
+    auto* page = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 60, 60));
+    page->SetColor(Red);
+    auto* dot = s.Add(platform::TRect::Bounds(10, 10, 20, 20), page);
+    dot->Fill = Blue;
+    dot->Square = {0, 0, 10, 10};
+    s.Form->Show();
+    auto shown = [&](int X, int Y) {
+        RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return ScreenPixel(s.Panel->Handle(), X, Y);
+    };
+    ASSERT_EQ(shown(15, 15), Blue);
+    int pagePaints = page->Paints, dotPaints = dot->Paints;
+
+    page->SetBounds(100, 20, 60, 60);
+    EXPECT_EQ(page->Paints, pagePaints);
+    EXPECT_EQ(dot->Paints, dotPaints);
+    EXPECT_EQ(shown(105, 25), Red);
+    EXPECT_EQ(shown(115, 35), Blue);  // the child came along
+    EXPECT_EQ(shown(55, 55), White);  // the parent shows the place left behind
+    EXPECT_EQ(shown(125, 45), Red);   // the transparent child still shows the page behind it
+    page->SetBounds(100, 20, 70, 60); // a new size is a new frame
+    EXPECT_EQ(page->Paints, pagePaints + 1);
+    EXPECT_EQ(shown(165, 25), Red);
+    s.Form->Hide();
+}
+
+TEST(ControlsMove, ATransparentControlRepaintsWhenWhatLiesBehindItDiffers) {
+    TScene s;
+    s.Panel->SetColor(Blue);
+    s.Panel->RightHalf = Green; // x from 100
+    auto* below = s.Add(platform::TRect::Bounds(0, 60, 30, 30));
+    below->SetTransparent(false);
+    below->SetColor(Red);
+    auto* glass = s.Add(platform::TRect::Bounds(10, 10, 20, 20));
+    s.Form->HandleNeeded();
+    struct Case {
+        int Left, Top;
+        bool Repaints;
+        TColor Right; // what the glass shows at its pixel (15, 15)
+    } cases[] = {
+        {40, 10, false, Blue}, // the same blue behind
+        {90, 10, true, Green}, // its right part now over the green half
+        {130, 10, true, Green}, {130, 40, false, Green},
+        {10, 70, true, Red}, // over the sibling below it
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Left * 1000 + k.Top);
+        int paints = glass->Paints;
+        glass->SetBounds(k.Left, k.Top, 20, 20);
+        EXPECT_EQ(glass->Paints, paints + (k.Repaints ? 1 : 0));
+        EXPECT_EQ(glass->Pixel(15, 15), k.Right);
+    }
+}
+
+TEST(ControlsMove, ATransparentSiblingOverBothPlacesRepaintsOnceAfterTheMove) {
+    TScene s;
+    auto* lower = s.Add(platform::TRect::Bounds(10, 10, 30, 30));
+    lower->SetTransparent(false);
+    lower->SetColor(Red);
+    auto* higher = s.Add(platform::TRect::Bounds(0, 0, 100, 100));
+    s.Form->HandleNeeded();
+    ASSERT_EQ(higher->Pixel(15, 15), Red);
+    int paints = higher->Paints;
+    lower->SetBounds(50, 40, 30, 30);
+    EXPECT_EQ(higher->Paints, paints + 1);
+    EXPECT_EQ(higher->Pixel(15, 15), White);
+    EXPECT_EQ(higher->Pixel(55, 45), Red);
+}
+
+TEST(ControlsOrder, BringToFrontAndSendToBackRepaintTheSiblingsTheNewOrderShows) {
+    TScene s;
+    auto* base = s.Add(platform::TRect::Bounds(0, 0, 100, 100));  // transparent, under both
+    auto* glass = s.Add(platform::TRect::Bounds(10, 10, 40, 40)); // transparent
+    auto* solid = s.Add(platform::TRect::Bounds(30, 30, 40, 40));
+    solid->SetTransparent(false);
+    solid->SetColor(Red);
+    auto* aside = s.Add(platform::TRect::Bounds(150, 10, 20, 20)); // overlaps none of them
+    s.Form->Show();
+    auto shown = [&](int X, int Y) {
+        RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return ScreenPixel(s.Panel->Handle(), X, Y);
+    };
+    ASSERT_EQ(shown(35, 35), Red); // the solid one lies above the glass
+    ASSERT_EQ(glass->Pixel(25, 25), White);
+    const int basePaints = base->Paints, asidePaints = aside->Paints;
+
+    glass->BringToFront(); // now the glass shows the solid one behind it
+    EXPECT_EQ(glass->Pixel(25, 25), Red);
+    EXPECT_EQ(shown(35, 35), Red);
+    EXPECT_EQ(shown(15, 15), White);
+    EXPECT_EQ(base->Paints, basePaints); // below both before and after
+
+    glass->SendToBack(); // below all: the glass shows the parent, the base shows the glass
+    EXPECT_EQ(glass->Pixel(25, 25), White);
+    EXPECT_EQ(shown(35, 35), Red);
+    EXPECT_EQ(base->Paints, basePaints + 1);
+
+    solid->SendToBack(); // the glass and the base now lie above it and show it
+    EXPECT_EQ(glass->Pixel(25, 25), Red);
+    EXPECT_EQ(base->Pixel(35, 35), Red);
+    EXPECT_EQ(shown(35, 35), Red);
+    solid->BringToFront();
+    EXPECT_EQ(glass->Pixel(25, 25), White);
+    EXPECT_EQ(base->Pixel(35, 35), White);
+    EXPECT_EQ(shown(35, 35), Red);
+
+    EXPECT_EQ(aside->Paints, asidePaints);
+    const int glassPaints = glass->Paints;
+    solid->BringToFront(); // already in front: nothing changes
+    EXPECT_EQ(glass->Paints, glassPaints);
+    s.Form->Hide();
+}
+
 TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan) {
     TScene s;
     auto* button = s.Add(platform::TRect::Bounds(110, 0, 40, 20));
@@ -370,6 +485,33 @@ TEST(ControlsLifetime, NoPaintOrEventOnceDestructionOfTheControlOrItsOwnerBegan)
         s.Owner.FreeComponent(k.freed);
         EXPECT_TRUE(dying);
         EXPECT_EQ(after, 0);
+    }
+}
+
+TEST(ControlsLifetime, AControlFreedByItsOwnPaintHandlerIsNotTouchedAfterwards) {
+    TScene s;
+    s.Form->Show();
+    // Freed while its buffer is painted, and freed while its frame is shown.
+    for (bool inBuffer : {true, false}) {
+        SCOPED_TRACE(inBuffer ? "freed in OnPaintBuffer" : "freed in OnPaint");
+        auto* c = s.Add(platform::TRect::Bounds(10, 10, 40, 20));
+        bool freed = false;
+        int paintsAfter = 0;
+        auto free = [&](platform::TPersistent*) {
+            if (!freed) {
+                freed = true;
+                s.Owner.FreeComponent(c);
+            }
+        };
+        auto late = [&](platform::TPersistent*) { paintsAfter += freed; };
+        (inBuffer ? c->OnPaintBuffer : c->OnPaint) = free;
+        if (inBuffer)
+            c->OnPaint = late;
+        const platform::TLiveness alive = c->Liveness();
+        c->Redraw();
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(alive.Alive());
+        EXPECT_EQ(paintsAfter, 0);
     }
 }
 
