@@ -23,18 +23,12 @@ using namespace quill;
 using platform::Create;
 using platform::TComponent;
 using platform::TForm;
+using testing_support::Distance;
 using testing_support::PumpUntil;
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-int Distance(TColor A, TColor B) {
-    int Most = 0;
-    for (int Shift : {0, 8, 16})
-        Most = std::max(Most, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
-    return Most;
-}
 
 TColor Grey(int V) {
     return MakeColor(V, V, V);

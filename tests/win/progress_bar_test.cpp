@@ -18,6 +18,7 @@ using namespace quill;
 using platform::Create;
 using platform::TComponent;
 using platform::TForm;
+using testing_support::Distance;
 using testing_support::PumpUntil;
 
 namespace {
@@ -26,13 +27,6 @@ constexpr TColor LightBack = 0xF3F3F3, DarkBack = 0x202020;
 
 TColor RGBOf(int R, int G, int B) {
     return MakeColor(R, G, B);
-}
-
-int Distance(TColor A, TColor B) {
-    int Most = 0;
-    for (int Shift : {0, 8, 16})
-        Most = std::max(Most, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
-    return Most;
 }
 
 // A bar that reads its last frame and notes what each paint showed.

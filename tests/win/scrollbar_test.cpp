@@ -15,16 +15,10 @@ using namespace quill;
 using platform::Create;
 using platform::TComponent;
 using platform::TForm;
+using testing_support::Distance;
 using testing_support::PumpUntil;
 
 namespace {
-
-int Distance(TColor A, TColor B) {
-    int Most = 0;
-    for (int Shift : {0, 8, 16})
-        Most = std::max(Most, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
-    return Most;
-}
 
 class TProbeBar : public FXScrollbar {
 public:

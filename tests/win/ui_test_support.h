@@ -4,6 +4,10 @@
 #include <windows.h>
 
 #include "platform/application.h"
+#include "platform/types.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <functional>
 #include <string>
@@ -22,6 +26,14 @@ bool PumpUntil(F done, DWORD ms) {
         Sleep(1);
     }
     return true;
+}
+
+// The largest difference between two colours in any one channel.
+inline int Distance(platform::TColor A, platform::TColor B) {
+    int Most = 0;
+    for (int Shift : {0, 8, 16})
+        Most = std::max(Most, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
+    return Most;
 }
 
 // Collects the errors that reach the application's handler while it lives.
