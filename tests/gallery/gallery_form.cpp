@@ -1,0 +1,96 @@
+// A toolkit form in a second window: its own title bar with the caption and the caption
+// buttons in the theme's colours, a few controls, and the smoke, which dims the whole window
+// from 2.5 s to 4.5 s after it is shown. Prints "fxform LEFT TOP WIDTH HEIGHT" (its window on
+// the screen) once shown, and "fxform closed" when it closes.
+
+#include <windows.h>
+
+#include "platform/application.h"
+#include "platform/timer.h"
+#include "tests/gallery/gallery_page.h"
+#include "toolkit/form.h"
+#include "toolkit/layout.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/text_box.h"
+
+#include <cstdio>
+
+using namespace quill;
+using platform::Create;
+
+namespace {
+
+constexpr int SmokeOnMs = 2500;
+constexpr int SmokeOffMs = 4500;
+
+void Report(FXForm* Form) {
+    RECT R;
+    GetWindowRect(Form->Handle(), &R);
+    std::printf("fxform %ld %ld %ld %ld\n", R.left, R.top, R.right - R.left, R.bottom - R.top);
+    std::fflush(stdout);
+}
+
+void AddContent(FXForm* Form) {
+    auto* Content = Create<layout::FXLayout>(Form);
+    Content->SetParent(Form);
+    Content->SetAlign(platform::TAlign::alClient);
+    Content->SetBackgroundColor(FXBackgroundColor::Content);
+    Content->GetMarginsFill()->SetAround(12);
+
+    auto* Heading = Create<FXTextBox>(Form);
+    Heading->SetParent(Content);
+    Heading->SetText(L"A toolkit form");
+    Heading->SetBounds(16, 12, 300, 40);
+    Heading->TextFont().SetHeight(-24);
+
+    auto* Text = Create<FXTextBox>(Form);
+    Text->SetParent(Content);
+    Text->SetText(L"Drag it by its title bar; close it with the box or Alt+F4.");
+    Text->SetBounds(16, 60, 360, 24);
+
+    auto* Bar = Create<FXProgress>(Form);
+    Bar->SetParent(Content);
+    Bar->SetBounds(16, 110, 360, 20);
+    Bar->SetValue(60);
+}
+
+void OpenForm(platform::TForm* Owner) {
+    auto* Form = Create<FXForm>(Owner);
+    Form->SetCaption(L"Toolkit form");
+    Form->SetBounds(770, 100, 500, 325);
+    Form->SetDefaultConstraints(true);
+    AddContent(Form);
+    Form->OnClose = [](platform::TPersistent*, platform::TCloseAction&) {
+        std::printf("fxform closed\n");
+        std::fflush(stdout);
+    };
+    auto* On = Create<platform::TTimer>(Form);
+    On->SetInterval(SmokeOnMs);
+    On->OnTimer = [Form, On](platform::TPersistent*) {
+        On->SetEnabled(false);
+        Form->SetSmokeEffect(true);
+    };
+    auto* Off = Create<platform::TTimer>(Form);
+    Off->SetInterval(SmokeOffMs);
+    Off->OnTimer = [Form, Off](platform::TPersistent*) {
+        Off->SetEnabled(false);
+        Form->SetSmokeEffect(false);
+    };
+    Form->Show();
+    Report(Form);
+}
+
+void Build(gallery::TPageContext& Context) {
+    auto* Note = Create<FXTextBox>(Context.Form);
+    Note->SetParent(Context.Host);
+    Note->SetText(L"The toolkit form opens in a window of its own.");
+    Note->SetLeft(20);
+    Note->SetTop(20);
+    // After the loading bracket and the gallery's own window, so that it opens above it.
+    platform::TForm* Owner = Context.Form;
+    platform::Application().PostCall([Owner] { OpenForm(Owner); });
+}
+
+gallery::TPageRegistration Registration("form", Build);
+
+} // namespace

@@ -1,0 +1,433 @@
+// Toolkit forms under Wine: initialisation, default constraints, the move and size
+// broadcasts, the move veto, the theme cross-fade and what waits for it, the paint lock,
+// the smoke overlay's dimming and its count, full screen and the title bar's hit tests.
+
+#include <windows.h>
+
+#include "platform/application.h"
+#include "platform/timer.h"
+#include "tests/win/ui_test_support.h"
+#include "toolkit/form.h"
+#include "toolkit/layout.h"
+#include "toolkit/theme_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+using namespace quill;
+using platform::Create;
+using platform::TComponent;
+using testing_support::PumpUntil;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point Start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+}
+
+// Counts the toolkit messages that reach it, and the form colours its redraws saw.
+class TProbe : public platform::TWinControl, public IFXControl {
+public:
+    using platform::TWinControl::TWinControl;
+    int Moved = 0, Resized = 0;
+    LPARAM LastParam = 0;
+    std::vector<TColor> Seen;
+    void WndProc(platform::TMessage& m) override {
+        if (m.Msg == WM_FX_FORM_MOVED)
+            ++Moved, LastParam = m.LParam;
+        if (m.Msg == WM_FX_FORM_RESIZED)
+            ++Resized, LastParam = m.LParam;
+        platform::TWinControl::WndProc(m);
+    }
+    bool IsContainer() override { return false; }
+    TColor Background() override { return GetColor(); }
+    void Redraw() override {
+        if (GetParent())
+            Seen.push_back(GetParent()->GetColor());
+    }
+};
+
+class TVetoForm : public FXForm {
+public:
+    using FXForm::FXForm;
+    bool Allow = true;
+    int Asked = 0;
+
+protected:
+    bool CanMove(TPoint&) override {
+        ++Asked;
+        return Allow;
+    }
+};
+
+COLORREF ClientPixel(HWND Wnd, int X, int Y) {
+    HDC DC = GetDC(Wnd);
+    COLORREF C = GetPixel(DC, X, Y);
+    ReleaseDC(Wnd, DC);
+    return C & 0xFFFFFF;
+}
+
+void SetTheme(bool Dark) {
+    ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
+}
+
+class FormChrome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Application().Initialize();
+        SetTheme(false);
+    }
+    void TearDown() override {
+        Owner.reset();
+        SetTheme(false);
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::Auto);
+    }
+    template <class T = FXForm>
+    T* NewForm(int W = 400, int H = 300) {
+        T* F = Create<T>(Owner.get());
+        F->SetBounds(60, 60, W, H);
+        return F;
+    }
+    void ShowAndSettle(platform::TForm* F) {
+        F->Show();
+        PumpUntil([] { return false; }, 150);
+    }
+    std::unique_ptr<TComponent> Owner = std::make_unique<TComponent>(nullptr);
+};
+
+} // namespace
+
+TEST_F(FormChrome, InitialisationOverridesStoredSwitchesAndMicaRemembersStoredBlending) {
+    FXForm* Form = nullptr;
+    {
+        // Properties set inside the bracket are what a form file stores.
+        platform::TLoadingScope Loading(*Owner);
+        Form = Create<FXForm>(Owner.get());
+        Form->SetAllowThemeChangeAnimation(true);
+        Form->SetDisableTitlebarAlign(true);
+        Form->SetAlphaBlend(false);
+        Form->SetAlphaBlendValue(200);
+        EXPECT_EQ(Form->TitleBarControl(), nullptr) << "nothing is set up while loading";
+    }
+    EXPECT_FALSE(Form->GetAllowThemeChangeAnimation());
+    EXPECT_FALSE(Form->GetDisableTitlebarAlign());
+    EXPECT_TRUE(Form->GetMicaEffect());
+    EXPECT_TRUE(Form->GetAlphaBlend());
+    EXPECT_EQ(Form->GetAlphaBlendValue(), 251);
+    EXPECT_EQ(Form->GetFont().GetName(), ThemeManager->GetFormFont());
+    ASSERT_NE(Form->TitleBarControl(), nullptr);
+    EXPECT_NE(dynamic_cast<FXTitleBarPanel*>(Form->TitleBarControl()), nullptr);
+    EXPECT_EQ(Form->GetColor(), 0xF3F3F3);
+
+    Form->SetMicaEffect(false);
+    EXPECT_FALSE(Form->GetAlphaBlend());
+    EXPECT_EQ(Form->GetAlphaBlendValue(), 200);
+
+    // Layered where the system takes it; otherwise opaque, and the window still shows.
+    Form->SetMicaEffect(true);
+    ShowAndSettle(Form);
+    const bool Layered = GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED;
+    EXPECT_EQ(Layered, Form->LayeredAlphaApplied());
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+}
+
+TEST_F(FormChrome, DefaultConstraintsOnlyWhenNoneAreSet) {
+    struct Case {
+        int MaxHeight;
+        bool SetInFile;
+        platform::TSizeConstraintValues Expected;
+    };
+    for (const Case& C : {Case{0, true, {500, 325, 0, 0}}, Case{0, false, {500, 325, 0, 0}},
+                          Case{700, true, {0, 0, 0, 700}}, Case{700, false, {0, 0, 0, 700}}}) {
+        FXForm* Form = nullptr;
+        if (C.SetInFile) {
+            platform::TLoadingScope Loading(*Owner);
+            Form = Create<FXForm>(Owner.get());
+            Form->GetConstraints()->SetMaxHeight(C.MaxHeight);
+            Form->SetDefaultConstraints(true);
+        } else {
+            Form = Create<FXForm>(Owner.get());
+            Form->GetConstraints()->SetMaxHeight(C.MaxHeight);
+            Form->SetDefaultConstraints(true);
+        }
+        EXPECT_EQ(Form->GetConstraints()->Values(), C.Expected)
+            << "max height " << C.MaxHeight << (C.SetInFile ? ", from the file" : ", in code");
+    }
+    FXForm* Plain = NewForm();
+    EXPECT_EQ(Plain->GetConstraints()->Values(), platform::TSizeConstraintValues{});
+}
+
+TEST_F(FormChrome, MovesAndResizesReachEveryGrandchildOnce) {
+    FXForm* Form = NewForm();
+    auto* Outer = Create<layout::FXLayout>(Form);
+    Outer->SetParent(Form);
+    Outer->SetAlign(platform::TAlign::alClient);
+    auto* Inner = Create<layout::FXLayout>(Form);
+    Inner->SetParent(Outer);
+    auto* Deep = Create<TProbe>(Form);
+    Deep->SetParent(Inner);
+    auto* InTitle = Create<TProbe>(Form);
+    InTitle->SetParent(Form->TitleBarControl());
+    auto* Direct = Create<TProbe>(Form);
+    Direct->SetParent(Form);
+    int Moves = 0;
+    Form->OnMove = [&](platform::TPersistent*) { ++Moves; };
+    ShowAndSettle(Form);
+    for (TProbe* P : {Deep, InTitle, Direct})
+        P->Moved = P->Resized = 0;
+    Moves = 0;
+
+    Form->SetBounds(90, 80, 400, 300);
+    for (TProbe* P : {Deep, InTitle, Direct}) {
+        EXPECT_EQ(P->Moved, 1);
+        EXPECT_EQ(P->Resized, 0);
+        EXPECT_EQ(P->LastParam, reinterpret_cast<LPARAM>(Form));
+    }
+    EXPECT_EQ(Moves, 1);
+    Form->SetBounds(90, 80, 450, 320);
+    for (TProbe* P : {Deep, InTitle, Direct}) {
+        EXPECT_EQ(P->Moved, 1);
+        EXPECT_EQ(P->Resized, 1);
+    }
+}
+
+TEST_F(FormChrome, ARefusedMoveLeavesTheWindowInPlaceWithoutEvents) {
+    auto* Form = NewForm<TVetoForm>();
+    auto* Probe = Create<TProbe>(Form);
+    Probe->SetParent(Form);
+    int Moves = 0;
+    Form->OnMove = [&](platform::TPersistent*) { ++Moves; };
+    ShowAndSettle(Form);
+    Probe->Moved = Moves = 0;
+    Form->Allow = false;
+    SetWindowPos(Form->Handle(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT R;
+    GetWindowRect(Form->Handle(), &R);
+    EXPECT_GT(Form->Asked, 0);
+    EXPECT_EQ(R.left, 60);
+    EXPECT_EQ(R.top, 60);
+    EXPECT_EQ(Probe->Moved, 0);
+    EXPECT_EQ(Moves, 0);
+    Form->Allow = true;
+    SetWindowPos(Form->Handle(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(Form->Handle(), &R);
+    EXPECT_EQ(R.left, 300);
+    EXPECT_EQ(Probe->Moved, 1);
+}
+
+TEST_F(FormChrome, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchangedBackground) {
+    FXForm* Form = NewForm();
+    auto* Probe = Create<TProbe>(Form);
+    Probe->SetParent(Form);
+    std::vector<FXThemeType> Changes;
+    Form->OnThemeChange = [&](platform::TComponent*, FXThemeType T, bool, TColor) {
+        Changes.push_back(T);
+    };
+    ShowAndSettle(Form);
+    Form->SetAllowThemeChangeAnimation(true);
+    Probe->Seen.clear();
+
+    auto Start = Clock::now();
+    SetTheme(true);
+    const double Took = MsSince(Start);
+    EXPECT_EQ(Form->LastFadeSteps(), 8);
+    // Steps whose blend gives the colour the form has already change nothing.
+    std::set<TColor> Colours(Probe->Seen.begin(), Probe->Seen.end());
+    EXPECT_GE(Colours.size(), 4u) << "colours on the screen on the way";
+    EXPECT_TRUE(Colours.count(0x202020));
+    for (size_t I = 1; I < Probe->Seen.size(); ++I)
+        EXPECT_LE(GetRValue(Probe->Seen[I]), GetRValue(Probe->Seen[I - 1])) << "step " << I;
+    EXPECT_GE(Took, 175);
+    EXPECT_LT(Took, 600);
+    EXPECT_EQ(Form->GetColor(), 0x202020);
+    EXPECT_EQ(ClientPixel(Form->Handle(), 5, 200), 0x202020u);
+    ASSERT_FALSE(Changes.empty());
+    EXPECT_EQ(Changes.back(), FXThemeType::AppTheme);
+
+    Probe->Seen.clear();
+    Start = Clock::now();
+    Form->UpdateTheme(true);
+    EXPECT_LT(MsSince(Start), 100) << "nothing to blend, no fade";
+    EXPECT_EQ(Changes.back(), FXThemeType::Redraw);
+    EXPECT_FALSE(Form->UpdatesSuspended());
+}
+
+TEST_F(FormChrome, CloseReleaseAndReThemeWaitForTheFade) {
+    FXForm* Form = NewForm();
+    ShowAndSettle(Form);
+    Form->SetAllowThemeChangeAnimation(true);
+    std::vector<TColor> ColourAtClose;
+    Form->OnClose = [&](platform::TPersistent*, platform::TCloseAction& Action) {
+        ColourAtClose.push_back(Form->GetColor());
+        Action = platform::TCloseAction::caFree;
+    };
+    platform::TLiveness Life = Form->Liveness();
+    // Arrives while the fade to dark pumps messages: a close, and a switch back to light.
+    auto* Timer = Create<platform::TTimer>(Owner.get());
+    Timer->SetInterval(40);
+    int Ticks = 0;
+    bool FadingAtTick = false;
+    Timer->OnTimer = [&](platform::TPersistent*) {
+        if (++Ticks > 1)
+            return;
+        FadingAtTick = Form->Fading();
+        PostMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+        SetTheme(false);
+    };
+    SetTheme(true);
+    Timer->SetEnabled(false);
+    ASSERT_GE(Ticks, 1);
+    EXPECT_TRUE(FadingAtTick);
+    EXPECT_TRUE(PumpUntil([&] { return !Life.Alive(); }, 3000)) << "closed and freed at the end";
+    ASSERT_EQ(ColourAtClose.size(), 1u);
+    EXPECT_EQ(ColourAtClose[0], 0xF3F3F3) << "the deferred re-theme ran first, to its end";
+}
+
+TEST_F(FormChrome, TheRepaintLockIsReleasedOnEveryPathAndNests) {
+    FXForm* Form = NewForm();
+    ShowAndSettle(Form);
+    Form->OnThemeChange = [](platform::TComponent*, FXThemeType, bool, TColor) {
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_THROW(Form->UpdateTheme(true), std::runtime_error);
+    EXPECT_FALSE(Form->UpdatesSuspended());
+    Form->OnThemeChange = nullptr;
+
+    Form->SetWindowUpdateLocked(true);
+    Form->UpdateTheme(true);
+    EXPECT_TRUE(Form->UpdatesSuspended()) << "a re-theme keeps the caller's lock";
+    Form->SetWindowUpdateLocked(false);
+    EXPECT_FALSE(Form->UpdatesSuspended());
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+}
+
+TEST_F(FormChrome, SmokeDimsTheFormWhileAnOverlayFormIsUpAndCounts) {
+    SetTheme(true);
+    FXForm* Form = NewForm();
+    auto* Probe = Create<TProbe>(Form);
+    Probe->SetParent(Form);
+    Probe->SetBounds(100, 100, 50, 50);
+    ShowAndSettle(Form);
+    HWND Wnd = Form->Handle();
+    const COLORREF Bg = ClientPixel(Wnd, 20, 200);
+    ASSERT_EQ(Bg, 0x202020u);
+
+    // Samples of the form's pixel while the fades pump messages.
+    std::vector<COLORREF> Samples;
+    auto* Sampler = Create<platform::TTimer>(Owner.get());
+    Sampler->SetInterval(10);
+    Sampler->OnTimer = [&](platform::TPersistent*) {
+        Samples.push_back(ClientPixel(Wnd, 20, 200));
+    };
+
+    auto Start = Clock::now();
+    Form->SetSmokeEffect(true); // the second form comes up once the form is dimmed
+    const double FadeIn = MsSince(Start);
+    const COLORREF Dimmed = ClientPixel(Wnd, 20, 200);
+    auto* Over = Create<platform::TForm>(Owner.get());
+    Over->SetBounds(600, 450, 200, 120);
+    Over->Show();
+
+    EXPECT_NEAR(FadeIn, 100, 60);
+    EXPECT_NEAR(int(GetRValue(Dimmed)), 0x20 * 105 / 255, 1);
+    EXPECT_EQ(Form->Smoke()->GetAlphaBlendValue(), 150);
+    POINT OverControl{110, 110};
+    ClientToScreen(Wnd, &OverControl);
+    EXPECT_EQ(WindowFromPoint(OverControl), Form->Smoke()->Handle()) << "the overlay takes clicks";
+    SendMessageW(Wnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), Form->Smoke()->Handle()) << "and the keys, once the form is active";
+    MINMAXINFO Info{};
+    SendMessageW(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(Info.ptMaxTrackSize.x, Form->GetWidth());
+    EXPECT_EQ(Info.ptMinTrackSize.y, Form->GetHeight());
+
+    // A second dimming (a stacked dialog) ends first: the form stays dimmed.
+    Form->SetSmokeEffect(true);
+    Form->SetSmokeEffect(false);
+    EXPECT_TRUE(Form->GetSmokeEffect());
+    EXPECT_TRUE(Form->Smoke()->GetVisible());
+
+    Over->Hide();
+    Samples.clear();
+    Start = Clock::now();
+    Form->SetSmokeEffect(false);
+    const double FadeOut = MsSince(Start);
+    Sampler->SetEnabled(false);
+    EXPECT_NEAR(FadeOut, 300, 100);
+    EXPECT_FALSE(Form->Smoke()->GetVisible());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(ClientPixel(Wnd, 20, 200), Bg);
+    bool Between = false;
+    for (COLORREF C : Samples)
+        Between = Between || (GetRValue(C) > 0x0E && GetRValue(C) < 0x1F);
+    EXPECT_TRUE(Between) << "a frame between dimmed and clear was on the screen";
+    EXPECT_EQ(WindowFromPoint(OverControl), Probe->Handle());
+}
+
+TEST_F(FormChrome, FullScreenTakesTheMonitorAndRestoresOnlyWhatWasThere) {
+    for (bool TitleBarBefore : {true, false}) {
+        FXForm* Form = NewForm();
+        ShowAndSettle(Form);
+        Form->SetCustomTitleBarEnabled(TitleBarBefore);
+        const TRect Before = Form->BoundsRect();
+        Form->SetFullScreen(true);
+        MONITORINFO Info{};
+        Info.cbSize = sizeof(Info);
+        GetMonitorInfoW(MonitorFromWindow(Form->Handle(), MONITOR_DEFAULTTONEAREST), &Info);
+        EXPECT_EQ(Form->GetWidth(), Info.rcMonitor.right - Info.rcMonitor.left);
+        EXPECT_EQ(Form->GetBorderStyle(), platform::TFormBorderStyle::bsNone);
+        EXPECT_FALSE(Form->CustomTitleBar().Enabled);
+        EXPECT_FALSE(Form->TitleBarControl()->GetVisible());
+        Form->SetFullScreen(false);
+        EXPECT_EQ(Form->BoundsRect(), Before);
+        EXPECT_EQ(Form->GetBorderStyle(), platform::TFormBorderStyle::bsSizeable);
+        EXPECT_EQ(Form->CustomTitleBar().Enabled, TitleBarBefore);
+        EXPECT_EQ(Form->TitleBarControl()->GetVisible(), TitleBarBefore);
+    }
+}
+
+TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
+    FXForm* Form = NewForm(400, 300);
+    Form->SetCaption(L"Chrome");
+    bool Closed = false;
+    Form->OnClose = [&](platform::TPersistent*, platform::TCloseAction&) { Closed = true; };
+    ShowAndSettle(Form);
+    HWND Wnd = Form->Handle();
+    RECT Window, Client;
+    GetWindowRect(Wnd, &Window);
+    GetClientRect(Wnd, &Client);
+    EXPECT_EQ(Client.right, Window.right - Window.left) << "the client area is the window";
+    EXPECT_EQ(Client.bottom, Window.bottom - Window.top);
+    TCustomTitleBarPanel* Bar = Form->TitleBarControl();
+    EXPECT_EQ(Bar->GetWidth(), 400);
+    EXPECT_EQ(Bar->GetHeight(), Form->GetTitlebarHeight());
+    EXPECT_EQ(Form->CustomTitleBar().Colors.BackgroundColor, 0xF3F3F3);
+
+    auto HitAt = [&](int X, int Y) {
+        POINT P{Window.left + X, Window.top + Y};
+        HWND Target = WindowFromPoint(P);
+        LRESULT R = SendMessageW(Target, WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y));
+        if (R == HTTRANSPARENT)
+            R = SendMessageW(Wnd, WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y));
+        return R;
+    };
+    EXPECT_EQ(HitAt(150, 15), HTCAPTION);
+    EXPECT_EQ(HitAt(150, 150), HTCLIENT);
+    EXPECT_EQ(HitAt(1, 150), HTLEFT);
+    const TRect Box = Bar->ButtonRect(TTitleBarButton::Close);
+    EXPECT_EQ(Box.Right, 400);
+    EXPECT_EQ(HitAt(Box.Left + 10, 10), HTCLIENT);
+
+    const LPARAM At = MAKELPARAM(Box.Left + 10, 10);
+    SendMessageW(Bar->Handle(), WM_MOUSEMOVE, 0, At);
+    SendMessageW(Bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+    SendMessageW(Bar->Handle(), WM_LBUTTONUP, 0, At);
+    EXPECT_TRUE(PumpUntil([&] { return Closed; }, 2000));
+    EXPECT_FALSE(Form->GetVisible());
+}
