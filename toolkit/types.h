@@ -48,6 +48,10 @@ using FXTextFlags = TSet<FXTextFlag>;
 
 enum class FXDrawLayout { Left, Top, Right, Bottom };
 
+enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
+
+enum class FXDetailType { None, Underline, Outline };
+
 enum class FXOrientation { Horizontal, Vertical };
 
 enum class FXCheckBoxState { Checked, Unchecked, Grayed };
