@@ -150,6 +150,13 @@ platform::TRect FXCustomForm::GetClientRect() const {
     return platform::TForm::GetClientRect();
 }
 
+void FXCustomForm::SetClientSize(int AWidth, int AHeight) {
+    if (TitleBarActive())
+        SetBounds(FLeft, FTop, AWidth, AHeight);
+    else
+        platform::TForm::SetClientSize(AWidth, AHeight);
+}
+
 void FXCustomForm::AlignControls(platform::TRect& Rect) {
     if (TTlCtrl && TTlCtrl->GetParent() == this && TTlCtrl->GetVisible()) {
         TTlCtrl->SetBounds(0, 0, Rect.Width(), FCustomTitleBar.Height);

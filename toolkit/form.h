@@ -88,6 +88,8 @@ public:
     // Waits for a running fade, like a close.
     void Release();
     platform::TRect GetClientRect() const override;
+    // With the custom title bar the client area is the whole window.
+    void SetClientSize(int AWidth, int AHeight);
 
     FXFormProcedure OnMove;
     FXThemeChange OnThemeChange;

@@ -393,7 +393,8 @@ TEST_F(FormChrome, FullScreenTakesTheMonitorAndRestoresOnlyWhatWasThere) {
 }
 
 TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
-    FXForm* Form = NewForm(400, 300);
+    FXForm* Form = NewForm(200, 100);
+    Form->SetClientSize(400, 300);
     Form->SetCaption(L"Chrome");
     bool Closed = false;
     Form->OnClose = [&](platform::TPersistent*, platform::TCloseAction&) { Closed = true; };
@@ -402,6 +403,8 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     RECT Window, Client;
     GetWindowRect(Wnd, &Window);
     GetClientRect(Wnd, &Client);
+    EXPECT_EQ(Client.right, 400);
+    EXPECT_EQ(Client.bottom, 300);
     EXPECT_EQ(Client.right, Window.right - Window.left) << "the client area is the window";
     EXPECT_EQ(Client.bottom, Window.bottom - Window.top);
     TCustomTitleBarPanel* Bar = Form->TitleBarControl();
