@@ -2,7 +2,8 @@
 checked toggles, the disabled greys and the focus line; then a user's real input through the
 X server: the mouse over a button lights its hover colour, a click fires (a swatch turns red
 and the caption counts), and Tab then Space press the next focused button (another swatch
-turns green)."""
+turns green). A held press shows the press colour, and held on the repeating button the
+clicks count on until the release."""
 
 import os
 import subprocess
@@ -17,6 +18,7 @@ BACKGROUND = {False: (243, 243, 243), True: (32, 32, 32)}
 ACCENT = (50, 170, 255)
 NORMAL = {False: (255, 255, 255), True: (38, 38, 38)}
 HOVER = {False: (245, 245, 245), True: (48, 48, 48)}
+ACCENT_PRESS = {False: (65, 185, 255), True: (35, 155, 240)}
 FOREGROUND = {False: (26, 27, 27), True: (255, 255, 255)}
 # The disabled accent body is the accent's grey, 158; its caption (the page background in grey)
 # goes 100/255 of the way from there.
@@ -139,12 +141,33 @@ class ButtonPage(ColourCase):
         self.assertColour(self.body(after, 2, 1), (158, 158, 158), "disabled, no hover")
         self.assertEqual(self.caption(after, 2, 1), dim, "disabled caption unchanged")
 
+    def check_press_and_repeat(self, session, dark):
+        """A held mouse button shows the press colour; held on the repeating one it counts."""
+        self.xdotool(session, "mousemove", *self.screen(session, 0, 1), "mousedown", "1")
+        held = self.wait_for(session, "-press",
+                             lambda s: self.body(s, 0, 1) == ACCENT_PRESS[dark])
+        self.assertColour(self.body(held, 0, 1), ACCENT_PRESS[dark], "accent pressed")
+        self.xdotool(session, "mouseup", "1")
+
+        before = self.caption(held, 3, 3)
+        self.xdotool(session, "mousemove", *self.screen(session, 3, 3), "mousedown", "1")
+        time.sleep(1.5)
+        self.xdotool(session, "mouseup", "1")
+        time.sleep(0.3)
+        released = session.shot("-repeat")
+        counted = self.caption(released, 3, 3)
+        self.assertNotEqual(counted, before, "held, the button repeated its click")
+        time.sleep(0.5)
+        self.assertEqual(self.caption(session.shot("-repeat-after"), 3, 3), counted,
+                         "released, the count stays")
+
     def check(self, dark):
         with Session("button", dark) as session:
             shot = session.shot()
             self.assertColour(shot.at(5, 5), BACKGROUND[dark], "host in the theme's background")
             self.check_rest(shot, dark)
             self.check_input(session, shot, dark)
+            self.check_press_and_repeat(session, dark)
 
     def test_light(self):
         self.check(False)
