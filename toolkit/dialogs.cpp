@@ -100,6 +100,31 @@ constexpr TMsgDlgBtn AllButtons[] = {
     TMsgDlgBtn::mbAbort,   TMsgDlgBtn::mbRetry,    TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
     TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp,   TMsgDlgBtn::mbClose};
 
+// The shown window, its title and its message are marked and the texts are the boxes' window
+// texts, so that tools reading windows (screen readers, test answerers) find what it says.
+void MarkTexts(FXDialogComponentForm& Form, FXTextBox* Title, FXTextBox* Message) {
+    const auto Mark = [](FXTextBox* Box, const wchar_t* Prop, bool On) {
+        if (!Box || !Box->HandleAllocated())
+            return;
+        if (!On) {
+            RemovePropW(Box->Handle(), Prop);
+            return;
+        }
+        SetPropW(Box->Handle(), Prop, reinterpret_cast<HANDLE>(1));
+        SetWindowTextW(Box->Handle(), Box->GetText().c_str());
+    };
+    Form.OnShow = [=, &Form](platform::TPersistent*) {
+        Mark(Title, DialogTitleProp, true);
+        Mark(Message, DialogMessageProp, true);
+        SetPropW(Form.Handle(), DialogWindowProp, reinterpret_cast<HANDLE>(1));
+    };
+    Form.OnHide = [=, &Form](platform::TPersistent*) {
+        RemovePropW(Form.Handle(), DialogWindowProp);
+        Mark(Title, DialogTitleProp, false);
+        Mark(Message, DialogMessageProp, false);
+    };
+}
+
 } // namespace
 
 const TButtonLabelsArray& DefaultButtonLabels() {
@@ -445,8 +470,10 @@ void FXHeaderedDialog::BuildForm() {
     FXButtonedDialog::BuildForm();
     if (FTitle.empty() && FText.empty())
         return;
+    FXTextBox* TitleBox = nullptr;
+    FXTextBox* MessageText = nullptr;
     if (!FTitle.empty()) {
-        auto* Box = platform::Create<FXTextBox>(FForm);
+        auto* Box = TitleBox = platform::Create<FXTextBox>(FForm);
         Box->SetParent(FForm);
         Box->TextFont().Assign(FTitleFont);
         Box->SetText(FTitle);
@@ -457,7 +484,7 @@ void FXHeaderedDialog::BuildForm() {
     }
     if (!FText.empty()) {
         const int Width = FUnusedContents.Width();
-        auto* Box = platform::Create<FXTextBox>(FForm);
+        auto* Box = MessageText = platform::Create<FXTextBox>(FForm);
         Box->SetParent(FForm);
         Box->TextFont().Assign(FTextFont);
         Box->SetWordWrap(true);
@@ -475,6 +502,7 @@ void FXHeaderedDialog::BuildForm() {
         }
         FUnusedContents.Top += Box->GetHeight();
     }
+    MarkTexts(*FForm, TitleBox, MessageText);
     FUnusedContents.Top += BodyGap;
 }
 

@@ -44,6 +44,12 @@ struct FXDialogButtonInfo {
     int Tag = 0;
 };
 
+// Window properties of a shown dialog with a title or message: on its window, and on the
+// controls of the title and the message, whose window texts are those.
+constexpr wchar_t DialogWindowProp[] = L"FXDialog";
+constexpr wchar_t DialogMessageProp[] = L"FXDialogMessage";
+constexpr wchar_t DialogTitleProp[] = L"FXDialogTitle";
+
 const TButtonLabelsArray& DefaultButtonLabels();
 // The modal result a standard button answers with.
 platform::TModalResult ModalResultOf(platform::TMsgDlgBtn Button);
