@@ -102,13 +102,9 @@ void FinishIfCloseRequested() {
 platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
                                          platform::TMsgDlgButtons buttons) {
     platform::Application().Initialize();
-    // Lone CRs of the program's texts become line breaks the drawing knows.
-    std::wstring shown;
-    for (wchar_t c : text)
-        shown += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
     quill::FXModalDialog dialog;
     dialog.SetTitle(title);
-    dialog.SetText(shown);
+    dialog.SetText(text);
     dialog.SetButtons(buttons);
     const int answer = dialog.Execute();
     return answer < 0 ? platform::mrCancel : static_cast<platform::TModalResult>(answer);
