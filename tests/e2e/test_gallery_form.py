@@ -138,7 +138,7 @@ class FormPage(ColourCase):
 
     def test_drag_by_the_title_bar_then_the_close_box(self):
         with FormWindow(True) as form:
-            time.sleep(5)  # past the smoke
+            time.sleep(6)  # past the smoke
             x, y = form.left + 150, form.top + 15
             self.assertEqual(form.geometry(), (form.left, form.top))
             form.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mousemove",
@@ -168,7 +168,7 @@ class FormPage(ColourCase):
 
     def test_alt_f4_closes_it(self):
         with FormWindow(False) as form:
-            time.sleep(5)
+            time.sleep(6)
             window = form.session.display.find_window(TITLE)
             form.xdotool("windowfocus", window, "key", "alt+F4")
             self.assertTrue(form.closed(), "Alt+F4 closes the form")

@@ -256,6 +256,11 @@ TEST_F(FormChrome, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchang
     EXPECT_LT(MsSince(Start), 100) << "nothing to blend, no fade";
     EXPECT_EQ(Changes.back(), FXThemeType::Redraw);
     EXPECT_FALSE(Form->UpdatesSuspended());
+
+    // An accent change from the system re-themes the form too.
+    const size_t Before = Changes.size();
+    SendMessageW(Form->Handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    EXPECT_EQ(Changes.size(), Before + 1);
 }
 
 TEST_F(FormChrome, CloseReleaseAndReThemeWaitForTheFade) {
@@ -433,4 +438,24 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     SendMessageW(Bar->Handle(), WM_LBUTTONUP, 0, At);
     EXPECT_TRUE(PumpUntil([&] { return Closed; }, 2000));
     EXPECT_FALSE(Form->GetVisible());
+}
+
+TEST_F(FormChrome, AltSpaceOpensTheWindowMenu) {
+    FXForm* Form = NewForm();
+    ShowAndSettle(Form);
+    HWND Wnd = Form->Handle();
+    SetForegroundWindow(Wnd);
+    bool MenuSeen = false;
+    auto* Timer = Create<platform::TTimer>(Owner.get());
+    Timer->SetInterval(150);
+    Timer->OnTimer = [&](platform::TPersistent*) {
+        Timer->SetEnabled(false);
+        HWND Menu = FindWindowW(L"#32768", nullptr);
+        MenuSeen = Menu && IsWindowVisible(Menu);
+        EndMenu();
+    };
+    // What Alt+Space becomes once translated.
+    SendMessageW(Wnd, WM_SYSCHAR, VK_SPACE, 1 << 29);
+    PumpUntil([&] { return !Timer->GetEnabled(); }, 2000);
+    EXPECT_TRUE(MenuSeen);
 }
