@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -493,18 +496,24 @@ TEST(Button, TransitionBlendsAndEndsWithoutParentOrButton) {
     EXPECT_TRUE(B->AnimationRunning());
     ASSERT_TRUE(Settle(*B));
 
-    // Freed mid-way: the transition ends without touching it.
-    for (int i = 0; i < 20; ++i) {
-        auto Doomed = std::make_unique<TProbeButton>(nullptr);
+    // Freed mid-way: the transition ends without touching it. The button lives in storage
+    // that is filled with a pattern once it is destroyed, so any write to it shows (and any
+    // call through it crashes).
+    alignas(TProbeButton) static unsigned char Storage[sizeof(TProbeButton)];
+    for (int i = 0; i < 5; ++i) {
+        auto* Doomed = new (Storage) TProbeButton(nullptr);
         Doomed->SetParent(Scene.Host);
         Doomed->SetButtonKind(FXButtonKind::Dropdown);
         Doomed->HandleNeeded();
         Doomed->Perform(platform::CM_MOUSEENTER);
         ASSERT_TRUE(Doomed->AnimationRunning());
-        Doomed.reset();
-        PumpUntil([] { return false; }, i % 3);
+        Doomed->~TProbeButton();
+        std::memset(Storage, 0xA5, sizeof(Storage));
+        PumpUntil([] { return false; }, 60);
+        EXPECT_TRUE(std::all_of(std::begin(Storage), std::end(Storage), [](unsigned char C) {
+            return C == 0xA5;
+        })) << "the freed button was written to";
     }
-    PumpUntil([] { return false; }, 100);
 }
 
 TEST(Button, DropDownChevronSinksOnPress) {
