@@ -63,6 +63,17 @@ enum class FXStandardIconType { None, Checkmark, Error, Question, Information, W
 // Which theme colour a container fills with: the window background or the content surface.
 enum class FXBackgroundColor { Background, Content };
 
+// How the free space of a line of list items is shared out.
+enum class FXContentJustify {
+    Start,
+    Center,
+    SpaceBetween,
+    SpaceAround,
+    SpaceEvenly,
+    Ending,
+    Stretch
+};
+
 enum class FXProgressKind { Normal, Intermediate, Paused, Error };
 
 enum class FXControlState { None, Hover, Press };

@@ -46,11 +46,12 @@ void AddContent(FXForm* Form) {
     auto* Text = Create<FXTextBox>(Form);
     Text->SetParent(Content);
     Text->SetText(L"Drag it by its title bar; close it with the box or Alt+F4.");
-    Text->SetBounds(16, 60, 360, 24);
+    Text->SetWordWrap(true);
+    Text->SetBounds(16, 60, 440, 48);
 
     auto* Bar = Create<FXProgress>(Form);
     Bar->SetParent(Content);
-    Bar->SetBounds(16, 110, 360, 20);
+    Bar->SetBounds(16, 120, 360, 20);
     Bar->SetValue(60);
 }
 
