@@ -295,19 +295,38 @@ TEST_F(Dialogs, ParentFreedWhileItsDialogIsUpEndsTheRunOnce) {
     EXPECT_EQ(Owner->ComponentCount(), 0);
 }
 
-TEST_F(Dialogs, WithoutParentNothingIsDimmedAndTheDialogIsOnTheScreenCentre) {
+TEST_F(Dialogs, OverAPlainFormNothingIsDimmedAndWithoutParentItIsOnTheScreenCentre) {
     auto* Plain = Create<platform::TForm>(Owner.get());
-    Plain->SetBounds(50, 50, 300, 200);
+    Plain->SetBounds(50, 50, 700, 460);
     Plain->Show();
+    PumpUntil([] { return false; }, 100);
+    const COLORREF Before = ClientPixel(Plain->Handle(), 10, 10);
     FXModalDialog Dialog(Plain);
-    bool Dimmed = true;
+    COLORREF During = 0;
+    TRect Bounds;
     TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
-        Dimmed = F.GetParentForm() == Plain && dynamic_cast<FXCustomForm*>(Plain) != nullptr;
-        EXPECT_EQ(F.BoundsRect().Left, Plain->GetLeft() + (Plain->GetWidth() - F.GetWidth()) / 2);
+        During = ClientPixel(Plain->Handle(), 10, 10);
+        Bounds = F.BoundsRect();
         Click(Dialog, 0);
     });
     EXPECT_EQ(Dialog.Execute(), platform::mrOk);
-    EXPECT_FALSE(Dimmed);
+    EXPECT_EQ(During, Before);
+    EXPECT_EQ(Bounds.Left, Plain->GetLeft() + (Plain->GetWidth() - Bounds.Width()) / 2);
+
+    FXModalDialog Alone;
+    Alone.SetFlags({FXDialogFlag::ParentCenter});
+    platform::TForm* Resolved = Plain;
+    TAnswer Centred(Alone, [&](FXDialogComponentForm& F) {
+        Resolved = F.GetParentForm();
+        Bounds = F.BoundsRect();
+        Click(Alone, 0);
+    });
+    EXPECT_EQ(Alone.Execute(), platform::mrOk);
+    EXPECT_EQ(Resolved, nullptr);
+    RECT Work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+    EXPECT_NEAR(Bounds.Left + Bounds.Width() / 2, (Work.left + Work.right) / 2, 1);
+    EXPECT_NEAR(Bounds.Top + Bounds.Height() / 2, (Work.top + Work.bottom) / 2, 1);
 }
 
 TEST_F(Dialogs, ErrorDialogAndHaltQuestionAreToolkitDialogs) {
@@ -350,4 +369,34 @@ TEST_F(Dialogs, ErrorDialogAndHaltQuestionAreToolkitDialogs) {
     EXPECT_FALSE(Halt) << "closing the halt question does not halt";
     ThemeManager->ErrorDialog = Saved;
     ThemeManager->ConfirmDialog = SavedConfirm;
+}
+
+TEST_F(Dialogs, MovingTheDialogDragsItsParentAlongCentredOnIt) {
+    FXForm* Parent = NewParent();
+    FXModalDialog Dialog(Parent);
+    TRect Moved;
+    TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
+        SetWindowPos(F.Handle(), nullptr, F.GetLeft() + 40, F.GetTop() + 30, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Moved = F.BoundsRect();
+        Click(Dialog, 0);
+    });
+    const int Left = Parent->GetLeft(), Top = Parent->GetTop();
+    ASSERT_EQ(Dialog.Execute(), platform::mrOk);
+    EXPECT_EQ(Parent->GetLeft(), Left + 40);
+    EXPECT_EQ(Parent->GetTop(), Top + 30);
+    EXPECT_EQ(Moved.Left + Moved.Width() / 2 - Parent->GetWidth() / 2, Parent->GetLeft());
+
+    // A maximised parent stays put and the dialog snaps back to its centre.
+    Parent->SetWindowState(platform::TWindowState::wsMaximized);
+    PumpUntil([] { return false; }, 100);
+    TRect Snapped;
+    TAnswer Again(Dialog, [&](FXDialogComponentForm& F) {
+        SetWindowPos(F.Handle(), nullptr, F.GetLeft() + 40, F.GetTop() + 30, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Snapped = F.BoundsRect();
+        Click(Dialog, 0);
+    });
+    ASSERT_EQ(Dialog.Execute(), platform::mrOk);
+    EXPECT_EQ(Snapped.Left, Parent->GetLeft() + (Parent->GetWidth() - Snapped.Width()) / 2);
 }
