@@ -70,6 +70,11 @@ class DialogRun:
         window = self.session.display.find_window(TITLE, timeout=5)
         self.xdotool("windowfocus", window, "key", key)
 
+    def position(self, title):
+        window = self.session.display.find_window(title, timeout=5)
+        out = self.xdotool("getwindowgeometry", window)
+        return tuple(int(v) for v in out.split("Position:")[1].split()[0].split(","))
+
     def button_centre(self, from_right):
         """The centre of the button that many places from the right of the footer."""
         return self.width - 10 - 55 - from_right * 120, self.height - 10 - 17
@@ -96,6 +101,17 @@ class Dialogs(ColourCase):
         heading = [run.at(path, x, 50) for x in range(20, 200, 3)]
         self.assertTrue(any(differs(p, CONTENT[dark], 80) for p in heading), "the title is written")
 
+    def check_drag(self, run):
+        dialog, parent = run.position(TITLE), run.position("Toolkit gallery")
+        x, y = run.left + 8, run.top + 60  # the bare body, beside the text
+        run.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mousemove", str(x + 30),
+                    str(y + 20), "mousemove", str(x + 60), str(y + 40), "mouseup", "1")
+        time.sleep(1)
+        self.assertEqual(run.position(TITLE), (dialog[0] + 60, dialog[1] + 40),
+                         "dragged by its background")
+        self.assertEqual(run.position("Toolkit gallery"), (parent[0] + 60, parent[1] + 40),
+                         "the parent comes along")
+
     def test_light_question_then_answers_by_click_key_and_close(self):
         self.answers(False)
 
@@ -117,7 +133,9 @@ class Dialogs(ColourCase):
             self.assertEqual(run.answer(), 7, "Alt+F4 answers No, never Yes")
             run.shown().click(*run.button_centre(1))
             self.assertEqual(run.answer(), 6, "a click on Yes")
-            run.shown().key("Escape")
+            run.shown()
+            self.check_drag(run)
+            run.key("Escape")
             self.assertEqual(run.answer(), 7)
             run.shown().click(*run.button_centre(0))
             self.assertEqual(run.answer(), 2, "the icon dialog's third button")
