@@ -100,6 +100,8 @@ protected:
 TEST_F(Dialogs, DefaultMessageHasOneAccentOkButtonAndIsCentredOverItsDimmedParent) {
     SetTheme(true);
     FXForm* Parent = NewParent();
+    // A loaded machine may take longer than the settling pause to paint the parent.
+    PumpUntil([&] { return ClientPixel(Parent->Handle(), 20, 440) == 0x202020u; }, 3000);
     const COLORREF Bg = ClientPixel(Parent->Handle(), 20, 440);
     ASSERT_EQ(Bg, 0x202020u);
     FXModalDialog Dialog(Parent);
