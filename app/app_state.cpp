@@ -4,9 +4,11 @@
 #include "app/install_discovery.h"
 #include "app/relaunch.h"
 #include "app/wizard_window.h"
+#include "platform/application.h"
 #include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
+#include "toolkit/dialogs.h"
 
 #include <windows.h>
 
@@ -99,15 +101,17 @@ void FinishIfCloseRequested() {
 
 platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
                                          platform::TMsgDlgButtons buttons) {
-    std::wstring shown;
-    for (wchar_t c : text)
-        shown += c == L'\r' ? std::wstring(L"\r\n") : std::wstring(1, c);
-    UINT type = buttons.Contains(platform::TMsgDlgBtn::mbCancel) ? MB_OKCANCEL : MB_OK;
-    int answer = MessageBoxW(WizardWindowHandle(), shown.c_str(), title.c_str(), type);
-    return answer == IDCANCEL ? platform::mrCancel : platform::mrOk;
+    platform::Application().Initialize();
+    quill::FXModalDialog dialog;
+    dialog.SetTitle(title);
+    dialog.SetText(text);
+    dialog.SetButtons(buttons);
+    const int answer = dialog.Execute();
+    return answer < 0 ? platform::mrCancel : static_cast<platform::TModalResult>(answer);
 }
 
 int RunProgram() {
+    quill::UseToolkitErrorDialogs();
     IsElevated = tesk::IsAdministrator();
     LoadAppInfo();
     MoveOutOfInstallFolder();

@@ -15,8 +15,14 @@ namespace {
 int ReportUnhandled(const std::wstring& message) {
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(L"<!> Error: " + message);
-    else if (!uninstaller::SilentMode())
-        MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    else if (!uninstaller::SilentMode()) {
+        try {
+            uninstaller::ShowMessageDialog(L"Error", message, platform::TMsgDlgBtn::mbOK);
+        } catch (...) {
+            // The toolkit itself may be what failed.
+            MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK | MB_ICONERROR);
+        }
+    }
     return uninstaller::ExitNotRemoved;
 }
 

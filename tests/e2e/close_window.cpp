@@ -1,5 +1,5 @@
-// Test tool: waits for a shown top-level window with exactly the given title,
-// prints its message text, and closes it as the user's OK would.
+// Test tool: waits for a shown top-level window with exactly the given title (or a toolkit
+// dialog with that heading), prints its message text, and closes it as the user's OK would.
 //   close_window TITLE [TIMEOUT_MS]
 // Exit code 0 when a window was closed, 1 when none appeared in time.
 
@@ -14,10 +14,53 @@ namespace {
 // The static text of a standard message box.
 constexpr int MessageTextId = 0xFFFF;
 
+// The window text of the child marked with a property, empty without one.
+std::wstring MarkedChildText(HWND window, const wchar_t* prop) {
+    struct TSearch {
+        const wchar_t* Prop;
+        HWND Found = nullptr;
+    } search{prop};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(data);
+            if (!GetPropW(child, s->Prop))
+                return TRUE;
+            s->Found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    wchar_t text[8192] = L"";
+    if (search.Found)
+        GetWindowTextW(search.Found, text, 8192);
+    return text;
+}
+
 std::wstring MessageText(HWND window) {
+    if (GetPropW(window, L"FXDialog"))
+        return MarkedChildText(window, L"FXDialogMessage");
     wchar_t text[4096] = L"";
     GetDlgItemTextW(window, MessageTextId, text, 4096);
     return text;
+}
+
+// A shown toolkit dialog whose heading is Title.
+HWND FindToolkitDialog(const wchar_t* title) {
+    struct TSearch {
+        const wchar_t* Title;
+        HWND Found = nullptr;
+    } search{title};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(data);
+            if (!GetPropW(window, L"FXDialog") ||
+                MarkedChildText(window, L"FXDialogTitle") != s->Title)
+                return TRUE;
+            s->Found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 } // namespace
@@ -29,6 +72,8 @@ int wmain(int argc, wchar_t** argv) {
     const ULONGLONG start = GetTickCount64();
     while (GetTickCount64() - start < timeout) {
         HWND window = FindWindowW(nullptr, argv[1]);
+        if (!window)
+            window = FindToolkitDialog(argv[1]);
         if (window && IsWindowVisible(window)) {
             std::wstring text = MessageText(window);
             // Written as UTF-8 so the test reads it whatever the console code page.
