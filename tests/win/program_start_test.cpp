@@ -1,8 +1,8 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/wizard_window.h"
-#include "platform/application.h"
 #include "message_box_answerer.h"
+#include "platform/application.h"
 #include "test_boundary.h"
 
 #include <windows.h>
