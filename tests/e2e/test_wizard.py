@@ -17,7 +17,7 @@ from harness import windows_join  # noqa: E402
 TITLE = harness.PRODUCT + " Uninstaller"
 # Client coordinates of the navigation button's centre and of a spot of page background.
 NEXT_BUTTON = (644, 423)
-TERMINATE_BUTTON = (485, 380)
+TERMINATE_BUTTON = (485, 328)
 CHECK_BOX = (270, 222)
 PAGE_BACKGROUND = (700, 330)
 BUTTON_BOX = (580, 408, 130, 30)
@@ -40,6 +40,8 @@ class Run:
             [harness.WINE_RUN, case.prefix.root, program or case.exe, *args],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = None
+        # The window belongs to a copy this process started before it ended.
+        self.handed_over = False
 
     def find(self, timeout=30):
         self.window = self.display.find_window(TITLE, timeout)
@@ -107,10 +109,22 @@ class Wizard(unittest.TestCase):
         for folder in (self.install, self.data):
             self.addCleanup(shutil.rmtree, self.unix(folder), True)
         self.shots = self.enterContext(TemporaryFolder())
+        self.addCleanup(self.close_leftover_windows)
         self.set_dark(False)
 
     def unix(self, path):
         return self.prefix.unix_path(path)
+
+    def close_leftover_windows(self):
+        """A failed scenario may leave a wizard of a copy open; the next one must not see it."""
+        for _ in range(3):
+            window = self.display.find_window(TITLE, timeout=0.5)
+            if not window:
+                return
+            subprocess.run(["xdotool", "windowfocus", window], env=self.display.env,
+                           capture_output=True)
+            subprocess.run(["xdotool", "key", "alt+F4"], env=self.display.env)
+            time.sleep(1)
 
     def set_dark(self, dark):
         self.prefix.reg_add(
@@ -139,7 +153,7 @@ class Wizard(unittest.TestCase):
         """Until the navigation button shows again (the uninstall page hides it)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if run.process.poll() is not None:
+            if run.process.poll() is not None and not run.handed_over:
                 return False
             if run.spread(run.shot(), BUTTON_BOX) > 0.03:
                 return True
@@ -244,6 +258,62 @@ class Wizard(unittest.TestCase):
         self.assertEqual(again.wait(), 0)
         self.assertFalse(os.path.exists(self.unix(self.install)))
         self.assertFalse(self.prefix.reg_exists(key))
+
+    def test_running_product_is_listed_ended_by_terminate_all_then_removed(self):
+        key = self.make_install()
+        product = windows_join(self.install, "VelPrint.exe")
+        shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
+        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "60"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                  for _ in range(2)]
+        for copy in copies:
+            self.addCleanup(lambda c=copy: c.poll() is None and c.kill())
+        time.sleep(1.5)
+        run = self.start()
+        time.sleep(1.0)
+        run.key("Return")  # the default button
+        time.sleep(1.2)
+        processes = run.shot("processes-light")
+        self.assertGreater(run.spread(processes, (270, 190, 300, 60)), 0.05, "the list's item")
+        run.click(NEXT_BUTTON)
+        time.sleep(1.5)
+        self.assertTrue(os.path.exists(self.unix(self.install)), "still on the processes page")
+        run.click(TERMINATE_BUTTON)
+        deadline = time.monotonic() + 15
+        while any(c.poll() is None for c in copies) and time.monotonic() < deadline:
+            time.sleep(0.3)
+        self.assertTrue(all(c.poll() is not None for c in copies), "every copy ended")
+        time.sleep(1)
+        run.click(NEXT_BUTTON)
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        run.click(NEXT_BUTTON)
+        self.assertEqual(run.wait(), 0)
+        self.assertFalse(os.path.exists(self.unix(self.install)))
+        self.assertFalse(self.prefix.reg_exists(key))
+
+    def test_started_inside_the_install_folder_the_temporary_copy_runs_the_wizard(self):
+        key = self.make_install()
+        inside = windows_join(self.install, "bin", "uninstaller.exe")
+        os.makedirs(os.path.dirname(self.unix(inside)), exist_ok=True)
+        shutil.copy(harness.UNINSTALLER_EXE, self.unix(inside))
+        first = Run(self, program=inside)
+        self.addCleanup(first.kill)
+        self.assertEqual(first.wait(30), 0, "handed over at once")
+        first.handed_over = True
+        run = first.find()
+        time.sleep(1.0)
+        run.click(NEXT_BUTTON)
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        run.click(NEXT_BUTTON)
+        self.assertFalse(self.prefix.reg_exists(key))
+        copy = self.unix(windows_join(self.folders["TEMP"], "uninstaller_temp.exe"))
+        deadline = time.monotonic() + 20
+        while os.path.exists(copy) and time.monotonic() < deadline:
+            time.sleep(0.3)
+        self.assertFalse(os.path.exists(copy), "the temporary copy deleted itself")
+        self.assertFalse(os.path.exists(self.unix(self.install)))
 
 
 class TemporaryFolder:
