@@ -229,7 +229,7 @@ class Wizard(unittest.TestCase):
         self.make_install()
         run = self.start()
         time.sleep(1.0)
-        run.key("Return")
+        run.click(NEXT_BUTTON)
         time.sleep(0.1)
         run.key("alt+F4")
         self.assertEqual(run.wait(), 1)
@@ -271,10 +271,12 @@ class Wizard(unittest.TestCase):
         time.sleep(1.5)
         run = self.start()
         time.sleep(1.0)
-        run.key("Return")  # the default button
+        run.click(NEXT_BUTTON)
         time.sleep(1.2)
         processes = run.shot("processes-light")
-        self.assertGreater(run.spread(processes, (270, 190, 300, 60)), 0.05, "the list's item")
+        # Only the processes page has a button there, and its list holds the item.
+        self.assertGreater(run.spread(processes, (390, 314, 190, 28)), 0.03, "Terminate All")
+        self.assertGreater(run.spread(processes, (270, 185, 150, 30)), 0.03, "the list's item")
         run.click(NEXT_BUTTON)
         time.sleep(1.5)
         self.assertTrue(os.path.exists(self.unix(self.install)), "still on the processes page")
