@@ -318,11 +318,24 @@ void TUninstaller::BindComponents() {
     Option_RemoveProgramData = Find<FXCheckBox>(*this, L"Option_RemoveProgramData");
     Process_Names = Find<FXLinearStringsList>(*this, L"Process_Names");
     Uninstall_Progress = Find<FXProgress>(*this, L"Uninstall_Progress");
+    // The only button of the window with an icon.
+    SetGlyphs(*Navigation_Terminate->GetImage(), L"\uEA39");
     Navigation_Next->SetDefault(true);
     Navigation_Next->OnClick = [this](platform::TPersistent* Sender) { NavClicker(Sender); };
     Navigation_Terminate->OnClick = [this](platform::TPersistent* Sender) {
         Navigation_TerminateClick(Sender);
     };
+}
+
+void TUninstaller::WndProc(platform::TMessage& Message) {
+    // Enter that no control took presses the default button, as in a dialog.
+    if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN && Navigation_Next->GetVisible() &&
+        Navigation_Next->GetEnabled()) {
+        NavClicker(Navigation_Next);
+        Message.Result = 0;
+        return;
+    }
+    FXForm::WndProc(Message);
 }
 
 void TUninstaller::FormCreate(platform::TPersistent*) {

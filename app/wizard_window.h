@@ -68,6 +68,8 @@ public:
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
 
+    void WndProc(platform::TMessage& Message) override;
+
 private:
     void BuildComponents();
     void BindComponents();

@@ -271,7 +271,7 @@ class Wizard(unittest.TestCase):
         time.sleep(1.5)
         run = self.start()
         time.sleep(1.0)
-        run.click(NEXT_BUTTON)
+        run.key("Return")  # the default button
         time.sleep(1.2)
         processes = run.shot("processes-light")
         # Only the processes page has a button there, and its list holds the item.
