@@ -66,9 +66,22 @@ class DialogRun:
     def click(self, x, y):
         self.xdotool("mousemove", str(self.left + x), str(self.top + y), "click", "1")
 
+    def window(self):
+        """The dialog's X window: the visible one at the place the gallery reported."""
+        windows = []
+        for by in ("--name", "--class"):
+            windows += subprocess.run(["xdotool", "search", "--onlyvisible", by, "."],
+                                      env=self.session.display.env, capture_output=True,
+                                      text=True).stdout.split()
+        for window in windows:
+            out = self.xdotool("getwindowgeometry", window)
+            place = out.split("Position:")[1].split()[0]
+            if tuple(int(v) for v in place.split(",")) == (self.left, self.top):
+                return window
+        raise AssertionError("no window at the dialog's place")
+
     def key(self, key):
-        window = self.session.display.find_window(TITLE, timeout=5)
-        self.xdotool("windowfocus", window, "key", key)
+        self.xdotool("windowfocus", self.window(), "key", key)
 
     def position(self, title):
         window = self.session.display.find_window(title, timeout=5)
@@ -101,6 +114,16 @@ class Dialogs(ColourCase):
         heading = [run.at(path, x, 50) for x in range(20, 200, 3)]
         self.assertTrue(any(differs(p, CONTENT[dark], 80) for p in heading), "the title is written")
 
+    def check_error_dialog(self, run, dark):
+        path = run.session.shot("-error").path
+        self.assertColour(run.at(path, 8, 100), CONTENT[dark], "body")
+        icon = [run.at(path, x, 65) for x in range(22, 70, 2)]
+        self.assertTrue(any(differs(p, CONTENT[dark], 60) for p in icon), "the error icon")
+        row = Shot(path, run.left, run.top).row(run.height - 27, 0, run.width)
+        accent = [x for x, p in enumerate(row) if differs(p, BACKGROUND[dark], 60)]
+        self.assertTrue(accent, "the accent Close button in the footer")
+        self.assertLess(accent[0], run.width - 3 * 110, "left of Copy and Halt")
+
     def check_drag(self, run):
         dialog, parent = run.position(TITLE), run.position("Toolkit gallery")
         x, y = run.left + 8, run.top + 60  # the bare body, beside the text
@@ -111,6 +134,7 @@ class Dialogs(ColourCase):
                          "dragged by its background")
         self.assertEqual(run.position("Toolkit gallery"), (parent[0] + 60, parent[1] + 40),
                          "the parent comes along")
+        run.left, run.top = run.left + 60, run.top + 40
 
     def test_light_question_then_answers_by_click_key_and_close(self):
         self.answers(False)
@@ -139,6 +163,10 @@ class Dialogs(ColourCase):
             self.assertEqual(run.answer(), 7)
             run.shown().click(*run.button_centre(0))
             self.assertEqual(run.answer(), 2, "the icon dialog's third button")
+            run.shown()
+            self.check_error_dialog(run, dark)
+            run.key("Escape")
+            self.assertEqual(run.answer(), 0, "Escape closes the error dialog as Close")
         finally:
             run.close()
 

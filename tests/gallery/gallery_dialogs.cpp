@@ -1,6 +1,7 @@
 // Toolkit dialogs over the gallery's (plain) form, one after another: a [Yes, No] question, then
-// an icon dialog of three buttons. Prints "dialog LEFT TOP WIDTH HEIGHT" (its window on the
-// screen) once each is shown and "dialog result N" with its answer once it closes.
+// an icon dialog of three buttons, then the application's error dialog. Prints "dialog LEFT TOP
+// WIDTH HEIGHT" (its window on the screen) once each is shown and "dialog result N" with its answer
+// once it closes.
 
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/theme_manager.h"
 
 #include <cstdio>
 
@@ -18,26 +20,34 @@ namespace {
 
 constexpr int Questions = 6;
 
-// Reports the window's place once the dialog is up.
+// Reports the window's place once the dialog is up (a shown dialog marks its window).
 class TReporter {
 public:
-    explicit TReporter(FXBaseDialog& Dialog) : FDialog(Dialog) {
+    TReporter() {
         FTimer = platform::Application().StartTimer(50, [this] { Tick(); });
     }
     ~TReporter() { platform::Application().StopTimer(FTimer); }
 
 private:
     void Tick() {
-        FXDialogComponentForm* Form = FDialog.Form();
-        if (!Form || !Form->GetVisible())
+        HWND Shown = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND Window, LPARAM Found) -> BOOL {
+                if (!IsWindowVisible(Window) || !GetPropW(Window, DialogWindowProp))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(Found) = Window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&Shown));
+        if (!Shown)
             return;
         platform::Application().StopTimer(FTimer);
         RECT R;
-        GetWindowRect(Form->Handle(), &R);
+        GetWindowRect(Shown, &R);
         std::printf("dialog %ld %ld %ld %ld\n", R.left, R.top, R.right - R.left, R.bottom - R.top);
         std::fflush(stdout);
     }
-    FXBaseDialog& FDialog;
     UINT_PTR FTimer = 0;
 };
 
@@ -54,7 +64,7 @@ void AskAll() {
         Dialog.SetText(L"The program and its settings are removed from this computer. "
                        L"Press Yes to go on, No to keep it.");
         Dialog.SetButtons({platform::TMsgDlgBtn::mbYes, platform::TMsgDlgBtn::mbNo});
-        TReporter Reporter(Dialog);
+        TReporter Reporter;
         Result(Dialog.Execute());
     }
     FXIconDialog Icons;
@@ -65,8 +75,16 @@ void AskAll() {
     Icons.AddButton(L"First", L"", true, 0);
     Icons.AddButton(L"Second", L"", false, 0);
     Icons.AddButton(L"Third", L"", false, 0);
-    TReporter Reporter(Icons);
-    Result(Icons.Execute());
+    {
+        TReporter Reporter;
+        Result(Icons.Execute());
+    }
+    // The application's error dialog, as an error escaping a handler shows it.
+    UseToolkitErrorDialogs();
+    TReporter Reporter;
+    Result(ThemeManager->ErrorDialog(
+        L"Application error", L"Could not read the settings file.",
+        {{L"Close", 0, true}, {L"Copy", L'\xE8C8', false}, {L"Halt", L'\xECE4', false}}));
 }
 
 void Build(gallery::TPageContext& Context) {
