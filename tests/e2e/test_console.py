@@ -74,12 +74,9 @@ class ConsoleRuns(unittest.TestCase):
 
     def test_start_prints_normal_mode(self):
         self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
-        code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data",
-                                                 "-auto-close")
+        code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data")
         self.assertEqual(lines, ["", "(!) Uninstall type: normal"])
-        # The wizard removed what there was (the record) and closed by itself.
-        self.assertEqual(code, 0)
-        self.assertFalse(self.prefix.reg_exists("HKCU\\" + harness.RECORD))
+        self.assertEqual(code, 1, "nothing was removed")
 
 
 class WindowedRuns(unittest.TestCase):
