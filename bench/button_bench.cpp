@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "bench/bench_clock.h"
+
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "toolkit/button.h"
@@ -20,17 +22,6 @@ using namespace quill;
 using platform::Create;
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
 
 class TTimedButton : public FXButton {
 public:

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "bench/bench_clock.h"
+
 #include <psapi.h>
 
 #include "platform/application.h"
@@ -24,17 +26,6 @@ using namespace quill;
 using platform::Create;
 
 namespace {
-
-double NowMs() {
-    static const LARGE_INTEGER Freq = [] {
-        LARGE_INTEGER F;
-        QueryPerformanceFrequency(&F);
-        return F;
-    }();
-    LARGE_INTEGER T;
-    QueryPerformanceCounter(&T);
-    return double(T.QuadPart) * 1000.0 / double(Freq.QuadPart);
-}
 
 long long PrivateBytes() {
     PROCESS_MEMORY_COUNTERS_EX Counters{};

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "bench/bench_clock.h"
+
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -56,17 +58,6 @@ protected:
         FXWindowsControl::PaintBuffer();
     }
 };
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
 
 void SleepUntil(double Deadline) {
     for (double left = Deadline - NowMs(); left > 0; left = Deadline - NowMs())

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "bench/bench_clock.h"
+
 #include <objidl.h>
 
 #include <gdiplus.h>
@@ -29,17 +31,6 @@ using namespace quill;
 using platform::Create;
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
 
 // The page records when each of its frames reached the screen.
 class TPage : public FXContainerWindowsControl {
