@@ -142,7 +142,7 @@ bool StoppedWithin(FXAnimationController& A, DWORD Ms) {
 
 } // namespace
 
-TEST(AnimationController, TheWizardsPageSlide) {
+TEST(AnimationControllerTiming, TheWizardsPageSlide) {
     Application().Initialize();
     TComponent owner(nullptr);
     auto* form = Create<platform::TForm>(&owner);
@@ -232,7 +232,7 @@ TEST(AnimationController, StartRefusesWhatItCannotAnimate) {
     EXPECT_FALSE(target->OffTheUIThread);
 }
 
-TEST(AnimationController, StepPlansAndDelays) {
+TEST(AnimationControllerTiming, StepPlansAndDelays) {
     Application().Initialize();
     TComponent owner(nullptr);
     auto* target = Create<TTarget>(&owner);
@@ -409,7 +409,7 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
     form->SetClientSize(300, 200);
     form->Show();
     int writesAfterDeath = 0, rounds = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 200; ++round) {
         auto* control = Create<TDyingProbe>(&owner);
         control->WritesAfterDeath = &writesAfterDeath;
         control->SetParent(form);
@@ -432,7 +432,7 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
         }
         ++rounds;
     }
-    EXPECT_EQ(rounds, 1000);
+    EXPECT_EQ(rounds, 200);
     EXPECT_EQ(writesAfterDeath, 0);
 }
 

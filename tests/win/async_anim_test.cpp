@@ -85,7 +85,7 @@ TEST(AsyncAnim, SettersIgnoreInvalidValues) {
     EXPECT_EQ(a.GetDelay(), 0.0f);
 }
 
-TEST(AsyncAnim, DelayAndStepTiming) {
+TEST(AsyncAnimTiming, DelayAndStepTiming) {
     Application().Initialize();
     const struct {
         float Delay;

@@ -336,7 +336,7 @@ TEST(Button, CheckedTagOfTheSiblings) {
     EXPECT_EQ(Alone->GetCheckedTag(), 9);
 }
 
-TEST(Button, StateCaptionRevertsAfterItsDuration) {
+TEST(ButtonTiming, StateCaptionRevertsAfterItsDuration) {
     TScene Scene;
     TProbeButton* B = Scene.Add();
     B->SetText(L"Copy");
@@ -407,7 +407,7 @@ TEST(Button, MouseClickFiresOnReleaseInside) {
     EXPECT_EQ(B->GetInteractionState(), FXControlState::Hover);
 }
 
-TEST(Button, AutoRepeatTimingAndItsEnds) {
+TEST(ButtonTiming, AutoRepeatTimingAndItsEnds) {
     TScene Scene;
     TProbeButton* B = Scene.Add();
     B->SetRepeatWhenPressed(true);

@@ -227,7 +227,7 @@ TEST(DrawList, CtrlTogglesAndShiftSelectsARange) {
     EXPECT_EQ(List->GetSelectedItems(), (std::vector<int>{1, 3, 4, 5}));
 }
 
-TEST(DrawList, WheelScrollsSeventyFivePixelsInAboutASecond) {
+TEST(DrawListTiming, WheelScrollsSeventyFivePixelsInAboutASecond) {
     TScene Scene;
     TProbeList* List = Scene.Add(50);
     // A call posted during a step must wait for the message loop: the step runs inside the

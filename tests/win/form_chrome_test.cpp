@@ -221,7 +221,10 @@ TEST_F(FormChrome, ARefusedMoveLeavesTheWindowInPlaceWithoutEvents) {
     EXPECT_EQ(Probe->Moved, 1);
 }
 
-TEST_F(FormChrome, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchangedBackground) {
+// Wall-clock bounds: run alone, away from the other tests' load.
+using FormChromeTiming = FormChrome;
+
+TEST_F(FormChromeTiming, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchangedBackground) {
     FXForm* Form = NewForm();
     auto* Probe = Create<TProbe>(Form);
     Probe->SetParent(Form);

@@ -66,7 +66,7 @@ TEST(IntAni, DeliversEveryStepThenTheLastAgainAndDoneOnTheUIThread) {
     EXPECT_FALSE(ani.GetRunning());
 }
 
-TEST(IntAni, StepTimesFollowTheRoundedPlanWithoutDrift) {
+TEST(IntAniTiming, StepTimesFollowTheRoundedPlanWithoutDrift) {
     Application().Initialize();
     const struct {
         int Step;

@@ -213,7 +213,7 @@ TEST(ProgressBar, RefusedAndEqualValuesChangeNothing) {
     EXPECT_TRUE(Bar->Shown.empty()) << "no redraw";
 }
 
-TEST(ProgressBar, ChangeGlidesToTheNewLengthInAQuarterSecond) {
+TEST(ProgressBarTiming, ChangeGlidesToTheNewLengthInAQuarterSecond) {
     TScene S;
     TProbeBar* Bar = S.Add();
     Bar->Forget();
@@ -330,7 +330,7 @@ TEST(ProgressBar, SegmentOnATrackNarrowerThanThirtyPixelsStillLeavesIt) {
         3000));
 }
 
-TEST(ProgressBar, DestructionWaitsForItsWorkersWhileServingThem) {
+TEST(ProgressBarTiming, DestructionWaitsForItsWorkersWhileServingThem) {
     TScene S;
     for (int Round = 0; Round < 40; ++Round) {
         TProbeBar* Bar = S.Add();

@@ -95,7 +95,10 @@ protected:
 
 } // namespace
 
-TEST_F(ThemeManagerTest, SystemSwitchToDarkIsNoticedWithinAPoll) {
+// Wall-clock bounds: run alone, away from the other tests' load.
+using ThemeManagerTiming = ThemeManagerTest;
+
+TEST_F(ThemeManagerTiming, SystemSwitchToDarkIsNoticedWithinAPoll) {
     ASSERT_FALSE(ThemeManager->GetDarkTheme());
     WriteDWord(PERSONALIZE, L"AppsUseLightTheme", 0);
     const auto Took = TimedPump([] { return ThemeManager->GetDarkTheme(); }, 1000);
@@ -144,7 +147,7 @@ struct TThemedForm : platform::TForm, IFXComponent {
 
 } // namespace
 
-TEST_F(ThemeManagerTest, SystemSwitchRepaintsAShownFormsControlsDark) {
+TEST_F(ThemeManagerTiming, SystemSwitchRepaintsAShownFormsControlsDark) {
     auto* Shown = platform::Create<TThemedForm>(&platform::Application());
     Shown->SetBounds(10, 10, 200, 120);
     auto* Probe = platform::Create<TThemedProbe>(Shown);
