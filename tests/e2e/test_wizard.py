@@ -149,16 +149,25 @@ class Wizard(unittest.TestCase):
         self.addCleanup(run.kill)
         return run.find()
 
-    def wait_for_button(self, run, timeout=15):
-        """Until the navigation button shows again (the uninstall page hides it)."""
+    def wait_for_screen(self, run, shown, timeout=15):
+        """Until a screenshot shows what `shown` looks for; a busy machine paints late."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if run.process.poll() is not None and not run.handed_over:
                 return False
-            if run.spread(run.shot(), BUTTON_BOX) > 0.03:
+            if shown(run.shot()):
                 return True
             time.sleep(0.3)
         return False
+
+    def wait_for_button(self, run, timeout=15):
+        """Until the navigation button shows again (the uninstall page hides it)."""
+        return self.wait_for_screen(run, lambda path: run.spread(path, BUTTON_BOX) > 0.03,
+                                    timeout)
+
+    def wait_for_page_text(self, run, timeout=15):
+        return self.wait_for_screen(
+            run, lambda path: run.spread(path, (300, 50, 400, 140)) > 0.1, timeout)
 
     def assert_page_theme(self, run, path, dark):
         self.assertTrue(near(run.at(path, PAGE_BACKGROUND), BACKGROUND[dark]),
@@ -172,7 +181,8 @@ class Wizard(unittest.TestCase):
         self.set_dark(dark)
         key = self.make_install()
         run = self.start()
-        time.sleep(1.5)
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)
         theme = "dark" if dark else "light"
         welcome = run.shot(f"welcome-{theme}")
         self.assert_page_theme(run, welcome, dark)
@@ -185,7 +195,8 @@ class Wizard(unittest.TestCase):
         # The progress bar's track lies across the page background spot while removing.
         self.assertFalse(near(run.at(uninstall, PAGE_BACKGROUND), BACKGROUND[dark], 2) and
                          not os.path.exists(self.unix(self.install)))
-        time.sleep(3.5)
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
         success = run.shot(f"success-{theme}")
         self.assert_page_theme(run, success, dark)
         self.assertEqual(run.process.poll(), None, "still open on the success page")
@@ -218,7 +229,7 @@ class Wizard(unittest.TestCase):
     def test_alt_f4_before_the_removal_ends_with_1_and_removes_nothing(self):
         key = self.make_install()
         run = self.start()
-        time.sleep(1.0)
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
         run.key("alt+F4")
         self.assertEqual(run.wait(), 1)
         self.assertTrue(os.path.exists(self.unix(self.install)))
@@ -228,7 +239,7 @@ class Wizard(unittest.TestCase):
     def test_alt_f4_during_the_slide_ends_cleanly(self):
         self.make_install()
         run = self.start()
-        time.sleep(1.0)
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
         run.click(NEXT_BUTTON)
         time.sleep(0.1)
         run.key("alt+F4")
@@ -264,18 +275,21 @@ class Wizard(unittest.TestCase):
         product = windows_join(self.install, "VelPrint.exe")
         shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
         copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "60"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
                   for _ in range(2)]
         for copy in copies:
             self.addCleanup(lambda c=copy: c.poll() is None and c.kill())
-        time.sleep(1.5)
+        for copy in copies:
+            copy.stdout.readline()  # it runs
         run = self.start()
-        time.sleep(1.0)
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)  # painted a moment before it takes keys
         run.key("Return")  # the default button
-        time.sleep(1.2)
-        processes = run.shot("processes-light")
         # Only the processes page has a button there, and its list holds the item.
-        self.assertGreater(run.spread(processes, (390, 314, 190, 28)), 0.03, "Terminate All")
+        self.assertTrue(self.wait_for_screen(
+            run, lambda path: run.spread(path, (390, 314, 190, 28)) > 0.03), "Terminate All")
+        time.sleep(0.8)
+        processes = run.shot("processes-light")
         self.assertGreater(run.spread(processes, (270, 185, 150, 30)), 0.03, "the list's item")
         run.click(NEXT_BUTTON)
         time.sleep(1.5)
@@ -304,7 +318,7 @@ class Wizard(unittest.TestCase):
         self.assertEqual(first.wait(30), 0, "handed over at once")
         first.handed_over = True
         run = first.find()
-        time.sleep(1.0)
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
         run.click(NEXT_BUTTON)
         self.assertTrue(self.wait_for_button(run, 30), "the success page")
         time.sleep(0.8)
