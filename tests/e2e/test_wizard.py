@@ -83,6 +83,11 @@ class Run:
                              capture_output=True, text=True, check=True).stdout
         return float(out)
 
+    def pixels(self, path, box):
+        x, y, w, h = box
+        return subprocess.run(["convert", path, "-crop", f"{w}x{h}+{self.left + x}+{self.top + y}",
+                               "+repage", "rgb:-"], capture_output=True, check=True).stdout
+
     def wait(self, timeout=30):
         return self.process.wait(timeout=timeout)
 
@@ -166,8 +171,16 @@ class Wizard(unittest.TestCase):
                                     timeout)
 
     def wait_for_page_text(self, run, timeout=15):
-        return self.wait_for_screen(
-            run, lambda path: run.spread(path, (300, 50, 400, 140)) > 0.1, timeout)
+        """Until the page shows its text and has stopped sliding (its button works only then)."""
+        box = (256, 42, 458, 140)
+        last = [None]
+
+        def settled(path):
+            now = run.pixels(path, box)
+            still, last[0] = now == last[0], now
+            return still and run.spread(path, (300, 50, 400, 140)) > 0.1
+
+        return self.wait_for_screen(run, settled, timeout)
 
     def assert_page_theme(self, run, path, dark):
         self.assertTrue(near(run.at(path, PAGE_BACKGROUND), BACKGROUND[dark]),
