@@ -45,6 +45,7 @@ enum TTextFlag : unsigned {
     TopText = 4,
     AutoSize = 8,
     Semibold = 16,
+    GrowsToText = 32, // at least its design height, taller when its text needs it
 };
 
 struct TPlace {
@@ -96,19 +97,19 @@ const TComponentRow WindowComponents[] = {
     {L"FXLayout8", TKind::Layout, L"Page_Success", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView4", TKind::IconView, L"FXLayout8", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uEA3A\uE73E", 0, NoFlags},
     {L"FXTextBox12", TKind::TextBox, L"FXLayout8", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The application was successfully uninstalled", 24, Semibold},
-    {L"FXTextBox13", TKind::TextBox, L"Page_Success", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The application has been successfully removed from your computer! You may now close this window", 24, WordWrap},
+    {L"FXTextBox13", TKind::TextBox, L"Page_Success", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The application has been successfully removed from your computer! You may now close this window", 24, WordWrap | GrowsToText},
     {L"Page_Processes", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageProcesses, nullptr, 0, NoFlags},
     {L"FXLayout5", TKind::Layout, L"Page_Processes", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView2", TKind::IconView, L"FXLayout5", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uF259", 0, NoFlags},
     {L"FXTextBox4", TKind::TextBox, L"FXLayout5", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The following processes need to be closed", 24, Semibold},
-    {L"FXTextBox10", TKind::TextBox, L"Page_Processes", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The following processes are interrupting the installation. Please save any work you may have, and close the applications.", 24, WordWrap},
+    {L"FXTextBox10", TKind::TextBox, L"Page_Processes", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The following processes are interrupting the installation. Please save any work you may have, and close the applications.", 24, WordWrap | GrowsToText},
     {L"Navigation_Terminate", TKind::Button, L"Page_Processes", alBottom, {125, 274, 208, 35}, {125, 0, 125, 50}, 5, L"Terminate All", 21, NoFlags},
     {L"Process_Names", TKind::StringsList, L"Page_Processes", alClient, {10, 134, 438, 130}, {10, 10, 10, 10}, 0, L"application.exe", 22, NoFlags},
     {L"Page_Error", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageError, nullptr, 0, NoFlags},
     {L"FXLayout7", TKind::Layout, L"Page_Error", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView1", TKind::IconView, L"FXLayout7", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uEA39", 0, NoFlags},
     {L"FXTextBox1", TKind::TextBox, L"FXLayout7", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The uninstallation process has failed", 24, Semibold},
-    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Than retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap},
+    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Than retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap | GrowsToText},
     {L"Page_Welcome", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageWelcome, nullptr, 0, NoFlags},
     {L"FXLayout1", TKind::Layout, L"Page_Welcome", alTop, {0, 0, 458, 70}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"Installer_Logo", TKind::Image, L"FXLayout1", alLeft, {0, 0, 80, 70}, NoMargins, 0, L"LOGO", 0, NoFlags},
@@ -236,6 +237,12 @@ void PlaceComponent(platform::TControl& Control, platform::TWinControl& Parent,
         Control.SetAlignWithMargins(true);
     }
     Control.SetAlign(Row.Align);
+    // A description cut off is worse than a page a little lower: the longer ones wrap to more
+    // lines than their box holds in some faces.
+    if ((Row.Flags & GrowsToText) != 0) {
+        Control.GetConstraints()->SetMinHeight(Row.Place.Height);
+        static_cast<FXTextBox&>(Control).SetAutoSize(true);
+    }
 }
 
 // The part after the last separator.

@@ -2,6 +2,7 @@
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "test_boundary.h"
+#include "toolkit/text_box.h"
 
 #include <windows.h>
 
@@ -183,3 +184,14 @@ TEST_F(WizardWindow, ProductRunningIgnoresLetterCaseButNotTheFolder) {
 }
 
 } // namespace
+
+TEST_F(WizardWindow, ADescriptionGrowsToItsTextAndNeverBelowItsDesignHeight) {
+    auto* Box = dynamic_cast<quill::FXTextBox*>(Form->FindComponent(L"FXTextBox14"));
+    ASSERT_NE(Box, nullptr);
+    const std::wstring Text = Box->GetText();
+    Box->SetText(L"Short.");
+    EXPECT_EQ(Box->GetHeight(), 69);
+    Box->SetText(Text + L" " + Text + L" " + Text);
+    EXPECT_GT(Box->GetHeight(), 2 * 69) << "as many lines as three texts take";
+    EXPECT_EQ(Box->GetWidth(), 458) << "it keeps the page's width";
+}
