@@ -83,6 +83,17 @@ TEST(FormDpi, AWizardSizedFormAndItsTextGrowWithTheDpi) {
     SelectObject(Screen, Old);
     ReleaseDC(nullptr, Screen);
     EXPECT_NEAR(Extent.cy, MulDiv(At96.cy, Dpi, 96), 2 + Dpi / 96);
+
+    auto* Centred = Create<FXForm>(Owner.get());
+    Centred->SetPosition(platform::TPosition::poScreenCenter);
+    Centred->SetBounds(0, 0, 734, 461);
+    Centred->Show();
+    RECT Area{}, Window{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Area, 0);
+    GetWindowRect(Centred->Handle(), &Window);
+    EXPECT_NEAR((Window.left + Window.right) / 2, (Area.left + Area.right) / 2, 1)
+        << "centred at the size it has, not at its design size";
+    EXPECT_NEAR((Window.top + Window.bottom) / 2, (Area.top + Area.bottom) / 2, 1);
 }
 
 TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {
