@@ -2,6 +2,8 @@
 
 #include "platform/graphics_objects.h"
 
+#include "platform/font_stand_in.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -171,6 +173,7 @@ HFONT TFont::GetHandle() {
                                                                  : DEFAULT_PITCH;
         const std::size_t length = std::min<std::size_t>(FName.size(), LF_FACESIZE - 1);
         std::copy_n(FName.c_str(), length, lf.lfFaceName);
+        UseStandInMetrics(lf);
         HFONT font = CreateFontIndirectW(&lf);
         if (font == nullptr) {
             throw EOutOfResources("Out of system resources: no font could be created");

@@ -186,7 +186,11 @@ void FXCustomForm::CreateWnd() {
         return;
     platform::TDeferredAlign Deferred(*this);
     ChangeScale(Dpi, DesignDpi);
-    SetBounds(FLeft, FTop, MulDiv(FWidth, Dpi, DesignDpi), MulDiv(FHeight, Dpi, DesignDpi));
+    const int Width = MulDiv(FWidth, Dpi, DesignDpi), Height = MulDiv(FHeight, Dpi, DesignDpi);
+    // A centred form was centred at its design size; it grows around the same centre.
+    const bool Centred = GetPosition() != platform::TPosition::poDesigned;
+    SetBounds(Centred ? FLeft - (Width - FWidth) / 2 : FLeft,
+              Centred ? FTop - (Height - FHeight) / 2 : FTop, Width, Height);
     Deferred.Run();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/font_stand_in.h"
 #include "platform/png_picture.h"
 #include "platform/timer.h"
 
@@ -426,6 +427,7 @@ int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height) {
     const int Result = FindFontHeightToFit(
         [&](int FontHeight) {
             Font.lfHeight = FontHeight;
+            platform::UseStandInMetrics(Font); // as the font made from the result will
             HFONT Trial = CreateFontIndirectW(&Font);
             SelectObject(DC, Trial);
             const SIZE Size = Extent(DC, Text);

@@ -42,22 +42,6 @@ TVersionInfo WindowsVersion() {
 
 } // namespace
 
-bool FontInstalled(const wchar_t* Name) {
-    const tesk::TClientDc Screen(nullptr);
-    LOGFONTW Font{};
-    Font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(Font.lfFaceName, Name, LF_FACESIZE);
-    bool Found = false;
-    EnumFontFamiliesExW(
-        Screen.Dc(), &Font,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Param) -> int {
-            *reinterpret_cast<bool*>(Param) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&Found), 0);
-    return Found;
-}
-
 // Registry
 
 std::optional<std::uint32_t> ReadUserDWord(const wchar_t* Key, const wchar_t* Name) {

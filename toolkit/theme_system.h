@@ -3,6 +3,7 @@
 // accent colour, scrolling, the Windows version, installed fonts, the registry values they
 // come from, and screen captures.
 
+#include "platform/font_stand_in.h"
 #include "toolkit/types.h"
 
 #include <cstdint>
@@ -41,7 +42,6 @@ void AllowProcessDarkMode();
 std::optional<std::uint32_t> ReadUserDWord(const wchar_t* Key, const wchar_t* Name);
 std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Name);
 
-// Whether a font family of that name is installed.
-bool FontInstalled(const wchar_t* Name);
+using platform::FontInstalled;
 
 } // namespace quill

@@ -74,9 +74,12 @@ class ConsoleRuns(unittest.TestCase):
 
     def test_start_prints_normal_mode(self):
         self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
-        code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data")
+        code, lines = self.prefix.cmd_redirected(self.exe, "-start", "-keep-app-data",
+                                                 "-auto-close")
         self.assertEqual(lines, ["", "(!) Uninstall type: normal"])
-        self.assertEqual(code, 1, "nothing was removed")
+        # The wizard removed what there was (the record) and closed by itself.
+        self.assertEqual(code, 0)
+        self.assertFalse(self.prefix.reg_exists("HKCU\\" + harness.RECORD))
 
 
 class WindowedRuns(unittest.TestCase):

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/font_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -202,3 +203,47 @@ TEST(Canvas, ForeignDeviceContextsGetTheirObjectsBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEXTMETRICW MetricsOf(platform::TFont& Font) {
+    HDC Screen = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(Screen, Font.GetHandle());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(Screen, &Metrics);
+    SelectObject(Screen, Old);
+    ReleaseDC(nullptr, Screen);
+    return Metrics;
+}
+
+} // namespace
+
+TEST(Canvas, ASegoeStandInKeepsTheCharacterSizeAndWeightOfTheFace) {
+    if (platform::FontIsItself(L"Segoe UI"))
+        GTEST_SKIP() << "the face itself is installed";
+    struct Case {
+        const wchar_t* Face;
+        int Height;
+        int CharacterHeight; // tmHeight - tmInternalLeading
+        LONG Weight;
+    } const Cases[] = {
+        {L"Segoe UI", 24, 18, FW_NORMAL}, // a 24 px cell of Segoe UI holds an 18 px character
+        {L"segoe ui", 133, 100, FW_NORMAL},
+        {L"Segoe UI", -16, 16, FW_NORMAL}, // a character height stays as it is
+        {L"Segoe UI Semibold", 24, 18, FW_SEMIBOLD},
+    };
+    for (const Case& C : Cases) {
+        platform::TFont Font;
+        Font.SetName(C.Face);
+        Font.SetHeight(C.Height);
+        const TEXTMETRICW M = MetricsOf(Font);
+        EXPECT_NEAR(M.tmHeight - M.tmInternalLeading, C.CharacterHeight, 1)
+            << static_cast<const void*>(C.Face) << " " << C.Height;
+        EXPECT_GE(M.tmWeight, C.Weight) << C.Height; // Wine makes up semibold as bold
+        EXPECT_LT(M.tmWeight, C.Weight + 200) << C.Height;
+    }
+    platform::TFont Other; // any other face keeps the cell height it asks for
+    Other.SetName(L"Arial");
+    Other.SetHeight(24);
+    EXPECT_NEAR(MetricsOf(Other).tmHeight, 24, 1);
+}

@@ -72,7 +72,28 @@ TEST(FormDpi, AWizardSizedFormAndItsTextGrowWithTheDpi) {
     const SIZE Extent = TextExtent(*Text, Words);
     EXPECT_GE(Text->GetWidth(), Extent.cx) << "the text is not cut off";
     EXPECT_GE(Text->GetHeight(), Extent.cy);
-    EXPECT_NEAR(Extent.cy, MulDiv(22, Dpi, 96), 3 * Dpi / 96) << "the font grew with the DPI";
+    EXPECT_EQ(Text->TextFont().GetHeight(), MulDiv(22, Dpi, 96)) << "the font grew with the DPI";
+    platform::TFont Unscaled;
+    Unscaled.Assign(Text->TextFont());
+    Unscaled.SetHeight(22);
+    HDC Screen = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(Screen, Unscaled.GetHandle());
+    SIZE At96{};
+    GetTextExtentPoint32W(Screen, Words.c_str(), static_cast<int>(Words.size()), &At96);
+    SelectObject(Screen, Old);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_NEAR(Extent.cy, MulDiv(At96.cy, Dpi, 96), 2 + Dpi / 96);
+
+    auto* Centred = Create<FXForm>(Owner.get());
+    Centred->SetPosition(platform::TPosition::poScreenCenter);
+    Centred->SetBounds(0, 0, 734, 461);
+    Centred->Show();
+    RECT Area{}, Window{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Area, 0);
+    GetWindowRect(Centred->Handle(), &Window);
+    EXPECT_NEAR((Window.left + Window.right) / 2, (Area.left + Area.right) / 2, 1)
+        << "centred at the size it has, not at its design size";
+    EXPECT_NEAR((Window.top + Window.bottom) / 2, (Area.top + Area.bottom) / 2, 1);
 }
 
 TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {

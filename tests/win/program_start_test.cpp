@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/wizard_window.h"
 #include "message_box_answerer.h"
+#include "platform/application.h"
 #include "test_boundary.h"
 
 #include <windows.h>
@@ -173,7 +175,10 @@ TEST_F(ProgramStart, OutsideTheInstallFolderNothingIsCopiedOrLaunched) {
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\Somewhere\\Else\\");
     TRecordingBoundary boundary(L"u.exe -start", L"C:\\Temp\\u.exe");
     LoadAppInfo();
-    EXPECT_EQ(ExitCodeOf([] { RunProgram(); }), ExitNotRemoved);
+    // The wizard opens; closed before its first removal tick, the run removed nothing.
+    platform::Application().Initialize();
+    ASSERT_TRUE(platform::Application().PostCall([] { CloseWizard(); }));
+    EXPECT_EQ(RunProgram(), ExitNotRemoved);
     EXPECT_TRUE(boundary.Launches.empty());
 }
 

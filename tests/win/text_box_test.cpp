@@ -283,6 +283,8 @@ TEST(TextBoxPaint, LayoutsPlaceTheText) {
             TScene S;
             TProbeBox* Box = S.Add(L"Hxxxxxh");
             Box->SetAutoSize(false);
+            // At some small sizes Wine's stand-in faces advance well past their ink.
+            Box->TextFont().SetHeight(-24);
             Box->SetBounds(10, 10, 300, 120);
             Box->SetLayoutHorizontal(H);
             Box->SetLayoutVertical(V);

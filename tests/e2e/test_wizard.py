@@ -1,0 +1,360 @@
+"""The wizard end to end with real input: a scripted installation in the throwaway prefix,
+the uninstaller started without -silent, clicked and keyed through as a user would, and the
+outcome checked on disk, in the registry, by exit code and on screen, light and dark."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+from gallery_shot import pixel  # noqa: E402
+from harness import windows_join  # noqa: E402
+
+TITLE = harness.PRODUCT + " Uninstaller"
+# Client coordinates of the navigation button's centre and of a spot of page background.
+NEXT_BUTTON = (644, 423)
+TERMINATE_BUTTON = (485, 328)
+CHECK_BOX = (270, 222)
+PAGE_BACKGROUND = (700, 330)
+BUTTON_BOX = (580, 408, 130, 30)
+BACKGROUND = {False: (243, 243, 243), True: (32, 32, 32)}
+IMAGES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "docs", "images")
+
+
+def near(a, b, tolerance=8):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Run:
+    """One uninstaller process and its window."""
+
+    def __init__(self, case, *args, program=None):
+        self.case = case
+        self.display = case.display
+        self.process = subprocess.Popen(
+            [harness.WINE_RUN, case.prefix.root, program or case.exe, *args],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = None
+        # The window belongs to a copy this process started before it ended.
+        self.handed_over = False
+
+    def find(self, timeout=30):
+        self.window = self.display.find_window(TITLE, timeout)
+        self.case.assertIsNotNone(self.window, "the wizard window")
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
+                             env=self.display.env, capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        self.left, self.top = int(values["X"]), int(values["Y"])
+        return self
+
+    def click(self, point):
+        x, y = self.left + point[0], self.top + point[1]
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                       env=self.display.env, check=True)
+
+    def key(self, key):
+        subprocess.run(["xdotool", "windowfocus", self.window], env=self.display.env,
+                       capture_output=True)
+        subprocess.run(["xdotool", "key", key], env=self.display.env, check=True)
+
+    def shot(self, name=None):
+        path = os.path.join(self.case.shots, (name or "shot") + ".png")
+        self.display.screenshot(path)
+        if name and os.environ.get("E2E_KEEP_SCREENSHOTS"):
+            os.makedirs(IMAGES, exist_ok=True)
+            subprocess.run(["convert", path, "-crop", f"734x461+{self.left}+{self.top}",
+                            "+repage", os.path.join(IMAGES, f"wizard-{name}.png")], check=True)
+        return path
+
+    def at(self, path, point):
+        return pixel(path, self.left + point[0], self.top + point[1])
+
+    def spread(self, path, box):
+        """The standard deviation of the pixels of a box in client coordinates, 0 to 1."""
+        x, y, w, h = box
+        out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{self.left + x}+{self.top + y}",
+                              "+repage", "-colorspace", "gray", "-format",
+                              "%[fx:standard_deviation]", "info:"],
+                             capture_output=True, text=True, check=True).stdout
+        return float(out)
+
+    def pixels(self, path, box):
+        x, y, w, h = box
+        return subprocess.run(["convert", path, "-crop", f"{w}x{h}+{self.left + x}+{self.top + y}",
+                               "+repage", "rgb:-"], capture_output=True, check=True).stdout
+
+    def wait(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Wizard(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = harness.Prefix()
+        cls.display = harness.Display(cls.prefix)
+        cls.exe = cls.prefix.install_uninstaller()
+        cls.folders = cls.prefix.variables("APPDATA", "USERPROFILE", "LOCALAPPDATA", "TEMP")
+        cls.holder = cls.prefix.install_test_tools()
+
+    def setUp(self):
+        self.prefix.remove_records()
+        self.addCleanup(self.prefix.remove_records)
+        self.install = windows_join(self.folders["LOCALAPPDATA"], "Programs", harness.PRODUCT)
+        self.data = windows_join(self.folders["APPDATA"], "Velmar Software", harness.PRODUCT)
+        for folder in (self.install, self.data):
+            self.addCleanup(shutil.rmtree, self.unix(folder), True)
+        self.shots = self.enterContext(TemporaryFolder())
+        self.addCleanup(self.close_leftover_windows)
+        self.set_dark(False)
+
+    def unix(self, path):
+        return self.prefix.unix_path(path)
+
+    def close_leftover_windows(self):
+        """A failed scenario may leave a wizard of a copy open; the next one must not see it."""
+        for _ in range(3):
+            window = self.display.find_window(TITLE, timeout=0.5)
+            if not window:
+                return
+            subprocess.run(["xdotool", "windowfocus", window], env=self.display.env,
+                           capture_output=True)
+            subprocess.run(["xdotool", "key", "alt+F4"], env=self.display.env)
+            time.sleep(1)
+
+    def set_dark(self, dark):
+        self.prefix.reg_add(
+            "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            "AppsUseLightTheme", "0" if dark else "1", "REG_DWORD")
+
+    def write(self, path, text="data"):
+        os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
+        with open(self.unix(path), "w") as f:
+            f.write(text)
+
+    def make_install(self, with_data=True):
+        for index in range(30):
+            self.write(windows_join(self.install, "modules", f"file {index}.dll"))
+        self.write(windows_join(self.install, "VelPrint.exe"))
+        if with_data:
+            self.write(windows_join(self.data, "settings.ini"))
+        return self.prefix.write_record("HKCU", self.install + "\\", "2.4.0")
+
+    def start(self, *args, **kwargs):
+        run = Run(self, *args, **kwargs)
+        self.addCleanup(run.kill)
+        return run.find()
+
+    def wait_for_screen(self, run, shown, timeout=15):
+        """Until a screenshot shows what `shown` looks for; a busy machine paints late."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if run.process.poll() is not None and not run.handed_over:
+                return False
+            if shown(run.shot()):
+                return True
+            time.sleep(0.3)
+        return False
+
+    def wait_for_button(self, run, timeout=15):
+        """Until the navigation button shows again (the uninstall page hides it)."""
+        return self.wait_for_screen(run, lambda path: run.spread(path, BUTTON_BOX) > 0.03,
+                                    timeout)
+
+    def wait_for_page_text(self, run, timeout=15):
+        """Until the page shows its text and has stopped sliding (its button works only then)."""
+        box = (256, 42, 458, 140)
+        last = [None]
+
+        def settled(path):
+            now = run.pixels(path, box)
+            still, last[0] = now == last[0], now
+            return still and run.spread(path, (300, 50, 400, 140)) > 0.1
+
+        return self.wait_for_screen(run, settled, timeout)
+
+    def assert_page_theme(self, run, path, dark):
+        self.assertTrue(near(run.at(path, PAGE_BACKGROUND), BACKGROUND[dark]),
+                        f"page background {run.at(path, PAGE_BACKGROUND)}")
+        # Text on the page: the heading and the description are far from flat.
+        self.assertGreater(run.spread(path, (300, 50, 400, 140)), 0.1, "text on the page")
+
+    # Scenarios -------------------------------------------------------------------------
+
+    def removal_by_click(self, dark, keep_data):
+        self.set_dark(dark)
+        key = self.make_install()
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)
+        theme = "dark" if dark else "light"
+        welcome = run.shot(f"welcome-{theme}")
+        self.assert_page_theme(run, welcome, dark)
+        if keep_data:
+            run.click(CHECK_BOX)
+            time.sleep(0.5)
+        run.click(NEXT_BUTTON)
+        time.sleep(0.6)
+        uninstall = run.shot(f"uninstall-{theme}")
+        # The progress bar's track lies across the page background spot while removing.
+        self.assertFalse(near(run.at(uninstall, PAGE_BACKGROUND), BACKGROUND[dark], 2) and
+                         not os.path.exists(self.unix(self.install)))
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        success = run.shot(f"success-{theme}")
+        self.assert_page_theme(run, success, dark)
+        self.assertEqual(run.process.poll(), None, "still open on the success page")
+        run.click(NEXT_BUTTON)
+        self.assertEqual(run.wait(), 0)
+        self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
+        self.assertEqual(os.path.exists(self.unix(self.data)), keep_data, "data folder")
+        self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
+
+    def test_uninstall_and_close_by_click_light(self):
+        self.removal_by_click(dark=False, keep_data=False)
+
+    def test_unchecked_box_keeps_the_data_folder_dark(self):
+        self.removal_by_click(dark=True, keep_data=True)
+
+    def test_start_auto_close_ends_by_itself_and_keep_app_data_keeps_data(self):
+        for extra, kept in (([], False), (["-keep-app-data"], True)):
+            with self.subTest(extra=extra):
+                key = self.make_install()
+                began = time.monotonic()
+                run = Run(self, "-start", "-auto-close", *extra)
+                self.addCleanup(run.kill)
+                self.assertEqual(run.wait(), 0)
+                self.assertLess(time.monotonic() - began, 8)
+                self.assertFalse(os.path.exists(self.unix(self.install)))
+                self.assertEqual(os.path.exists(self.unix(self.data)), kept)
+                self.assertFalse(self.prefix.reg_exists(key))
+                shutil.rmtree(self.unix(self.data), True)
+
+    def test_alt_f4_before_the_removal_ends_with_1_and_removes_nothing(self):
+        key = self.make_install()
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        run.key("alt+F4")
+        self.assertEqual(run.wait(), 1)
+        self.assertTrue(os.path.exists(self.unix(self.install)))
+        self.assertTrue(os.path.exists(self.unix(self.data)))
+        self.assertTrue(self.prefix.reg_exists(key))
+
+    def test_alt_f4_during_the_slide_ends_cleanly(self):
+        self.make_install()
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        run.click(NEXT_BUTTON)
+        time.sleep(0.1)
+        run.key("alt+F4")
+        self.assertEqual(run.wait(), 1)
+
+    def test_held_file_shows_the_error_page_keeps_the_record_and_a_second_run_succeeds(self):
+        key = self.make_install()
+        held = windows_join(self.install, "modules", "file 3.dll")
+        holder = subprocess.Popen([harness.WINE_RUN, self.prefix.root, self.holder, held, "60"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: holder.poll() is None and holder.kill())
+        holder.stdout.readline()
+        run = self.start("-start")
+        self.assertTrue(self.wait_for_button(run, 90), "the error page")
+        time.sleep(0.8)
+        error = run.shot("error-light")
+        self.assertEqual(run.process.poll(), None)
+        self.assertTrue(self.prefix.reg_exists(key), "the record stays")
+        self.assert_page_theme(run, error, False)
+        run.click(NEXT_BUTTON)
+        self.assertEqual(run.wait(), 1)
+        holder.kill()
+        holder.wait()
+        time.sleep(1)
+        again = Run(self, "-start", "-auto-close")
+        self.addCleanup(again.kill)
+        self.assertEqual(again.wait(), 0)
+        self.assertFalse(os.path.exists(self.unix(self.install)))
+        self.assertFalse(self.prefix.reg_exists(key))
+
+    def test_running_product_is_listed_ended_by_terminate_all_then_removed(self):
+        key = self.make_install()
+        product = windows_join(self.install, "VelPrint.exe")
+        shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
+        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "60"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                  for _ in range(2)]
+        for copy in copies:
+            self.addCleanup(lambda c=copy: c.poll() is None and c.kill())
+        for copy in copies:
+            copy.stdout.readline()  # it runs
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)  # painted a moment before it takes keys
+        run.key("Return")  # the default button
+        # Only the processes page has a button there, and its list holds the item.
+        self.assertTrue(self.wait_for_screen(
+            run, lambda path: run.spread(path, (390, 314, 190, 28)) > 0.03), "Terminate All")
+        time.sleep(0.8)
+        processes = run.shot("processes-light")
+        self.assertGreater(run.spread(processes, (270, 185, 150, 30)), 0.03, "the list's item")
+        run.click(NEXT_BUTTON)
+        time.sleep(1.5)
+        self.assertTrue(os.path.exists(self.unix(self.install)), "still on the processes page")
+        run.click(TERMINATE_BUTTON)
+        deadline = time.monotonic() + 15
+        while any(c.poll() is None for c in copies) and time.monotonic() < deadline:
+            time.sleep(0.3)
+        self.assertTrue(all(c.poll() is not None for c in copies), "every copy ended")
+        time.sleep(1)
+        run.click(NEXT_BUTTON)
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        run.click(NEXT_BUTTON)
+        self.assertEqual(run.wait(), 0)
+        self.assertFalse(os.path.exists(self.unix(self.install)))
+        self.assertFalse(self.prefix.reg_exists(key))
+
+    def test_started_inside_the_install_folder_the_temporary_copy_runs_the_wizard(self):
+        key = self.make_install()
+        inside = windows_join(self.install, "bin", "uninstaller.exe")
+        os.makedirs(os.path.dirname(self.unix(inside)), exist_ok=True)
+        shutil.copy(harness.UNINSTALLER_EXE, self.unix(inside))
+        first = Run(self, program=inside)
+        self.addCleanup(first.kill)
+        self.assertEqual(first.wait(30), 0, "handed over at once")
+        first.handed_over = True
+        run = first.find()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        run.click(NEXT_BUTTON)
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        run.click(NEXT_BUTTON)
+        self.assertFalse(self.prefix.reg_exists(key))
+        copy = self.unix(windows_join(self.folders["TEMP"], "uninstaller_temp.exe"))
+        deadline = time.monotonic() + 20
+        while os.path.exists(copy) and time.monotonic() < deadline:
+            time.sleep(0.3)
+        self.assertFalse(os.path.exists(copy), "the temporary copy deleted itself")
+        self.assertFalse(os.path.exists(self.unix(self.install)))
+
+
+class TemporaryFolder:
+    def __enter__(self):
+        import tempfile
+        self.path = tempfile.mkdtemp()
+        return self.path
+
+    def __exit__(self, *exc):
+        if not os.environ.get("E2E_KEEP_SCREENSHOTS"):
+            shutil.rmtree(self.path, True)
+
+
+if __name__ == "__main__":
+    unittest.main()
