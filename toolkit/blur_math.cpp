@@ -21,6 +21,12 @@ void TPixelImage::CopyArea(const TPixelImage& Source, const TRect& Area) {
     }
 }
 
+void TPixelImage::FillArea(const TRect& Area, std::uint32_t Pixel) {
+    const int Left = std::max(Area.Left, 0), Right = std::min(Area.Right, Width);
+    for (int Y = std::max(Area.Top, 0); Y < std::min(Area.Bottom, Height) && Left < Right; ++Y)
+        std::fill(&At(Left, Y), &At(Left, Y) + (Right - Left), Pixel);
+}
+
 namespace {
 
 constexpr int Channels = 3;

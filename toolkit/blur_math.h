@@ -28,6 +28,7 @@ struct TPixelImage {
     std::uint32_t& At(int X, int Y) { return Pixels[std::size_t(Y) * Width + X]; }
     // Copies Source's pixels into Area (clipped to both images), from the same place of Source.
     void CopyArea(const TPixelImage& Source, const TRect& Area);
+    void FillArea(const TRect& Area, std::uint32_t Pixel);
 };
 
 // Shrinks the image Downscale times (each small pixel the mean of its block), blurs that with

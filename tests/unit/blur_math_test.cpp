@@ -79,13 +79,17 @@ TEST(FastBlurPixels, OddSizesStayInBounds) {
     EXPECT_TRUE(None.Empty());
 }
 
-TEST(PixelImage, CopyAreaClipsToBothImages) {
+TEST(PixelImage, CopyAndFillClipToTheImages) {
     TPixelImage Source(10, 10, 7), Target(6, 12, 1);
     Target.CopyArea(Source, {-3, 4, 20, 30});
     EXPECT_EQ(Target.At(0, 3), 1u);
     EXPECT_EQ(Target.At(0, 4), 7u);
     EXPECT_EQ(Target.At(5, 9), 7u);
     EXPECT_EQ(Target.At(5, 10), 1u) << "the source ends at row 10";
+    Target.FillArea({4, -2, 9, 1}, 9);
+    EXPECT_EQ(Target.At(3, 0), 1u);
+    EXPECT_EQ(Target.At(5, 0), 9u);
+    EXPECT_EQ(Target.At(5, 1), 1u);
 }
 
 TEST(Tint, AlphaUsesTheWholeOpacityClampedToAByte) {
