@@ -25,11 +25,14 @@ std::uint32_t PixelOf(COLORREF Color) {
     return 0xFF000000u | GetRValue(Color) << 16 | GetGValue(Color) << 8 | GetBValue(Color);
 }
 
+// The whole desktop, all monitors; the primary screen where the system names no such area.
 TRect DesktopRect() {
-    const int Left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int Top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return TRect::Bounds(Left, Top, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                         GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const TRect Virtual =
+        TRect::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    if (!Virtual.IsEmpty())
+        return Virtual;
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 std::optional<TWallpaperStamp> StampOf(const std::wstring& Path) {
