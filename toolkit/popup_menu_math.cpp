@@ -37,25 +37,26 @@ int KeepInside(int Start, int Length, int Low, int High) {
     return std::max(Low, std::min(Start, High - Length));
 }
 
+// From Start, or, past the high end, from Flipped; a flip that would leave the low end
+// gives way to Start pushed back inside.
+int OpenInward(int Start, int Flipped, int Length, int Low, int High) {
+    if (Start + Length > High && Flipped >= Low)
+        Start = Flipped;
+    return KeepInside(Start, Length, Low, High);
+}
+
 } // namespace
 
 FXMenuPlacement PlaceMenu(TPoint Drop, TPoint Cursor, TSize Size, const TRect& WorkArea) {
-    TPoint P = Drop;
-    if (P.X + Size.cx > WorkArea.Right)
-        P.X = Cursor.X - Size.cx;
-    if (P.Y + Size.cy > WorkArea.Bottom)
-        P.Y = Cursor.Y - Size.cy;
-    P.X = KeepInside(P.X, Size.cx, WorkArea.Left, WorkArea.Right);
-    P.Y = KeepInside(P.Y, Size.cy, WorkArea.Top, WorkArea.Bottom);
+    const TPoint P{OpenInward(Drop.X, Cursor.X - Size.cx, Size.cx, WorkArea.Left, WorkArea.Right),
+                   OpenInward(Drop.Y, Cursor.Y - Size.cy, Size.cy, WorkArea.Top, WorkArea.Bottom)};
     return {P, P.Y < Drop.Y};
 }
 
 TPoint PlaceSubmenu(const TRect& ParentWindow, int ItemTop, TSize Size, const TRect& WorkArea) {
     constexpr int Overlap = 10;
-    int X = ParentWindow.Right - Overlap;
-    if (X + Size.cx > WorkArea.Right)
-        X = ParentWindow.Left + Overlap - Size.cx;
-    return {KeepInside(X, Size.cx, WorkArea.Left, WorkArea.Right),
+    return {OpenInward(ParentWindow.Right - Overlap, ParentWindow.Left + Overlap - Size.cx, Size.cx,
+                       WorkArea.Left, WorkArea.Right),
             KeepInside(ItemTop, Size.cy, WorkArea.Top, WorkArea.Bottom)};
 }
 
