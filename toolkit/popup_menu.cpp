@@ -930,17 +930,31 @@ void FXPopupSurface::CaptureBehind(const TRect& Area) {
     FCaptured = false;
     if (FFlat || Area.IsEmpty())
         return;
-    FCapture.SetPixelFormat(platform::TPixelFormat::pf24bit);
-    FCapture.SetSize(Area.Width(), Area.Height());
+    if (!FCapture || FCaptureSize != TSize{Area.Width(), Area.Height()}) {
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+        Info.bmiHeader.biWidth = Area.Width();
+        Info.bmiHeader.biHeight = -Area.Height();
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 24;
+        void* Bits = nullptr;
+        FCapture.reset(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
+        FCaptureSize = {Area.Width(), Area.Height()};
+        if (!FCapture)
+            return;
+    }
     HDC Screen = GetDC(nullptr);
-    if (!Screen)
-        return;
-    const bool Copied = BitBlt(FCapture.GetCanvas().GetHandle(), 0, 0, Area.Width(), Area.Height(),
-                               Screen, Area.Left, Area.Top, SRCCOPY) != 0;
+    HDC DC = CreateCompatibleDC(Screen);
+    HGDIOBJ Old = SelectObject(DC, FCapture.get());
+    const bool Copied =
+        BitBlt(DC, 0, 0, Area.Width(), Area.Height(), Screen, Area.Left, Area.Top, SRCCOPY) != 0;
+    SelectObject(DC, Old);
+    DeleteDC(DC);
     ReleaseDC(nullptr, Screen);
     if (!Copied)
         return;
-    FastBlur(FCapture, 3, 8, false);
+    GdiFlush();
+    FastBlur(FCapture.get(), 3, 8, false);
     FCaptured = true;
 }
 
@@ -957,8 +971,11 @@ void FXPopupSurface::PaintTint(HDC DC) {
         Custom->GetEnabled() ? FLevel->Background() : (Dark ? TColor(0) : TColor(0xFFFFFF));
     const TRect All = GetClientRect();
     if (FCaptured && !FFlat) {
-        BitBlt(DC, 0, 0, FCapture.GetWidth(), FCapture.GetHeight(),
-               FCapture.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
+        HDC Source = CreateCompatibleDC(DC);
+        HGDIOBJ Old = SelectObject(Source, FCapture.get());
+        BitBlt(DC, 0, 0, FCaptureSize.cx, FCaptureSize.cy, Source, 0, 0, SRCCOPY);
+        SelectObject(Source, Old);
+        DeleteDC(Source);
         GDIFillRect(DC, All.Inflated(1), Tint, Dark ? 75 : 200);
     } else {
         HBRUSH Brush = CreateSolidBrush(ColorToRGB(Tint));

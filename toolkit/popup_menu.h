@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quill {
@@ -319,7 +320,13 @@ private:
     void PaintTint(HDC DC);
     void CutCorners();
     FXPopupComponent* FLevel;
-    platform::TBitmap FCapture;
+    // A plain DIB section: the blur selects it into a device context of its own, which a
+    // bitmap still held by a canvas would refuse.
+    struct TBitmapDeleter {
+        void operator()(HBITMAP Bitmap) const { DeleteObject(Bitmap); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HBITMAP>, TBitmapDeleter> FCapture;
+    TSize FCaptureSize;
     bool FCaptured = false;
     bool FFlat = false;
 };

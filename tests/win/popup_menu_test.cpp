@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "platform/panel.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/button.h"
 #include "toolkit/popup_menu.h"
@@ -447,5 +448,33 @@ TEST(PopupMenu, RightClickAndDropDownButtonsOpenTheirMenus) {
     POINT Below{0, 35 + 5};
     ClientToScreen(Drop->Handle(), &Below);
     EXPECT_EQ(S.WindowRect(S.Menu).TopLeft(), (TPoint{Below.x, Below.y}));
+    S.Menu->CloseMenu(false);
+}
+
+TEST(PopupMenu, TheBackgroundBehindIsBlurred) {
+    TMenuScene S;
+    S.Form->SetColor(0x000000);
+    auto* White = Create<platform::TPanel>(S.Form);
+    White->SetParent(S.Form);
+    White->SetParentBackground(false);
+    White->SetBevelOuter(platform::TPanelBevel::bvNone);
+    White->SetColor(0xFFFFFF);
+    White->SetBounds(0, 0, 200, 400);
+    RedrawWindow(S.Form->Handle(), nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpUntil([] { return false; }, 300);
+    // The menu spans the white panel's right edge (client x 200).
+    POINT Edge{200, 100};
+    ClientToScreen(S.Form->Handle(), &Edge);
+    S.Open({Edge.x - 100, Edge.y});
+    FXPopupSurface* Surface = S.Menu->Surface();
+    const int Y = Surface->GetHeight() - 3; // the margin below the last item
+    int Between = 0;
+    for (int X = 30; X < Surface->GetWidth() - 30; ++X) {
+        const int Red = Surface->Pixel(X, Y) & 0xFF;
+        // White under the tint is 255, black 200: a sharp edge would have nothing between.
+        Between += Red > 205 && Red < 250;
+    }
+    EXPECT_GE(Between, 6) << "the edge is spread over several pixels";
     S.Menu->CloseMenu(false);
 }
