@@ -428,31 +428,35 @@ void FXPopupComponent::ShowAt(TPoint Point, bool Submenu) {
     } else {
         Place = PlaceMenu(Point, CursorPoint(), Size, Work);
     }
-    FGlassBlur->SetBounds(0, 0, Size.cx, Size.cy);
-    FForm->SetBounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy);
+    if (FGlassBlur->GetWidth() != Size.cx || FGlassBlur->GetHeight() != Size.cy)
+        FGlassBlur->SetBounds(0, 0, Size.cx, Size.cy);
     // The picture behind is taken while the window is still hidden, at every opening.
     FGlassBlur->CaptureBehind(TRect::Bounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy));
     FGlassBlur->Redraw();
     if (Root == this)
         Root->ChainOpened();
-    StartOpening(Place.Upwards, Place.TopLeft.Y + Size.cy);
+    // The window is placed once, at the opening's first frame: each resize of a layered
+    // window costs a new surface.
+    StartOpening(Place, Size);
     FForm->ShowInactive();
 }
 
-void FXPopupComponent::StartOpening(bool Upwards, int Bottom) {
+void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal) {
     StopOpening();
-    const TSize Normal{NormalWidth, NormalHeight};
     const FXOpeningPlan Plan = OpeningPlan(FAnimType, Normal);
-    auto Apply = [this, Upwards, Bottom, Normal](int V) {
+    const int Bottom = Place.TopLeft.Y + Normal.cy;
+    auto Apply = [this, Place, Bottom, Normal](int V) {
         if (!FForm)
             return;
         const TSize S = OpeningFrameSize(FAnimType, V, Normal);
-        const int Top = Upwards ? Bottom - S.cy : FForm->GetTop();
+        // Opening upwards, it grows from its bottom edge.
+        const int Top = Place.Upwards ? Bottom - S.cy : Place.TopLeft.Y;
         FForm->SetAlpha(OpeningAlpha(FAnimType, V));
-        FForm->SetBounds(FForm->GetLeft(), Top, S.cx, S.cy);
+        FForm->SetBounds(Place.TopLeft.X, Top, S.cx, S.cy);
     };
     if (!Plan.Animated) {
         FForm->SetAlpha(255);
+        FForm->SetBounds(Place.TopLeft.X, Place.TopLeft.Y, Normal.cx, Normal.cy);
         return;
     }
     Apply(Plan.StartValue);
@@ -876,7 +880,6 @@ FXPopupWindow::FXPopupWindow(platform::TComponent* AOwner, FXPopupComponent* ALe
     SetBorderStyle(platform::TFormBorderStyle::bsNone);
     SetPosition(platform::TPosition::poDesigned);
     SetCaption(L"Popup Menu");
-    SetColor(KeyColor);
     SetBounds(0, 0, MenuMinWidth, 0);
 }
 
@@ -885,27 +888,38 @@ FXPopupWindow::~FXPopupWindow() = default;
 void FXPopupWindow::CreateParams(TCreateParams& Params) {
     platform::TForm::CreateParams(Params);
     Params.Style = WS_POPUP | WS_CLIPCHILDREN;
-    Params.ExStyle = WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    Params.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 }
 
 void FXPopupWindow::CreateWnd() {
     platform::TForm::CreateWnd();
-    SetLayeredWindowAttributes(FHandle, KeyColor, FAlpha, LWA_COLORKEY | LWA_ALPHA);
+    const std::uint8_t Alpha = std::exchange(FAlpha, 255);
+    SetAlpha(Alpha);
 }
 
 void FXPopupWindow::SetAlpha(std::uint8_t Alpha) {
     if (Alpha == FAlpha)
         return;
     FAlpha = Alpha;
-    if (HandleAllocated())
-        SetLayeredWindowAttributes(FHandle, KeyColor, FAlpha, LWA_COLORKEY | LWA_ALPHA);
+    if (!HandleAllocated())
+        return;
+    const LONG_PTR Style = GetWindowLongPtrW(FHandle, GWL_EXSTYLE);
+    if (FAlpha < 255) {
+        if (!(Style & WS_EX_LAYERED))
+            SetWindowLongPtrW(FHandle, GWL_EXSTYLE, Style | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(FHandle, 0, FAlpha, LWA_ALPHA);
+    } else if (Style & WS_EX_LAYERED) {
+        SetWindowLongPtrW(FHandle, GWL_EXSTYLE, Style & ~LONG_PTR(WS_EX_LAYERED));
+        RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+    }
 }
 
 void FXPopupWindow::ShowInactive() {
     HandleNeeded();
-    SetVisible(true);
+    // One call shows it on top; the visible flag then finds the window shown already.
     SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetVisible(true);
 }
 
 void FXPopupWindow::WndProc(platform::TMessage& Message) {
@@ -926,49 +940,94 @@ FXPopupSurface::FXPopupSurface(platform::TComponent* AOwner, FXPopupComponent* A
     SetTabStop(false);
 }
 
-void FXPopupSurface::CaptureBehind(const TRect& Area) {
-    FCaptured = false;
-    if (FFlat || Area.IsEmpty())
-        return;
-    if (!FCapture || FCaptureSize != TSize{Area.Width(), Area.Height()}) {
-        BITMAPINFO Info{};
-        Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
-        Info.bmiHeader.biWidth = Area.Width();
-        Info.bmiHeader.biHeight = -Area.Height();
-        Info.bmiHeader.biPlanes = 1;
-        Info.bmiHeader.biBitCount = 24;
-        void* Bits = nullptr;
-        FCapture.reset(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
-        FCaptureSize = {Area.Width(), Area.Height()};
-        if (!FCapture)
-            return;
-    }
-    HDC Screen = GetDC(nullptr);
-    HDC DC = CreateCompatibleDC(Screen);
-    HGDIOBJ Old = SelectObject(DC, FCapture.get());
-    const bool Copied =
-        BitBlt(DC, 0, 0, Area.Width(), Area.Height(), Screen, Area.Left, Area.Top, SRCCOPY) != 0;
+namespace {
+
+HBITMAP NewDib24(TSize Size, std::uint8_t** Bits) {
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+    Info.bmiHeader.biWidth = Size.cx;
+    Info.bmiHeader.biHeight = -Size.cy;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 24;
+    void* Pixels = nullptr;
+    HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Pixels, nullptr, 0);
+    if (Bits)
+        *Bits = static_cast<std::uint8_t*>(Pixels);
+    return Bitmap;
+}
+
+int Stride24(int Width) {
+    return (Width * 3 + 3) & ~3;
+}
+
+// Copies Size pixels from a device context at From into a bitmap.
+bool CopyPixels(HBITMAP Dest, HDC Source, TPoint From, TSize Size) {
+    HDC DC = CreateCompatibleDC(Source);
+    HGDIOBJ Old = SelectObject(DC, Dest);
+    const bool Copied = BitBlt(DC, 0, 0, Size.cx, Size.cy, Source, From.X, From.Y, SRCCOPY) != 0;
     SelectObject(DC, Old);
     DeleteDC(DC);
+    return Copied;
+}
+
+} // namespace
+
+void FXPopupSurface::CaptureBehind(const TRect& Area) {
+    FCaptured = false;
+    if (Area.IsEmpty())
+        return;
+    const TSize Size{Area.Width(), Area.Height()};
+    if (!FBehind || FCaptureSize != Size) {
+        FBehind.reset(NewDib24(Size, &FBehindBits));
+        FCapture.reset(NewDib24(Size, nullptr));
+        FCaptureSize = Size;
+        if (!FBehind || !FCapture) {
+            FBehind.reset();
+            FCapture.reset();
+            return;
+        }
+    }
+    HDC Screen = GetDC(nullptr);
+    const bool Copied = CopyPixels(FBehind.get(), Screen, Area.TopLeft(), Size);
     ReleaseDC(nullptr, Screen);
     if (!Copied)
         return;
+    FCaptured = true;
+    if (FFlat)
+        return;
+    HDC Behind = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(Behind, FBehind.get());
+    CopyPixels(FCapture.get(), Behind, {0, 0}, Size);
+    SelectObject(Behind, Old);
+    DeleteDC(Behind);
     GdiFlush();
     FastBlur(FCapture.get(), 3, 8, false);
-    FCaptured = true;
+}
+
+TColor FXPopupSurface::BehindPixel(int X, int Y) const {
+    if (!FCaptured || X < 0 || Y < 0 || X >= FCaptureSize.cx || Y >= FCaptureSize.cy)
+        return 0;
+    GdiFlush();
+    const std::uint8_t* P = FBehindBits + Y * Stride24(FCaptureSize.cx) + X * 3;
+    return TColor(P[2]) | TColor(P[1]) << 8 | TColor(P[0]) << 16;
 }
 
 TColor FXPopupSurface::Pixel(int X, int Y) {
     return GetPixel(FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
 }
 
-void FXPopupSurface::PaintTint(HDC DC) {
-    const bool Dark = DarkTheme();
+TColor FXPopupSurface::TintColor() const {
     const FXColorSets* Custom =
         FLevel->ParentMenu() ? FLevel->ParentMenu()->GetCustomColors() : FLevel->GetCustomColors();
     // The tint of the blur: the custom background when enabled, else black or white.
-    const TColor Tint =
-        Custom->GetEnabled() ? FLevel->Background() : (Dark ? TColor(0) : TColor(0xFFFFFF));
+    if (Custom->GetEnabled())
+        return FLevel->Background();
+    return DarkTheme() ? TColor(0) : TColor(0xFFFFFF);
+}
+
+void FXPopupSurface::PaintTint(HDC DC) {
+    const bool Dark = DarkTheme();
+    const TColor Tint = TintColor();
     const TRect All = GetClientRect();
     if (FCaptured && !FFlat) {
         HDC Source = CreateCompatibleDC(DC);
@@ -989,22 +1048,25 @@ void FXPopupSurface::CutCorners() {
     platform::TBitmap& Back = BackBuffer();
     const int W = Back.GetWidth();
     const int H = Back.GetHeight();
+    constexpr int Diameter = FXPopupWindow::CornerDiameter;
     if (FLevel->GetEnableBorder()) {
         auto Pen = NewARGBPen(ColorToARGB(FLevel->DrawAccent()));
-        GDIRoundRect(Back.GetCanvas().GetHandle(), RoundedRect({0, 0, W, H}, 29), nullptr,
+        GDIRoundRect(Back.GetCanvas().GetHandle(), RoundedRect({0, 0, W, H}, Diameter), nullptr,
                      Pen.get());
     }
-    HDC DC = Back.GetCanvas().GetHandle();
-    constexpr int Diameter = 29;
+    // Outside the shape, exactly what lay behind; without a picture, the surface's own tint.
+    const TColor Plain = ColorToRGB(TintColor());
+    GdiFlush();
     const int Corner = Diameter / 2 + 1;
     for (int Y = 0; Y < H; ++Y) {
         if (Y >= Corner && Y < H - Corner)
             continue;
+        auto* Row = reinterpret_cast<std::uint32_t*>(Back.ScanLine(Y));
         for (int X = 0; X < W; ++X) {
-            if (X >= Corner && X < W - Corner)
+            if ((X >= Corner && X < W - Corner) || !OutsideRoundedCorners(X, Y, W, H, Diameter))
                 continue;
-            if (OutsideRoundedCorners(X, Y, W, H, Diameter))
-                SetPixelV(DC, X, Y, FXPopupWindow::KeyColor);
+            const TColor C = FCaptured ? BehindPixel(X, Y) : Plain;
+            Row[X] = (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF);
         }
     }
 }

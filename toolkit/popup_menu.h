@@ -207,7 +207,7 @@ protected:
 private:
     friend class FXPopupMenu;
     void CreateLevelWindow();
-    void StartOpening(bool Upwards, int Bottom);
+    void StartOpening(const FXMenuPlacement& Place, TSize Normal);
     void StopOpening();
     void FreeWindow();
     void SetHover(int Index);
@@ -277,13 +277,13 @@ class FXPopupWindow : public platform::TForm {
 public:
     FXPopupWindow(platform::TComponent* AOwner, FXPopupComponent* ALevel);
     ~FXPopupWindow() override;
+    // Below 255 the window becomes layered for the time; at 255 it is a plain window again:
+    // where there is no compositor every update of a layered or shaped window is costly.
     void SetAlpha(std::uint8_t Alpha);
     // Shown without activation, on top.
     void ShowInactive();
     void WndProc(platform::TMessage& Message) override;
-    // Window messages of this level are being served (a handler may be running).
-    bool Busy() const { return FBusy > 0; }
-    static constexpr TColor KeyColor = 0xFF0083;
+    static constexpr int CornerDiameter = 29;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -292,17 +292,20 @@ protected:
 private:
     FXPopupComponent* FLevel;
     std::uint8_t FAlpha = 255;
-    int FBusy = 0;
 };
 
 // The surface filling a level's window: the blurred picture of what lay behind the window
 // when it opened (taken anew at each opening), tinted, or the plain background for a flat
-// menu; the items are painted over it.
+// menu; the items are painted over it. The window stays a plain rectangle: its rounded
+// corners show the unblurred picture of what lay behind them, pixel for pixel.
 class FXPopupSurface : public FXWindowsControl {
 public:
     FXPopupSurface(platform::TComponent* AOwner, FXPopupComponent* ALevel);
-    // Takes the picture of the screen under Area (screen coordinates); flat menus take none.
+    // Takes the picture of the screen under Area (screen coordinates), and for a menu that
+    // is not flat its blurred copy.
     void CaptureBehind(const TRect& Area);
+    // The picture behind at a point of the surface (black when there is none).
+    TColor BehindPixel(int X, int Y) const;
     void SetFlat(bool Value) { FFlat = Value; }
     bool HasCapture() const { return FCaptured; }
     bool CanFocus() const override { return false; }
@@ -317,6 +320,7 @@ protected:
     void WndProc(platform::TMessage& Message) override;
 
 private:
+    TColor TintColor() const;
     void PaintTint(HDC DC);
     void CutCorners();
     FXPopupComponent* FLevel;
@@ -325,7 +329,10 @@ private:
     struct TBitmapDeleter {
         void operator()(HBITMAP Bitmap) const { DeleteObject(Bitmap); }
     };
-    std::unique_ptr<std::remove_pointer_t<HBITMAP>, TBitmapDeleter> FCapture;
+    using TDib = std::unique_ptr<std::remove_pointer_t<HBITMAP>, TBitmapDeleter>;
+    TDib FBehind;  // as it was
+    TDib FCapture; // blurred
+    std::uint8_t* FBehindBits = nullptr;
     TSize FCaptureSize;
     bool FCaptured = false;
     bool FFlat = false;

@@ -26,7 +26,8 @@ HINTED = (380, 182)  # on the hint button
 SWATCH = (90, 410)
 
 
-HOVERED_BUTTON = {False: 245, True: 48}
+# The button under the cursor, somewhere in its hover transition when the picture is taken.
+BUTTON = {False: (240, 255), True: (36, 62)}
 
 
 def tinted(under, dark):
@@ -35,8 +36,8 @@ def tinted(under, dark):
 
 
 def menu_colour(pixel, dark, under=None):
-    under = BACKGROUND[dark][0] if under is None else under
-    return all(abs(c - tinted(under, dark)) <= 4 for c in pixel)
+    low, high = (BACKGROUND[dark][0],) * 2 if under is None else under
+    return all(tinted(low, dark) - 4 <= c <= tinted(high, dark) + 4 for c in pixel)
 
 
 def pinkish(pixel):
@@ -65,19 +66,20 @@ class MenuPage(ColourCase):
         time.sleep(0.2)
         self.xdotool(session, "click", 3)
         x, y = TARGET
-        under = HOVERED_BUTTON[dark]
+        under = BUTTON[dark]
         return self.wait_for(session, suffix,
                              lambda s: menu_colour(s.at(x + 110, y + 22), dark, under))
 
     def check_context_menu(self, session, dark):
         x, y = TARGET
         shot = self.open_context_menu(session, dark, "-menu")
-        self.assertTrue(menu_colour(shot.at(x + 110, y + 22), dark, HOVERED_BUTTON[dark]),
+        self.assertTrue(menu_colour(shot.at(x + 110, y + 22), dark, BUTTON[dark]),
                         f"menu at the cursor over the button: {shot.at(x + 110, y + 22)}")
         self.assertTrue(menu_colour(shot.at(x + 110, y + 100), dark),
                         f"menu over the page: {shot.at(x + 110, y + 100)}")
-        self.assertColour(shot.at(x + 110, y - 6), (255, 255, 255) if not dark else
-                          (HOVERED_BUTTON[dark],) * 3, "the button above the cursor", 12)
+        above = shot.at(x + 110, y - 6)
+        self.assertTrue(all(BUTTON[dark][0] <= c <= BUTTON[dark][1] for c in above),
+                        f"the button above the cursor: {above}")
         # The top-left corner is cut: the page shows through, and no blend of the key is left.
         corner = shot.row(y, x, x + 16) + shot.row(y + 3, x, x + 16) + shot.row(y + 8, x, x + 8)
         self.assertFalse(any(pinkish(p) for p in corner), f"key colour fringe: {corner}")

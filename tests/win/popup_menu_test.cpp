@@ -22,8 +22,6 @@ using testing_support::PumpUntil;
 
 namespace {
 
-constexpr TColor Key = FXPopupWindow::KeyColor;
-
 // A shown form with a menu: Open (OnClick), Check (AutoCheck), a separator, two radio items,
 // More (two sub-items), Disabled.
 struct TMenuScene {
@@ -80,6 +78,15 @@ struct TMenuScene {
     }
     static void Serve() {
         PumpUntil([] { return false; }, 30);
+    }
+    // The form in a new colour, on the screen (where the menu takes its picture from).
+    void Repaint(TColor Colour) {
+        Form->SetColor(Colour);
+        RedrawWindow(Form->Handle(), nullptr, nullptr,
+                     RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC Screen = GetDC(nullptr);
+        PumpUntil([&] { return (GetPixel(Screen, 350, 300) & 0xFFFFFF) == Colour; }, 2000);
+        ReleaseDC(nullptr, Screen);
     }
     static TRect WindowRect(FXPopupComponent* Level) {
         RECT R{};
@@ -351,31 +358,33 @@ TEST(PopupMenu, TheOpeningStopsWhenTheMenuClosesOrGoes) {
     S.Serve();
 }
 
-TEST(PopupMenu, CornersAreExactlyTheKeyColourAndNoBlendOfIt) {
+TEST(PopupMenu, CornersShowWhatLayBehindWithNoBlendOfIt) {
     TMenuScene S;
+    constexpr TColor Behind = 0xFF0000; // blue
+    S.Repaint(Behind);
     S.Menu->GetCustomColors()->SetEnabled(true);
     S.Menu->GetCustomColors()->SetLightBackGround(0x00A000);
     S.Menu->GetCustomColors()->SetAccent(0x00A000);
     S.Menu->UpdateTheme(false);
     S.Menu->SetFlatMenu(true);
-    S.Open();
+    S.Open({250, 200});
     FXPopupSurface* Surface = S.Menu->Surface();
     const int W = Surface->GetWidth(), H = Surface->GetHeight();
-    int Keyed = 0;
+    int Shown = 0;
     for (int Y : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, H - 1, H - 5, H - 12})
         for (int X = 0; X < W; ++X) {
             if (X > 16 && X < W - 17)
                 continue;
             const TColor C = Surface->Pixel(X, Y);
-            if (C == Key) {
-                ++Keyed;
+            if (C == Behind) {
+                ++Shown;
                 continue;
             }
-            // Background and border are green: any red or blue comes from the key.
+            // Background and border are green: any red or blue is a blend with what is behind.
             EXPECT_EQ(C & 0xFF00FF, 0u) << "fringe at " << X << "," << Y << ": " << std::hex << C;
         }
-    EXPECT_GT(Keyed, 90) << "the corners are cut";
-    EXPECT_EQ(Surface->Pixel(W / 2, 1) & 0xFF00FF, 0u) << "the top edge is not";
+    EXPECT_GT(Shown, 90) << "the corners show the form behind";
+    EXPECT_EQ(Surface->Pixel(W / 2, 1) & 0xFF00FF, 0u) << "the top edge does not";
     S.Menu->CloseMenu(false);
 }
 
@@ -390,21 +399,13 @@ TEST(PopupMenu, TheBackgroundIsTakenAnewAtEachOpening) {
             Out |= TColor((((Under >> Shift) & 0xFF) * 55 + 255 * 200) / 255) << Shift;
         return Out;
     };
-    auto Repaint = [&](TColor Colour) {
-        S.Form->SetColor(Colour);
-        RedrawWindow(S.Form->Handle(), nullptr, nullptr,
-                     RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        HDC Screen = GetDC(nullptr);
-        PumpUntil([&] { return (GetPixel(Screen, 350, 300) & 0xFFFFFF) == Colour; }, 2000);
-        ReleaseDC(nullptr, Screen);
-    };
-    Repaint(0x0000FF);
+    S.Repaint(0x0000FF);
     S.Open({250, 200});
     EXPECT_TRUE(S.Menu->Surface()->HasCapture());
     EXPECT_LE(Distance(Spot(), Tinted(0x0000FF)), 6) << std::hex << Spot();
     S.Menu->CloseMenu(false);
 
-    Repaint(0xFF0000);
+    S.Repaint(0xFF0000);
     S.Open({250, 200});
     EXPECT_LE(Distance(Spot(), Tinted(0xFF0000)), 6) << std::hex << Spot();
     S.Menu->CloseMenu(false);
