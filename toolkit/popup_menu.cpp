@@ -272,9 +272,8 @@ FXPopupComponent::FXPopupComponent(platform::TComponent* AOwner)
 }
 
 FXPopupComponent::~FXPopupComponent() {
+    // A root menu has left the chain in its own destructor already.
     StopOpening();
-    if (GOpenMenu == this)
-        static_cast<FXPopupMenu*>(this)->ChainClosed();
     // The window and the sub-items go while this level's members still exist.
     Destroying();
     DestroyComponents();
