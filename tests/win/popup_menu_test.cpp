@@ -337,6 +337,15 @@ TEST(PopupMenu, ClosingOrFreeingInsideAHandlerFreesNothingInUse) {
 TEST(PopupMenu, TheOpeningStopsWhenTheMenuClosesOrGoes) {
     TMenuScene S;
     S.Menu->SetAnimationType(FXAnimateSelection::Opacity); // 400 ms by default
+    auto Layered = [&] {
+        return (GetWindowLongPtrW(S.Menu->Window()->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    };
+    S.Menu->PopupAtPoint({200, 200});
+    EXPECT_TRUE(Layered()) << "fading in";
+    ASSERT_TRUE(PumpUntil([&] { return !S.Menu->Animating(); }, 3000));
+    EXPECT_FALSE(Layered()) << "a plain window once faded in";
+    S.Menu->CloseMenu(false);
+
     S.Menu->PopupAtPoint({200, 200});
     EXPECT_TRUE(S.Menu->Animating());
     S.Menu->CloseMenu(false);
