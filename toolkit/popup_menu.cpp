@@ -314,7 +314,7 @@ std::vector<FXMenuEntry> FXPopupComponent::Entries() const {
 }
 
 void FXPopupComponent::CreateLevelWindow() {
-    FForm = platform::Create<FXPopupWindow>(this, this);
+    FForm = platform::Create<FXPopupWindow>(this);
     FGlassBlur = platform::Create<FXPopupSurface>(FForm, this);
     FGlassBlur->SetParent(FForm);
     FGlassBlur->SetBounds(0, 0, MenuMinWidth, 0);
@@ -874,8 +874,7 @@ const TPropertyTable& FXPopupMenu::ClassProperties() {
 
 // ---- FXPopupWindow ----
 
-FXPopupWindow::FXPopupWindow(platform::TComponent* AOwner, FXPopupComponent* ALevel)
-    : platform::TForm(AOwner), FLevel(ALevel) {
+FXPopupWindow::FXPopupWindow(platform::TComponent* AOwner) : platform::TForm(AOwner) {
     SetBorderStyle(platform::TFormBorderStyle::bsNone);
     SetPosition(platform::TPosition::poDesigned);
     SetCaption(L"Popup Menu");

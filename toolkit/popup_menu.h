@@ -275,7 +275,7 @@ private:
 // The window of one level.
 class FXPopupWindow : public platform::TForm {
 public:
-    FXPopupWindow(platform::TComponent* AOwner, FXPopupComponent* ALevel);
+    explicit FXPopupWindow(platform::TComponent* AOwner);
     ~FXPopupWindow() override;
     // Below 255 the window becomes layered for the time; at 255 it is a plain window again:
     // where there is no compositor every update of a layered or shaped window is costly.
@@ -290,7 +290,6 @@ protected:
     void CreateWnd() override;
 
 private:
-    FXPopupComponent* FLevel;
     std::uint8_t FAlpha = 255;
 };
 
