@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include "platform/forms.h"
+#include "platform/hint_window.h"
 #include "syslib/files.h"
 #include "syslib/utf8.h"
 
@@ -165,6 +166,20 @@ bool TApplication::StopTimer(UINT_PTR Id) {
 }
 
 bool TApplication::ServeMessage(MSG& msg) {
+    switch (msg.message) {
+    case WM_MOUSEMOVE:
+        HintMouseMoved();
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        CancelHint();
+        break;
+    default:
+        break;
+    }
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_KEYUP ||
         msg.message == WM_SYSKEYUP) {
         if (TWinControl* c = TWinControl::FromHandle(msg.hwnd)) {

@@ -182,10 +182,11 @@ HWND TWinControl::Handle() {
 }
 
 void TWinControl::CreateWnd() {
-    if (!FParent && !dynamic_cast<TForm*>(this))
-        throw EConvertError("Control has no parent window");
     TCreateParams p;
     CreateParams(p);
+    // A top-level pop-up (a hint window) needs no parent; other controls do.
+    if (!FParent && !dynamic_cast<TForm*>(this) && !(p.Style & WS_POPUP))
+        throw EConvertError("Control has no parent window");
     RegisterControlClass(p.ClassName, CS_DBLCLKS);
     HWND wnd =
         CreateWindowExW(p.ExStyle, p.ClassName, GetCaption().c_str(), p.Style, p.X, p.Y, p.Width,

@@ -11,6 +11,7 @@
 #include "toolkit/glyphs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/int_ani.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/theme_manager.h"
 
 #include <algorithm>
@@ -563,9 +564,9 @@ void FXCustomButton::ApplyModalResult() {
         Form->SetModalResult(static_cast<platform::TModalResult>(FModalResult));
 }
 
-void FXCustomButton::OpenDropDownMenu(TPoint) {
-    // MENU WORK: the popup menu opens here once it exists:
-    // FDropDown->PopupAtPoint(ScreenPoint). Until then a drop-down button only fires OnDropDown.
+void FXCustomButton::OpenDropDownMenu(TPoint ScreenPoint) {
+    if (FDropDown)
+        FDropDown->PopupAtPoint(ScreenPoint);
 }
 
 bool FXCustomButton::OpenLink(const std::wstring& URL) {
@@ -701,7 +702,6 @@ const TPropertyTable& FXCustomButton::ClassProperties() {
     return table;
 }
 
-// DropDown is set in code: the popup menu has no published type yet.
 const TPropertyTable& FXButton::ClassProperties() {
     using C = FXButton;
     static const TPropertyTable table(
@@ -709,6 +709,7 @@ const TPropertyTable& FXButton::ClassProperties() {
         {Property(L"PaddingFill", &C::GetPaddingFill, &C::SetPaddingFill),
          Property(L"Text", &C::GetText, &C::SetText),
          Property(L"ButtonKind", &C::GetButtonKind, &C::SetButtonKind),
+         Property(L"DropDown", &C::GetDropDown, &C::SetDropDown),
          Property(L"WordWrap", &C::GetWordWrap, &C::SetWordWrap),
          Property(L"AutomaticCursorPointer", &C::GetAutomaticCursorPointer,
                   &C::SetAutomaticCursorPointer),

@@ -4,6 +4,7 @@
 #include "toolkit/async_anim.h"
 #include "toolkit/theme_propagation.h"
 #include "toolkit/theme_system.h"
+#include "toolkit/tooltip.h"
 
 #include <algorithm>
 #include <utility>
@@ -315,6 +316,7 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren) {
         TPaintSuspend Lock(*this);
         LoadDrawColors();
         Previous = FDestColor;
+        UseThemeTooltip(ThemeManager && ThemeManager->GetDarkTheme());
         FDestColor = FDrawColors->GetBackGround();
     }
     const TColor Fore = FDrawColors->GetForeGround();

@@ -10,6 +10,7 @@
 #include "syslib/win_handles.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/theme_manager.h"
 #include "toolkit/theme_propagation.h"
 
@@ -673,8 +674,22 @@ void FXWindowsControl::ComponentCreated() {
     Redraw();
 }
 
-void FXWindowsControl::OpenPopupMenu(int, int) {
-    // Menus attach here once a control has one.
+void FXWindowsControl::OpenPopupMenu(int X, int Y) {
+    FXPopupMenu* Menu = GetPopupMenu();
+    if (!Menu || !HandleAllocated())
+        return;
+    POINT P{X, Y};
+    ::ClientToScreen(FHandle, &P);
+    Menu->PopupAtPoint({P.x, P.y});
+}
+
+FXPopupMenu* FXWindowsControl::GetPopupMenu() const {
+    return FPopupMenuLife.Alive() ? FPopupMenu : nullptr;
+}
+
+void FXWindowsControl::SetPopupMenu(FXPopupMenu* Value) {
+    FPopupMenu = Value;
+    FPopupMenuLife = Value ? Value->Liveness() : platform::TLiveness{};
 }
 
 void FXWindowsControl::ScaleChanged(float Scaling) {
@@ -873,7 +888,8 @@ const TPropertyTable& FXWindowsControl::ClassProperties() {
          Property(L"InnerMarginsFill", &C::GetInnerMarginsFill, &C::SetInnerMarginsFill),
          Property(L"MarginsFill", &C::GetMarginsFill, &C::SetMarginsFill),
          Property(L"Size", &C::GetSize, &C::SetSize),
-         Property(L"Position", &C::GetPosition, &C::SetPosition)});
+         Property(L"Position", &C::GetPosition, &C::SetPosition),
+         Property(L"PopupMenu", &C::GetPopupMenu, &C::SetPopupMenu)});
     return table;
 }
 

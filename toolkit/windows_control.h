@@ -17,6 +17,7 @@
 
 namespace quill {
 
+class FXPopupMenu;
 class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;
@@ -157,6 +158,9 @@ public:
     void SetFocusFlags(FXFocusFlags Value) { FFocusFlags = Value; }
     bool GetAutoFocusLine() const { return FAutoFocusLine; }
     void SetAutoFocusLine(bool Value) { FAutoFocusLine = Value; }
+    // The menu a right-button release opens; not owned, and forgotten once it is freed.
+    FXPopupMenu* GetPopupMenu() const;
+    void SetPopupMenu(FXPopupMenu* Value);
     bool GetBufferedComponent() const { return FBufferedComponent; }
     void SetBufferedComponent(bool Value) { FBufferedComponent = Value; }
 
@@ -287,6 +291,8 @@ protected:
 
 private:
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served
+    FXPopupMenu* FPopupMenu = nullptr;
+    platform::TLiveness FPopupMenuLife;
 };
 
 class FXContainerWindowsControl : public FXWindowsControl {
