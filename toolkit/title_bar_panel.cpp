@@ -257,6 +257,8 @@ FXTitleBarPanel::FXTitleBarPanel(platform::TComponent* AOwner) : TCustomTitleBar
     FCustomColors = std::make_unique<FXColorSets>(this, false);
     FDrawColors = std::make_unique<FXCompleteColorSet>();
     DrawRect = {0, 0, GetWidth(), GetHeight()};
+    if (ThemeManager && !ThemeManager->GetFormFont().empty())
+        GetFont().SetName(ThemeManager->GetFormFont());
     LoadColors();
 }
 
