@@ -444,6 +444,39 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     EXPECT_FALSE(Form->GetVisible());
 }
 
+TEST_F(FormChrome, AShownFormIsKeptOnTheWorkArea) {
+    RECT Work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+    const int WorkW = Work.right - Work.left, WorkH = Work.bottom - Work.top;
+    const struct {
+        const char* Name;
+        TRect Asked;
+        TPoint Expected;
+    } Cases[] = {
+        {"inside", TRect::Bounds(60, 60, 400, 300), {60, 60}},
+        {"past the right and bottom",
+         TRect::Bounds(Work.right - 100, Work.bottom - 50, 400, 300),
+         {Work.right - 400, Work.bottom - 300}},
+        {"past the left and top",
+         TRect::Bounds(Work.left - 80, Work.top - 40, 400, 300),
+         {Work.left, Work.top}},
+        {"larger than the work area",
+         TRect::Bounds(Work.left + 50, Work.top + 50, WorkW + 10, WorkH + 10),
+         {Work.left, Work.top}},
+    };
+    for (const auto& C : Cases) {
+        FXForm* Form = NewForm();
+        Form->SetBoundsRect(C.Asked);
+        ShowAndSettle(Form);
+        RECT R;
+        GetWindowRect(Form->Handle(), &R);
+        EXPECT_EQ(R.left, C.Expected.X) << C.Name;
+        EXPECT_EQ(R.top, C.Expected.Y) << C.Name;
+        EXPECT_EQ(R.right - R.left, C.Asked.Width()) << C.Name << ": the size stays";
+        Owner->FreeComponent(Form);
+    }
+}
+
 TEST_F(FormChrome, AltSpaceOpensTheFormsOwnWindowMenuAndItsCloseCloses) {
     FXForm* Form = NewForm();
     ShowAndSettle(Form);
