@@ -1,6 +1,6 @@
 // Where the wizard's start goes: the program's own start sequence, run in this process on the
 // installation the prefix holds, with the time of each stage counted from the process's
-// creation, up to the end of the window's first frame.
+// creation, up to the end of the window's first frame, with the working set after each.
 //   wizard_start_bench
 
 #include <windows.h>
@@ -14,6 +14,8 @@
 #include "platform/application.h"
 #include "syslib/process_boundary.h"
 #include "toolkit/dialogs.h"
+
+#include <psapi.h>
 
 #include <cstdio>
 #include <functional>
@@ -32,18 +34,26 @@ double SinceCreationMs() {
     return double(Ticks(Now) - Ticks(Created)) / 10000.0;
 }
 
+double WorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS Counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof(Counters));
+    return double(Counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
 double Stage(const char* Name, const std::function<void()>& Run) {
     const double T0 = NowMs();
     Run();
     const double Took = NowMs() - T0;
-    std::printf("%-28s %7.1f ms   (at %7.1f ms)\n", Name, Took, SinceCreationMs());
+    std::printf("%-28s %7.1f ms   (at %7.1f ms, working set %5.1f MB)\n", Name, Took,
+                SinceCreationMs(), WorkingSetMb());
     return Took;
 }
 
 } // namespace
 
 int main() {
-    std::printf("%-28s %7s      (at %7.1f ms)\n", "entry of main", "", SinceCreationMs());
+    std::printf("%-28s %7s      (at %7.1f ms, working set %5.1f MB)\n", "entry of main", "",
+                SinceCreationMs(), WorkingSetMb());
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
     Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
     Stage("install record", [] { LoadAppInfo(); });
