@@ -358,6 +358,28 @@ TEST(ControlsRedraw, HiddenControlsDrawNothingUntilShownThenShowTheirFrame) {
     EXPECT_EQ(ScreenPixel(hidden->Handle(), 20, 20), Blue);
 }
 
+TEST(ControlsBackground, AHiddenControlGetsItsWindowsWhenFirstShownAtItsPlaceInTheOrder) {
+    TScene s;
+    const auto Box = platform::TRect::Bounds(0, 0, 100, 100);
+    TControlProbe* below = s.Add(Box);
+    auto* hidden = s.Add<TContainerProbe>(Box);
+    TControlProbe* inside = s.Add(platform::TRect::Bounds(10, 10, 20, 20), hidden);
+    TControlProbe* above = s.Add(Box);
+    hidden->SetVisible(false);
+    s.Form->Show();
+    EXPECT_TRUE(below->HandleAllocated());
+    EXPECT_TRUE(above->HandleAllocated());
+    EXPECT_FALSE(hidden->HandleAllocated());
+    EXPECT_FALSE(inside->HandleAllocated());
+
+    hidden->Show();
+    ASSERT_TRUE(hidden->HandleAllocated());
+    EXPECT_TRUE(inside->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(inside->Handle()));
+    EXPECT_EQ(GetWindow(above->Handle(), GW_HWNDNEXT), hidden->Handle());
+    EXPECT_EQ(GetWindow(hidden->Handle(), GW_HWNDNEXT), below->Handle());
+}
+
 TEST(ControlsMove, AnOpaqueControlMovesItsWindowWithoutRepaintingItOrItsChildren) {
     TScene s;
     auto* page = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 60, 60));
