@@ -221,7 +221,11 @@ void TControl::SetVisible(bool Value) {
     if (Value == FVisible)
         return;
     FVisible = Value;
-    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (w && Value && !w->HandleAllocated() && FParent && FParent->HandleAllocated() &&
+        !IsLoading())
+        w->HandleNeeded(); // its window waited for the first show
+    else if (w && w->HandleAllocated())
         ShowWindow(w->FHandle, Value ? SW_SHOWNA : SW_HIDE);
     else if (FParent && FParent->HandleAllocated()) {
         RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};

@@ -207,9 +207,12 @@ void TWinControl::CreateWnd() {
         }
         SetWindowPos(wnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    // Children still being loaded get their windows when the loading bracket closes.
+    // Children still being loaded get their windows when the loading bracket closes, hidden
+    // ones when they are first shown: creating windows is slow, and a hidden page of a wizard
+    // may never be seen.
     for (TControl* c : std::vector<TControl*>(FControls))
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->HandleAllocated() && !w->IsLoading())
+        if (auto* w = dynamic_cast<TWinControl*>(c);
+            w && !w->HandleAllocated() && !w->IsLoading() && w->FVisible)
             w->CreateWnd();
 }
 

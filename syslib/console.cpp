@@ -76,7 +76,7 @@ std::wstring LowerCaseUser(const std::wstring& text) {
 }
 
 // 0 when this process is not found in the snapshot.
-DWORD ParentProcessId() {
+DWORD FindParentProcessId() {
     const TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
         return 0;
@@ -88,6 +88,12 @@ DWORD ParentProcessId() {
         if (entry.th32ProcessID == self)
             return entry.th32ParentProcessID;
     return 0;
+}
+
+// A process keeps its parent: the snapshot of every process, slow under Wine, is taken once.
+DWORD ParentProcessId() {
+    static const DWORD parent = FindParentProcessId();
+    return parent;
 }
 
 // Only the process named in the variable counts, not a later descendant

@@ -328,7 +328,8 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (Departing())
         return;
     if (!Flags.Contains(FXRedrawFlag::Force) &&
-        (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated()))
+        (!FBufferedComponent || !GetParent() || IsLoading() || !HandleAllocated() ||
+         HiddenInForm()))
         return;
     // A paint handler may free the control; nothing of it is touched after that.
     const platform::TLiveness alive = Liveness();
@@ -532,8 +533,19 @@ void FXWindowsControl::PaintBufferToCanvas() {
         OnPaint(this);
 }
 
+bool FXWindowsControl::HiddenInForm() const {
+    for (const platform::TControl* C = this; C->GetParent(); C = C->GetParent())
+        if (!C->GetVisible())
+            return true;
+    return false;
+}
+
 void FXWindowsControl::Paint(HDC DC) {
     FXCustomControl::Paint(DC);
+    // Hidden controls keep no picture; one shown by a path that did not redraw it gets its
+    // picture now rather than an empty frame.
+    if (FBufferedComponent && !FrontBufferFits())
+        Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer});
     FPaintDC = DC;
     try {
         PaintBufferToCanvas();
@@ -580,10 +592,14 @@ void FXWindowsControl::BoundsUpdated() {
         Redraw();
 }
 
-bool FXWindowsControl::FrameFitsPlace() {
+bool FXWindowsControl::FrontBufferFits() {
     platform::TBitmap& front = FrontBuffer();
-    if (front.GetWidth() != std::max(GetWidth(), 0) ||
-        front.GetHeight() != std::max(GetHeight(), 0))
+    return front.GetWidth() == std::max(GetWidth(), 0) &&
+           front.GetHeight() == std::max(GetHeight(), 0);
+}
+
+bool FXWindowsControl::FrameFitsPlace() {
+    if (!FrontBufferFits())
         return false;
     if (!FFrameShowsBehind)
         return true;

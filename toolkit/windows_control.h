@@ -243,6 +243,9 @@ protected:
     void ChangeInteractionState(FXControlState AState, bool Force, bool SavePrevious);
     void RedrawControls(std::vector<platform::TControl*> Controls);
     bool FocusLineVisible() const;
+    // This control or a container between it and its form is hidden.
+    bool HiddenInForm() const;
+    bool FrontBufferFits();
     // The front buffer has the control's size and shows nothing of what lay behind it at
     // another place: no picture behind it, or the same picture here.
     bool FrameFitsPlace();

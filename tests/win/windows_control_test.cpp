@@ -330,6 +330,56 @@ TEST(ControlsRedraw, LoadingChildUnderALiveParentWaitsForItsLoadedAndDrawsItsFir
     EXPECT_EQ(c->Pixel(5, 5), Red);
 }
 
+TEST(ControlsRedraw, HiddenControlsDrawNothingUntilShownThenShowTheirFrame) {
+    TScene s;
+    s.Panel->SetVisible(false);
+    TControlProbe* inHidden = s.Add(platform::TRect::Bounds(10, 10, 40, 40));
+    inHidden->SetTransparent(false);
+    inHidden->SetColor(Red);
+    auto* shown = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 100, 200, 100), s.Form);
+    shown->SetColor(White);
+    TControlProbe* hidden = s.Add(platform::TRect::Bounds(10, 10, 40, 40), shown);
+    hidden->SetTransparent(false);
+    hidden->SetColor(Blue);
+    hidden->SetVisible(false);
+    s.Form->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(s.Panel->Paints, 0);
+    EXPECT_EQ(inHidden->Paints, 0);
+    EXPECT_EQ(hidden->Paints, 0);
+    EXPECT_GE(shown->Paints, 1);
+
+    // Shown by its container, and shown itself: each then paints its own frame, not an empty one.
+    s.Panel->Show();
+    hidden->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(ScreenPixel(s.Panel->Handle(), 5, 5), White);
+    EXPECT_EQ(ScreenPixel(inHidden->Handle(), 20, 20), Red);
+    EXPECT_EQ(ScreenPixel(hidden->Handle(), 20, 20), Blue);
+}
+
+TEST(ControlsBackground, AHiddenControlGetsItsWindowsWhenFirstShownAtItsPlaceInTheOrder) {
+    TScene s;
+    const auto Box = platform::TRect::Bounds(0, 0, 100, 100);
+    TControlProbe* below = s.Add(Box);
+    auto* hidden = s.Add<TContainerProbe>(Box);
+    TControlProbe* inside = s.Add(platform::TRect::Bounds(10, 10, 20, 20), hidden);
+    TControlProbe* above = s.Add(Box);
+    hidden->SetVisible(false);
+    s.Form->Show();
+    EXPECT_TRUE(below->HandleAllocated());
+    EXPECT_TRUE(above->HandleAllocated());
+    EXPECT_FALSE(hidden->HandleAllocated());
+    EXPECT_FALSE(inside->HandleAllocated());
+
+    hidden->Show();
+    ASSERT_TRUE(hidden->HandleAllocated());
+    EXPECT_TRUE(inside->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(inside->Handle()));
+    EXPECT_EQ(GetWindow(above->Handle(), GW_HWNDNEXT), hidden->Handle());
+    EXPECT_EQ(GetWindow(hidden->Handle(), GW_HWNDNEXT), below->Handle());
+}
+
 TEST(ControlsMove, AnOpaqueControlMovesItsWindowWithoutRepaintingItOrItsChildren) {
     TScene s;
     auto* page = s.Add<TContainerProbe>(platform::TRect::Bounds(0, 0, 60, 60));

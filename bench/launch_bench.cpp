@@ -1,0 +1,161 @@
+// Starts a program and watches it from outside, as a user's desktop sees it:
+//   launch_bench paint TITLE X Y RRGGBB PROGRAM [ARGS...]
+//     the milliseconds from CreateProcess until the window named TITLE shows the colour
+//     RRGGBB at its client point X,Y on the screen (its first painted frame), then closes it
+//     the way its close box does;
+//   launch_bench peak PROGRAM [ARGS...]
+//     the peak working set of the whole run, its length and its exit code.
+// One line of "name=value" figures, for scripts to collect.
+
+#include <windows.h>
+
+#include "bench/bench_clock.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr DWORD GiveUpMs = 30000;
+constexpr int ColourTolerance = 24;
+
+std::wstring Quoted(const wchar_t* Argument) {
+    std::wstring Out = L"\"";
+    for (const wchar_t* C = Argument; *C; ++C) {
+        if (*C == L'"')
+            Out += L'\\';
+        Out += *C;
+    }
+    return Out + L"\"";
+}
+
+struct TChild {
+    PROCESS_INFORMATION Info{};
+    double StartMs = 0;
+    bool Started = false;
+};
+
+TChild Launch(int Count, wchar_t** Arguments) {
+    std::wstring CommandLine;
+    for (int I = 0; I < Count; ++I)
+        CommandLine += (I ? L" " : L"") + Quoted(Arguments[I]);
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    TChild Child;
+    Child.StartMs = NowMs();
+    Child.Started = CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &Startup, &Child.Info) != FALSE;
+    if (!Child.Started)
+        std::fprintf(stderr, "cannot start %ls (error %lu)\n", Arguments[0], GetLastError());
+    return Child;
+}
+
+DWORD EndOf(const TChild& Child, DWORD WaitMs) {
+    if (WaitForSingleObject(Child.Info.hProcess, WaitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(Child.Info.hProcess, 255);
+        WaitForSingleObject(Child.Info.hProcess, INFINITE);
+    }
+    DWORD Code = 0;
+    GetExitCodeProcess(Child.Info.hProcess, &Code);
+    CloseHandle(Child.Info.hThread);
+    CloseHandle(Child.Info.hProcess);
+    return Code;
+}
+
+bool Near(COLORREF Got, unsigned Want) {
+    const int R = int(Want >> 16 & 0xFF), G = int(Want >> 8 & 0xFF), B = int(Want & 0xFF);
+    return Got != CLR_INVALID && std::abs(int(GetRValue(Got)) - R) <= ColourTolerance &&
+           std::abs(int(GetGValue(Got)) - G) <= ColourTolerance &&
+           std::abs(int(GetBValue(Got)) - B) <= ColourTolerance;
+}
+
+// The window of the child once it is on the screen.
+HWND ShownWindow(const TChild& Child, const wchar_t* Title) {
+    HWND Window = FindWindowW(nullptr, Title);
+    DWORD Owner = 0;
+    if (Window)
+        GetWindowThreadProcessId(Window, &Owner);
+    return Window && Owner == Child.Info.dwProcessId && IsWindowVisible(Window) ? Window : nullptr;
+}
+
+int FirstPaint(int Count, wchar_t** Arguments) {
+    const wchar_t* Title = Arguments[0];
+    const POINT Client{_wtoi(Arguments[1]), _wtoi(Arguments[2])};
+    const unsigned Colour = unsigned(std::wcstoul(Arguments[3], nullptr, 16));
+    TChild Child = Launch(Count - 4, Arguments + 4);
+    if (!Child.Started)
+        return 2;
+    HDC Screen = GetDC(nullptr);
+    HWND Window = nullptr;
+    double ShownMs = -1, PaintedMs = -1;
+    COLORREF Last = CLR_INVALID;
+    while (NowMs() - Child.StartMs < GiveUpMs &&
+           WaitForSingleObject(Child.Info.hProcess, 0) == WAIT_TIMEOUT) {
+        if (!Window && (Window = ShownWindow(Child, Title)) != nullptr)
+            ShownMs = NowMs() - Child.StartMs;
+        if (Window) {
+            POINT At = Client;
+            ClientToScreen(Window, &At);
+            Last = GetPixel(Screen, At.x, At.y);
+            if (Near(Last, Colour)) {
+                PaintedMs = NowMs() - Child.StartMs;
+                break;
+            }
+        }
+        Sleep(1);
+    }
+    ReleaseDC(nullptr, Screen);
+    if (Window)
+        PostMessageW(Window, WM_CLOSE, 0, 0);
+    const DWORD Code = EndOf(Child, 15000);
+    if (PaintedMs < 0) {
+        std::fprintf(stderr, "no frame with %06X at %ld,%ld (last %06lX, window %s)\n", Colour,
+                     Client.x, Client.y, static_cast<unsigned long>(Last),
+                     Window ? "shown" : "not found");
+        return 1;
+    }
+    std::printf("first_paint_ms=%.1f window_shown_ms=%.1f exit_code=%lu\n", PaintedMs, ShownMs,
+                Code);
+    return 0;
+}
+
+int Peak(int Count, wchar_t** Arguments) {
+    TChild Child = Launch(Count, Arguments);
+    if (!Child.Started)
+        return 2;
+    // The counters of a process that has ended are gone (Wine reads them from the running
+    // process), so they are sampled while it runs; its own peak follows every sample.
+    SIZE_T PeakBytes = 0;
+    do {
+        PROCESS_MEMORY_COUNTERS Counters{};
+        if (GetProcessMemoryInfo(Child.Info.hProcess, &Counters, sizeof(Counters)))
+            PeakBytes = std::max({PeakBytes, Counters.PeakWorkingSetSize, Counters.WorkingSetSize});
+    } while (WaitForSingleObject(Child.Info.hProcess, 2) == WAIT_TIMEOUT &&
+             NowMs() - Child.StartMs < GiveUpMs);
+    const double RunMs = NowMs() - Child.StartMs;
+    const DWORD Code = EndOf(Child, 0);
+    if (PeakBytes == 0) {
+        std::fprintf(stderr, "no memory counters for the child\n");
+        return 1;
+    }
+    std::printf("peak_working_set_mb=%.1f run_ms=%.0f exit_code=%lu\n",
+                double(PeakBytes) / (1024.0 * 1024.0), RunMs, Code);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc >= 7 && std::wcscmp(argv[1], L"paint") == 0)
+        return FirstPaint(argc - 2, argv + 2);
+    if (argc >= 3 && std::wcscmp(argv[1], L"peak") == 0)
+        return Peak(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: launch_bench paint TITLE X Y RRGGBB PROGRAM [ARGS...]\n"
+                         "       launch_bench peak PROGRAM [ARGS...]\n");
+    return 2;
+}

@@ -1,0 +1,81 @@
+// Where the wizard's start goes: the program's own start sequence, run in this process on the
+// installation the prefix holds, with the time of each stage counted from the process's
+// creation, up to the end of the window's first frame, with the working set after each.
+//   wizard_start_bench
+
+#include <windows.h>
+
+#include "bench/bench_clock.h"
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "app/relaunch.h"
+#include "app/wizard_window.h"
+#include "platform/application.h"
+#include "syslib/process_boundary.h"
+#include "toolkit/dialogs.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace uninstaller;
+
+namespace {
+
+double SinceCreationMs() {
+    FILETIME Created, Exited, Kernel, User, Now;
+    GetProcessTimes(GetCurrentProcess(), &Created, &Exited, &Kernel, &User);
+    GetSystemTimePreciseAsFileTime(&Now);
+    const auto Ticks = [](FILETIME T) {
+        return (static_cast<unsigned long long>(T.dwHighDateTime) << 32) | T.dwLowDateTime;
+    };
+    return double(Ticks(Now) - Ticks(Created)) / 10000.0;
+}
+
+double WorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS Counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof(Counters));
+    return double(Counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+double Stage(const char* Name, const std::function<void()>& Run) {
+    const double T0 = NowMs();
+    Run();
+    const double Took = NowMs() - T0;
+    std::printf("%-28s %7.1f ms   (at %7.1f ms, working set %5.1f MB)\n", Name, Took,
+                SinceCreationMs(), WorkingSetMb());
+    return Took;
+}
+
+} // namespace
+
+int main() {
+    std::printf("%-28s %7s      (at %7.1f ms, working set %5.1f MB)\n", "entry of main", "",
+                SinceCreationMs(), WorkingSetMb());
+    Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
+    Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
+    Stage("install record", [] { LoadAppInfo(); });
+    Stage("install folder check", [] { MoveOutOfInstallFolder(); });
+    Stage("command line", [] { ProcessCommandLine(); });
+    platform::TApplication& App = platform::Application();
+    Stage("application", [&] { App.Initialize(); });
+    TUninstaller* Form = nullptr;
+    Stage("components", [&] {
+        platform::TLoadingScope Loading(App);
+        Form = platform::Create<TUninstaller>(&App);
+    });
+    Stage("FormCreate", [&] { Form->FormCreate(Form); });
+    Stage("window handles", [&] { Form->HandleNeeded(); });
+    Stage("Show", [&] { Form->Show(); });
+    // The paints the window and every child have pending, served now.
+    Stage("first frame",
+          [&] { RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); });
+    Form->UninstallTick->SetEnabled(false);
+    Form->PanelAnimate->Stop();
+    Form->Hide();
+    Form->Release();
+    App.ProcessMessages();
+    return 0;
+}
