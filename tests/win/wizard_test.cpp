@@ -189,9 +189,13 @@ TEST_F(WizardWindow, ADescriptionGrowsToItsTextAndNeverBelowItsDesignHeight) {
     auto* Box = dynamic_cast<quill::FXTextBox*>(Form->FindComponent(L"FXTextBox14"));
     ASSERT_NE(Box, nullptr);
     const std::wstring Text = Box->GetText();
+    Form->ShowPage(PageError);
+    Settle();
+    EXPECT_GT(Box->GetHeight(), 69) << "its four lines, once the page is shown";
+    const int Width = Box->GetWidth();
     Box->SetText(L"Short.");
     EXPECT_EQ(Box->GetHeight(), 69);
     Box->SetText(Text + L" " + Text + L" " + Text);
     EXPECT_GT(Box->GetHeight(), 2 * 69) << "as many lines as three texts take";
-    EXPECT_EQ(Box->GetWidth(), 458) << "it keeps the page's width";
+    EXPECT_EQ(Box->GetWidth(), Width) << "it keeps the page's width";
 }
