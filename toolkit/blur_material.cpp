@@ -114,6 +114,15 @@ void FXBlurMaterial::SyncroniseImage() {
     Redraw();
 }
 
+void FXBlurMaterial::SyncroniseArea(const TRect& ScreenArea) {
+    if (FVersion != FXBlurVersion::Screenshot) {
+        SyncroniseImage();
+        return;
+    }
+    FXBlurImages::Shared().RefreshScreenshotArea(ScreenArea, BlurHostWindows());
+    Redraw();
+}
+
 void FXBlurMaterial::RebuildImage() {
     FXBlurImages::Shared().Rebuild(FVersion, BlurHostWindows());
 }

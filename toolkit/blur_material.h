@@ -38,6 +38,9 @@ public:
     // Rebuilds the shared image of the version when it is stale, then redraws.
     void SyncroniseImage();
     void RebuildImage();
+    // For a control about to show over ScreenArea (screen coordinates): the screenshot is
+    // taken anew there at once; the other versions synchronise. Then redraws.
+    void SyncroniseArea(const TRect& ScreenArea);
     TColor Background() override { return FDrawColors->GetBackGround(); }
     const FXColorSet& DrawColors() const { return *FDrawColors; }
     bool TimerEnabled() const { return Tick->GetEnabled(); }
