@@ -8,6 +8,7 @@
 #include "toolkit/button.h"
 
 #include "platform/forms.h"
+#include "syslib/win_handles.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/int_ani.h"
@@ -43,18 +44,6 @@ bool IsPressKey(WORD Key) {
 bool IsKeyRepeat(LPARAM LParam) {
     return (LParam & (LPARAM{1} << 30)) != 0;
 }
-
-class TSelectedFont {
-public:
-    TSelectedFont(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font)) {}
-    ~TSelectedFont() { SelectObject(FDC, FOld); }
-    TSelectedFont(const TSelectedFont&) = delete;
-    TSelectedFont& operator=(const TSelectedFont&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
 
 bool TokenIsElevated() {
     HANDLE Token = nullptr;
@@ -309,7 +298,7 @@ void FXCustomButton::UpdateColors() {
 
 int FXCustomButton::LineHeight() {
     HDC DC = Buffer().GetHandle();
-    TSelectedFont Font(DC, FTextFont.GetHandle());
+    const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
     return TextLineHeight(DC, L"ABC...");
 }
 
@@ -318,7 +307,7 @@ int FXCustomButton::CaptionWidth() {
     if (!FShowText || Text.empty())
         return 0;
     HDC DC = Buffer().GetHandle();
-    TSelectedFont Font(DC, FTextFont.GetHandle());
+    const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
     SIZE Extent{};
     GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent);
     return Extent.cx;
@@ -441,7 +430,7 @@ void FXCustomButton::PaintBuffer() {
     DrawBody(Back);
     HDC DC = Buffer().GetHandle();
     if (FShowText) {
-        TSelectedFont Font(DC, FTextFont.GetHandle());
+        const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
         SetTextColor(DC, ColorToRGB(Fore));
         const int OldMode = SetBkMode(DC, TRANSPARENT);
         DrawTextRect(DC, TheTextRect, CurrentText(), FTextDrawFlags, 0);

@@ -2,6 +2,7 @@
 
 #include "toolkit/check_box.h"
 
+#include "syslib/win_handles.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
@@ -43,18 +44,6 @@ int RoundEven(double Value) {
 TPoint Along(TPoint A, TPoint B, double Fraction) {
     return {A.X + RoundEven((B.X - A.X) * Fraction), A.Y + RoundEven((B.Y - A.Y) * Fraction)};
 }
-
-class TSelectedFont {
-public:
-    TSelectedFont(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font)) {}
-    ~TSelectedFont() { SelectObject(FDC, FOld); }
-    TSelectedFont(const TSelectedFont&) = delete;
-    TSelectedFont& operator=(const TSelectedFont&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
 
 // The mark is cut out of the filled box, so its strokes join and end round.
 std::unique_ptr<Gdiplus::Pen> MarkPen(TColor Color) {
@@ -282,7 +271,7 @@ int FXCheckBox::ImageSize() {
     if (!FImage->GetEnabled())
         return 0;
     HDC DC = Buffer().GetHandle();
-    TSelectedFont Font(DC, FTextFont.GetHandle());
+    const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
     SIZE Extent{};
     GetTextExtentPoint32W(DC, L"ABC...", 6, &Extent);
     return RoundEven(Extent.cy * static_cast<double>(FImageScale));
@@ -372,7 +361,7 @@ void FXCheckBox::PaintCaption(HDC DC) {
     }
     if (FWordWrap)
         Flags.Include(FXTextFlag::WordWrap);
-    TSelectedFont Font(DC, FTextFont.GetHandle());
+    const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
     SetTextColor(DC, ColorToRGB(FDrawColors->GetForeGround()));
     const int OldMode = SetBkMode(DC, TRANSPARENT);
     DrawTextRect(DC, TextRect, FText, Flags, 0);

@@ -339,6 +339,8 @@ void FXButtonedDialog::BuildForm() {
         auto* Button = platform::Create<FXButton>(FForm);
         Button->SetParent(FPanelOfButtons);
         Button->SetText(Info.Text);
+        // The theme's face and height from the first frame, whatever the control's default.
+        LoadFormFont(Button->TextFont());
         if (!Info.FontIcon.empty()) {
             Button->GetImage()->SetIconType(FXIconType::SegoeIcon);
             Button->GetImage()->SetSelectSegoe(Info.FontIcon);

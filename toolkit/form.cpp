@@ -583,6 +583,82 @@ void FXCustomForm::PositionChanging(TMessage& m) {
     Pos->y = Position.Y;
 }
 
+std::vector<UINT> FXCustomForm::WindowMenuCommands() {
+    const platform::TBorderIcons Icons = GetBorderIcons();
+    if (!(Icons & platform::biSystemMenu))
+        return {};
+    const bool Zoomed = HandleAllocated() && IsZoomed(Handle());
+    const bool Iconic = HandleAllocated() && IsIconic(Handle());
+    const bool Boxes = GetBorderStyle() == platform::TFormBorderStyle::bsSizeable ||
+                       GetBorderStyle() == platform::TFormBorderStyle::bsSingle;
+    std::vector<UINT> Commands;
+    if ((Zoomed || Iconic) && Boxes)
+        Commands.push_back(SC_RESTORE);
+    if (!Zoomed)
+        Commands.push_back(SC_MOVE);
+    if (IsResizable() && !Zoomed && !Iconic)
+        Commands.push_back(SC_SIZE);
+    if (Boxes && (Icons & platform::biMinimize) && !Iconic)
+        Commands.push_back(SC_MINIMIZE);
+    if (Boxes && (Icons & platform::biMaximize) && IsResizable() && !Zoomed)
+        Commands.push_back(SC_MAXIMIZE);
+    Commands.push_back(0);
+    Commands.push_back(SC_CLOSE);
+    return Commands;
+}
+
+UINT FXCustomForm::ShowWindowMenu() {
+    const std::vector<UINT> Commands = WindowMenuCommands();
+    if (Commands.empty() || !HandleAllocated())
+        return 0;
+    HMENU Menu = CreatePopupMenu();
+    if (!Menu)
+        return 0;
+    for (UINT Command : Commands) {
+        const wchar_t* Text = Command == SC_RESTORE    ? L"&Restore"
+                              : Command == SC_MOVE     ? L"&Move"
+                              : Command == SC_SIZE     ? L"&Size"
+                              : Command == SC_MINIMIZE ? L"Mi&nimize"
+                              : Command == SC_MAXIMIZE ? L"Ma&ximize"
+                                                       : L"&Close\tAlt+F4";
+        if (Command == 0)
+            AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(Menu, MF_STRING, Command, Text);
+    }
+    SetMenuDefaultItem(Menu, SC_CLOSE, FALSE);
+    RECT Window;
+    GetWindowRect(Handle(), &Window);
+    SetForegroundWindow(Handle());
+    const UINT Chosen = static_cast<UINT>(
+        TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                       Window.left, Window.top + GetTitlebarHeight(), 0, Handle(), nullptr));
+    DestroyMenu(Menu);
+    if (Chosen)
+        PostMessageW(Handle(), WM_SYSCOMMAND, Chosen, 0);
+    return Chosen;
+}
+
+void FXCustomForm::KeepOnWorkArea() {
+    if (GetParent() || GetBorderStyle() == platform::TFormBorderStyle::bsNone ||
+        (HandleAllocated() && (IsZoomed(Handle()) || IsIconic(Handle()))))
+        return;
+    RECT Bounds{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+    MONITORINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (!GetMonitorInfoW(MonitorFromRect(&Bounds, MONITOR_DEFAULTTONEAREST), &Info))
+        return;
+    const RECT& Work = Info.rcWork;
+    if (Work.right <= Work.left || Work.bottom <= Work.top)
+        return;
+    // Pushed back from the right and bottom edges first, so a form larger than the work
+    // area keeps its title bar and left edge on the screen.
+    const int Left = std::max<int>(std::min<int>(FLeft, Work.right - FWidth), Work.left);
+    const int Top = std::max<int>(std::min<int>(FTop, Work.bottom - FHeight), Work.top);
+    if (Left != FLeft || Top != FTop)
+        SetBounds(Left, Top, FWidth, FHeight);
+}
+
 void FXCustomForm::MinMaxInfo(TMessage& m) {
     if (!GetSmokeEffect()) {
         platform::TForm::WndProc(m);
@@ -625,6 +701,8 @@ void FXCustomForm::WndProc(TMessage& m) {
         MinMaxInfo(m);
         return;
     case WM_SHOWWINDOW:
+        if (m.WParam)
+            KeepOnWorkArea();
         platform::TForm::WndProc(m);
         if (m.WParam)
             ShownFirstTime();
@@ -644,6 +722,14 @@ void FXCustomForm::WndProc(TMessage& m) {
             ThemeManager->MeasuredUpdateSettings();
         UpdateTheme(true);
         return;
+    case WM_SYSCOMMAND:
+        // Alt+Space.
+        if ((m.WParam & 0xFFF0) == SC_KEYMENU && m.LParam == VK_SPACE && TitleBarActive()) {
+            ShowWindowMenu();
+            m.Result = 0;
+            return;
+        }
+        break;
     case WM_CLOSE:
         if (Fading()) {
             FDeferredClose = true;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quill {
 
@@ -90,6 +91,12 @@ public:
     platform::TRect GetClientRect() const override;
     // With the custom title bar the client area is the whole window.
     void SetClientSize(int AWidth, int AHeight);
+    // The window menu (Alt+Space) at the title bar's left, drawn by the form itself, since
+    // without a window manager no system would show one for a caption it does not draw.
+    // Returns the command chosen, 0 when none was.
+    UINT ShowWindowMenu();
+    // The window menu's commands as they apply now, in their order (0 for a separator).
+    std::vector<UINT> WindowMenuCommands();
 
     FXFormProcedure OnMove;
     FXThemeChange OnThemeChange;
@@ -136,6 +143,7 @@ private:
     void NcHitTest(platform::TMessage& Message);
     void PositionChanging(platform::TMessage& Message);
     void MinMaxInfo(platform::TMessage& Message);
+    void KeepOnWorkArea();
 
     std::unique_ptr<FXColorSets> FCustomColors;
     std::unique_ptr<FXColorSet> FDrawColors;

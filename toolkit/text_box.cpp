@@ -2,6 +2,7 @@
 
 #include "toolkit/text_box.h"
 
+#include "syslib/win_handles.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
 
@@ -17,19 +18,6 @@ constexpr TColor DisabledForeground = 0x808080;
 bool IsLayout(FXLayout Value) {
     return Value == FXLayout::Beginning || Value == FXLayout::Center || Value == FXLayout::Ending;
 }
-
-// Selects a font into a device context for as long as it lives.
-class TSelectedFont {
-public:
-    TSelectedFont(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font)) {}
-    ~TSelectedFont() { SelectObject(FDC, FOld); }
-    TSelectedFont(const TSelectedFont&) = delete;
-    TSelectedFont& operator=(const TSelectedFont&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
 
 } // namespace
 
@@ -168,7 +156,7 @@ bool FXCustomTextBox::ApplyAutoSize() {
 
     // The back buffer's memory DC measures as the screen does, with or without a window.
     HDC DC = Buffer().GetHandle();
-    TSelectedFont Font(DC, FTextFont.GetHandle());
+    const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
     // The frame is what lies around the content rectangle, so the text is measured there too:
     // the size found is the one at which the next pass measures the same again.
     const TRect Content = ContentRect();
@@ -239,7 +227,7 @@ void FXCustomTextBox::PaintBuffer() {
     HDC DC = Buffer().GetHandle();
     {
         // The colour kept in the font is never used.
-        TSelectedFont Font(DC, FTextFont.GetHandle());
+        const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
         const TColor Ink =
             FUseAccentAsForeground ? FDrawColors->GetAccent() : FDrawColors->GetForeGround();
         SetTextColor(DC, ColorToRGB(Ink));

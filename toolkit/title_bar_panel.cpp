@@ -47,6 +47,16 @@ TCustomTitleBarPanel::TCustomTitleBarPanel(platform::TComponent* AOwner)
     GetFont().SetHeight(-12);
 }
 
+int TCustomTitleBarPanel::Scaled(int Value) const {
+    return static_cast<int>(Value * FScale + 0.5f);
+}
+
+void TCustomTitleBarPanel::ScaleChanged(float Scaling) {
+    platform::TCustomControl::ScaleChanged(Scaling);
+    FScale *= Scaling;
+    Invalidate();
+}
+
 platform::TWinControl* TCustomTitleBarPanel::HostWindow() const {
     return GetParent();
 }
@@ -89,8 +99,8 @@ TRect TCustomTitleBarPanel::ButtonRect(TTitleBarButton Button) const {
         if (!HasButton(B))
             continue;
         if (B == Button)
-            return {Right - ButtonWidth, 0, Right, GetHeight()};
-        Right -= ButtonWidth;
+            return {Right - ScaledButtonWidth(), 0, Right, GetHeight()};
+        Right -= ScaledButtonWidth();
     }
     return {};
 }
@@ -126,7 +136,7 @@ void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTi
     else if (Button == TTitleBarButton::Maximize)
         Glyph =
             IsZoomed(GetAncestor(Handle(), GA_ROOT)) ? glyph::ChromeRestore : glyph::ChromeMaximize;
-    DrawGlyph(DC, R, Glyph, -10, Fore);
+    DrawGlyph(DC, R, Glyph, -Scaled(10), Fore);
 }
 
 void TCustomTitleBarPanel::Paint(HDC DC) {
@@ -156,7 +166,7 @@ void TCustomTitleBarPanel::Paint(HDC DC) {
         SetBkMode(Memory.Dc, TRANSPARENT);
         SetTextColor(Memory.Dc,
                      ColorToRGB(Active ? C.ForegroundColor : C.InactiveForegroundColor) & 0xFFFFFF);
-        RECT Text{12, 0, TextRight - 8, H};
+        RECT Text{Scaled(12), 0, TextRight - Scaled(8), H};
         DrawTextW(Memory.Dc, Caption.c_str(), static_cast<int>(Caption.size()), &Text,
                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
@@ -247,6 +257,8 @@ FXTitleBarPanel::FXTitleBarPanel(platform::TComponent* AOwner) : TCustomTitleBar
     FCustomColors = std::make_unique<FXColorSets>(this, false);
     FDrawColors = std::make_unique<FXCompleteColorSet>();
     DrawRect = {0, 0, GetWidth(), GetHeight()};
+    if (ThemeManager && !ThemeManager->GetFormFont().empty())
+        GetFont().SetName(ThemeManager->GetFormFont());
     LoadColors();
 }
 

@@ -51,7 +51,10 @@ public:
 
     void WndProc(platform::TMessage& Message) override;
 
+    // At 96 DPI; the box, its glyph and the caption's inset grow with the form's scale.
     static constexpr int ButtonWidth = 46;
+    int ScaledButtonWidth() const { return Scaled(ButtonWidth); }
+    float Scale() const { return FScale; }
 
 protected:
     void Paint(HDC DC) override;
@@ -60,10 +63,12 @@ protected:
     void MouseUp(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y) override;
     void MouseMove(platform::TShiftState Shift, int X, int Y) override;
     void MouseCaptureLost() override;
+    void ScaleChanged(float Scaling) override;
     // The form whose title bar this is, or null.
     platform::TWinControl* HostWindow() const;
 
 private:
+    int Scaled(int Value) const;
     bool HasButton(TTitleBarButton Button) const;
     const TCustomTitleBar* Bar() const;
     void DrawButton(HDC DC, TTitleBarButton Button, const FXTitleBarColors& Colors);
@@ -72,6 +77,7 @@ private:
     TTitleBarButton FHot = TTitleBarButton::None;
     TTitleBarButton FPressed = TTitleBarButton::None;
     int FCustomButtons = 0;
+    float FScale = 1.0f;
 };
 
 class FXTitleBarPanel : public TCustomTitleBarPanel, public IFXControl, public IFXComponent {

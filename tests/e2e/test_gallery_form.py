@@ -1,7 +1,7 @@
 """The gallery's toolkit form in a window of its own, light and dark: its title bar in the
 theme's colours with the caption and the close box, the smoke that dims the whole window and
-clears again, and real input with no window manager: dragged by its title bar it moves, and
-both the close box and Alt+F4 close it."""
+clears again, and real input with no window manager: dragged by its title bar it moves,
+both the close box and Alt+F4 close it, and Alt+Space opens its window menu."""
 
 import os
 import queue
@@ -172,6 +172,22 @@ class FormPage(ColourCase):
             window = form.session.display.find_window(TITLE)
             form.xdotool("windowfocus", window, "key", "alt+F4")
             self.assertTrue(form.closed(), "Alt+F4 closes the form")
+            time.sleep(0.5)
+            self.assertFalse(form.visible(), "the window is gone")
+
+    def test_alt_space_opens_the_window_menu_whose_close_closes(self):
+        with FormWindow(True) as form:
+            time.sleep(6)
+            window = form.session.display.find_window(TITLE)
+            form.xdotool("windowfocus", window, "key", "alt+space")
+            time.sleep(1)
+            path = form.shot("-menu")
+            # The menu is drawn in the system's light colours, below the title bar's left.
+            below = form.at(path, 20, 32 + 8)
+            self.assertGreater(min(below), 150, f"a window menu below the title bar: {below}")
+            self.assertColour(form.at(path, 300, 250), CONTENT[True], "the form beside it")
+            form.xdotool("key", "c")
+            self.assertTrue(form.closed(), "its Close closes the form")
             time.sleep(0.5)
             self.assertFalse(form.visible(), "the window is gone")
 

@@ -190,6 +190,26 @@ TEST_F(Dialogs, StandardButtonSetsAnswerByClickKeyAndClose) {
     EXPECT_EQ(Dialog.Execute(), 7);
 }
 
+TEST_F(Dialogs, ButtonsWriteInTheThemesFormFont) {
+    const std::wstring Face = ThemeManager->GetFormFont();
+    const int Height = ThemeManager->GetFormFontHeight();
+    ThemeManager->SetFormFont(L"Liberation Serif");
+    ThemeManager->SetFormFontHeight(-17);
+    FXModalDialog Dialog;
+    std::wstring Seen;
+    int SeenHeight = 0;
+    TAnswer Answer(Dialog, [&](FXDialogComponentForm&) {
+        Seen = Dialog.Buttons().at(0)->TextFont().GetName();
+        SeenHeight = Dialog.Buttons().at(0)->TextFont().GetHeight();
+        Click(Dialog, 0);
+    });
+    Dialog.Execute();
+    ThemeManager->SetFormFont(Face);
+    ThemeManager->SetFormFontHeight(Height);
+    EXPECT_EQ(Seen, L"Liberation Serif");
+    EXPECT_EQ(SeenHeight, -17);
+}
+
 TEST_F(Dialogs, NoAndCancelHighlightNothingAndLabelsFollowTheSetOrder) {
     FXForm* Parent = NewParent();
     FXModalDialog Dialog(Parent);

@@ -28,8 +28,11 @@ TUnixName WineUnixName() {
 
 // Starts a Unix tool of Wine's host on Windows paths. Wine does not let a
 // Windows process wait for a Unix one: callers poll for the tool's effect.
+// Started through Wine's start program, never from this process: once this
+// process has started a Unix program, Wine here may see a screen of 0 x 0
+// pixels, and every window made later shrinks to the smallest window size.
 void RunHostTool(const wchar_t* tool, std::initializer_list<fs::path> paths) {
-    std::wstring command = tool;
+    std::wstring command = L"start.exe /unix " + std::wstring(tool);
     for (const fs::path& path : paths) {
         char* name = WineUnixName()(fs::absolute(path).c_str());
         command += L" \"";
@@ -53,7 +56,7 @@ void RunHostTool(const wchar_t* tool, std::initializer_list<fs::path> paths) {
 bool PlantDirectoryLink(const fs::path& link, const fs::path& target) {
     if (!WineUnixName())
         return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
-    RunHostTool(L"Z:\\bin\\ln -s", {target, link});
+    RunHostTool(L"/bin/ln -s", {target, link});
     for (int i = 0; i < 500; ++i, Sleep(10)) {
         const DWORD attributes = GetFileAttributesW(link.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES)
@@ -90,7 +93,7 @@ protected:
         if (WineUnixName()) {
             if (!fs::exists(FRoot))
                 return;
-            RunHostTool(L"Z:\\bin\\rm -rf", {FRoot});
+            RunHostTool(L"/bin/rm -rf", {FRoot});
             for (int i = 0; i < 1000 && fs::exists(FRoot); ++i)
                 Sleep(10);
             return;
@@ -233,7 +236,7 @@ TEST_F(FolderDelete, DoesNotFollowAFolderSwappedForALinkAfterTheListing) {
     std::ofstream(script) << SwapScript;
     const fs::path result = FRoot / L"swapped";
     const fs::path ready = FRoot / L"swapped.ready";
-    RunHostTool(L"Z:\\usr\\bin\\python3",
+    RunHostTool(L"/usr/bin/python3",
                 {script, big[0], big[1], outside, FRoot / L"moved away", result});
     ASSERT_TRUE(WaitFor(ready));
 

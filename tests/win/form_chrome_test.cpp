@@ -224,7 +224,8 @@ TEST_F(FormChrome, ARefusedMoveLeavesTheWindowInPlaceWithoutEvents) {
 // Wall-clock bounds: run alone, away from the other tests' load.
 using FormChromeTiming = FormChrome;
 
-TEST_F(FormChromeTiming, CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchangedBackground) {
+TEST_F(FormChromeTiming,
+       CrossFadeRunsEightStepsOfTwentyFiveMsAndIsSkippedForAnUnchangedBackground) {
     FXForm* Form = NewForm();
     auto* Probe = Create<TProbe>(Form);
     Probe->SetParent(Form);
@@ -443,22 +444,77 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     EXPECT_FALSE(Form->GetVisible());
 }
 
-TEST_F(FormChrome, AltSpaceOpensTheWindowMenu) {
+TEST_F(FormChrome, AShownFormIsKeptOnTheWorkArea) {
+    RECT Work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);
+    const int WorkW = Work.right - Work.left, WorkH = Work.bottom - Work.top;
+    const struct {
+        const char* Name;
+        TRect Asked;
+        TPoint Expected;
+    } Cases[] = {
+        {"inside", TRect::Bounds(60, 60, 400, 300), {60, 60}},
+        {"past the right and bottom",
+         TRect::Bounds(Work.right - 100, Work.bottom - 50, 400, 300),
+         {Work.right - 400, Work.bottom - 300}},
+        {"past the left and top",
+         TRect::Bounds(Work.left - 80, Work.top - 40, 400, 300),
+         {Work.left, Work.top}},
+        {"larger than the work area",
+         TRect::Bounds(Work.left + 50, Work.top + 50, WorkW + 10, WorkH + 10),
+         {Work.left, Work.top}},
+    };
+    for (const auto& C : Cases) {
+        FXForm* Form = NewForm();
+        Form->SetBoundsRect(C.Asked);
+        ShowAndSettle(Form);
+        RECT R;
+        GetWindowRect(Form->Handle(), &R);
+        EXPECT_EQ(R.left, C.Expected.X) << C.Name;
+        EXPECT_EQ(R.top, C.Expected.Y) << C.Name;
+        EXPECT_EQ(R.right - R.left, C.Asked.Width()) << C.Name << ": the size stays";
+        Owner->FreeComponent(Form);
+    }
+}
+
+TEST_F(FormChrome, AltSpaceOpensTheFormsOwnWindowMenuAndItsCloseCloses) {
     FXForm* Form = NewForm();
     ShowAndSettle(Form);
     HWND Wnd = Form->Handle();
     SetForegroundWindow(Wnd);
-    bool MenuSeen = false;
+    bool Closed = false;
+    Form->OnClose = [&](platform::TPersistent*, platform::TCloseAction&) { Closed = true; };
+    std::vector<UINT> Items;
+    RECT MenuRect{};
     auto* Timer = Create<platform::TTimer>(Owner.get());
     Timer->SetInterval(150);
     Timer->OnTimer = [&](platform::TPersistent*) {
         Timer->SetEnabled(false);
         HWND Menu = FindWindowW(L"#32768", nullptr);
-        MenuSeen = Menu && IsWindowVisible(Menu);
-        EndMenu();
+        if (!Menu || !IsWindowVisible(Menu))
+            return;
+        GetWindowRect(Menu, &MenuRect);
+        auto* Handle = reinterpret_cast<HMENU>(SendMessageW(Menu, MN_GETHMENU, 0, 0));
+        for (int I = 0; I < GetMenuItemCount(Handle); ++I)
+            Items.push_back(GetMenuItemID(Handle, I));
+        // Up from no selection reaches the last item, Close.
+        PostMessageW(Wnd, WM_KEYDOWN, VK_UP, 0);
+        PostMessageW(Wnd, WM_KEYDOWN, VK_RETURN, 0);
     };
     // What Alt+Space becomes once translated.
     SendMessageW(Wnd, WM_SYSCHAR, VK_SPACE, 1 << 29);
-    PumpUntil([&] { return !Timer->GetEnabled(); }, 2000);
-    EXPECT_TRUE(MenuSeen);
+    PumpUntil([&] { return Closed; }, 3000);
+    const std::vector<UINT> Sizeable{SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+    EXPECT_EQ(Items, Sizeable);
+    EXPECT_EQ(MenuRect.left, Form->GetLeft()) << "at the title bar's left";
+    EXPECT_EQ(MenuRect.top, Form->GetTop() + Form->GetTitlebarHeight());
+    EXPECT_TRUE(Closed);
+
+    // A dialog-like form: no size box, no minimise or maximise.
+    FXForm* Fixed = NewForm();
+    Fixed->SetBorderStyle(platform::TFormBorderStyle::bsSingle);
+    Fixed->SetBorderIcons(platform::biSystemMenu);
+    EXPECT_EQ(Fixed->WindowMenuCommands(), (std::vector<UINT>{SC_MOVE, 0, SC_CLOSE}));
+    Fixed->SetBorderIcons(0);
+    EXPECT_TRUE(Fixed->WindowMenuCommands().empty());
 }

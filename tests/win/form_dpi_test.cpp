@@ -67,7 +67,10 @@ TEST(FormDpi, AWizardSizedFormAndItsTextGrowWithTheDpi) {
         EXPECT_EQ(Client.bottom, 692);
     }
     EXPECT_EQ(Form->GetTitlebarHeight(), MulDiv(32, Dpi, 96));
-    EXPECT_EQ(Form->TitleBarControl()->GetHeight(), Form->GetTitlebarHeight());
+    TCustomTitleBarPanel* Bar = Form->TitleBarControl();
+    EXPECT_EQ(Bar->GetHeight(), Form->GetTitlebarHeight());
+    EXPECT_EQ(Bar->GetFont().GetHeight(), MulDiv(-12, Dpi, 96)) << "the caption's font";
+    EXPECT_EQ(Bar->ButtonRect(TTitleBarButton::Close).Width(), MulDiv(46, Dpi, 96));
     EXPECT_EQ(Text->GetLeft(), MulDiv(20, Dpi, 96));
     const SIZE Extent = TextExtent(*Text, Words);
     EXPECT_GE(Text->GetWidth(), Extent.cx) << "the text is not cut off";
@@ -108,6 +111,8 @@ TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {
     const int Dpi = Form->GetPixelsPerInch();
     const int Bar = Form->GetTitlebarHeight(), Left = Text->GetLeft();
     const int Font = Text->TextFont().GetHeight();
+    const int CaptionFont = Form->TitleBarControl()->GetFont().GetHeight();
+    const int CloseBox = Form->TitleBarControl()->ButtonRect(TTitleBarButton::Close).Width();
     const int NewDpi = Dpi * 2;
     RECT Suggested{40, 40, 40 + Form->GetWidth() * 2, 40 + Form->GetHeight() * 2};
     SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(NewDpi, NewDpi),
@@ -115,6 +120,8 @@ TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {
     EXPECT_EQ(Form->GetPixelsPerInch(), NewDpi);
     EXPECT_EQ(Form->GetTitlebarHeight(), Bar * 2);
     EXPECT_EQ(Form->TitleBarControl()->GetHeight(), Bar * 2);
+    EXPECT_EQ(Form->TitleBarControl()->GetFont().GetHeight(), CaptionFont * 2);
+    EXPECT_EQ(Form->TitleBarControl()->ButtonRect(TTitleBarButton::Close).Width(), CloseBox * 2);
     EXPECT_EQ(Text->GetLeft(), Left * 2);
     EXPECT_EQ(Text->TextFont().GetHeight(), Font * 2);
     RECT Client;
