@@ -7,6 +7,7 @@
 #include "toolkit/popup_menu.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
@@ -102,22 +103,10 @@ bool DarkTheme() {
     return ThemeManager && ThemeManager->GetDarkTheme();
 }
 
-class TSelectFont {
-public:
-    TSelectFont(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font)) {}
-    ~TSelectFont() { SelectObject(FDC, FOld); }
-    TSelectFont(const TSelectFont&) = delete;
-    TSelectFont& operator=(const TSelectFont&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
-
 int TextWidth(HDC DC, HFONT Font, const std::wstring& Text) {
     if (Text.empty())
         return 0;
-    TSelectFont Selected(DC, Font);
+    const tesk::TSelectObject Selected(DC, Font);
     SIZE S{};
     GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &S);
     return S.cx;
@@ -437,14 +426,21 @@ void FXPopupComponent::ShowAt(TPoint Point, bool Submenu) {
         FGlassBlur->SetBounds(0, 0, Size.cx, Size.cy);
     if (Root == this)
         Root->ChainOpened();
-    StartOpening(Place, Size);
     // The picture behind is taken while the window is still hidden, at every opening, and
-    // painted with the window at its place.
-    FGlassBlur->CaptureBehind(TRect::Bounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy));
+    // painted with the window at its first frame's place.
+    StartOpening(Place, Size, [&] {
+        std::vector<HWND> Levels;
+        for (FXPopupComponent* Level = FParentPopup; Level; Level = Level->FParentPopup)
+            if (Level->FForm && Level->FForm->HandleAllocated())
+                Levels.push_back(Level->FForm->Handle());
+        FGlassBlur->CaptureBehind(TRect::Bounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy),
+                                  Levels);
+    });
     FForm->ShowInactive();
 }
 
-void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal) {
+void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal,
+                                    const std::function<void()>& Placed) {
     StopOpening();
     const FXOpeningPlan Plan = OpeningPlan(FAnimType, Normal);
     const int Bottom = Place.TopLeft.Y + Normal.cy;
@@ -466,9 +462,11 @@ void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal) 
         FForm->SetBounds(Place.TopLeft.X, Place.TopLeft.Y, Normal.cx, Normal.cy);
         if (FGlassBlur && FGlassBlur->GetTop() != 0)
             FGlassBlur->SetBounds(0, 0, Normal.cx, Normal.cy);
+        Placed();
         return;
     }
     Apply(Plan.StartValue);
+    Placed();
     auto Anim = std::make_unique<TIntAni>(false, TAniKind::akIn, TAniFunctionKind::afkQuadratic,
                                           Plan.StartValue, Plan.EndValue - Plan.StartValue, nullptr,
                                           nullptr);
@@ -722,7 +720,7 @@ void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
         platform::TFont& Caption = Item->FDefault ? Bold : FFont;
         const int TextW = TextWidth(DC, Caption.GetHandle(), Item->FText);
         if (Canvas) {
-            TSelectFont Selected(DC, Caption.GetHandle());
+            const tesk::TSelectObject Selected(DC, Caption.GetHandle());
             ::SetTextColor(DC, ColorToRGB(Ink));
             DrawTextRect(DC, {X, Y, X + TextW + 1, Y + MenuItemHeight}, Item->FText,
                          FXTextFlags{FXTextFlag::Left, FXTextFlag::VerticalCenter});
@@ -731,7 +729,7 @@ void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
         if (!Sub) {
             ShortcutW = TextWidth(DC, Small.GetHandle(), Item->FShortCut);
             if (Canvas && ShortcutW > 0) {
-                TSelectFont Selected(DC, Small.GetHandle());
+                const tesk::TSelectObject Selected(DC, Small.GetHandle());
                 ::SetTextColor(DC, ColorToRGB(Ink));
                 DrawTextRect(DC, {Width - 20 - ShortcutW - 1, Y, Width - 20, Y + MenuItemHeight},
                              Item->FShortCut,
@@ -954,9 +952,9 @@ void FXPopupSurface::SetFlat(bool Value) {
     SetVersion(Value ? FXBlurVersion::None : FXBlurVersion::Screenshot);
 }
 
-void FXPopupSurface::CaptureBehind(const TRect& Area) {
+void FXPopupSurface::CaptureBehind(const TRect& Area, const std::vector<HWND>& Levels) {
     FBehind = Area.IsEmpty() ? TPixelImage() : CaptureScreenPixels(Area);
-    SyncroniseArea(Area);
+    SyncroniseArea(Area, Levels);
 }
 
 TColor FXPopupSurface::BehindPixel(int X, int Y) const {

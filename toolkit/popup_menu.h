@@ -208,7 +208,9 @@ private:
     friend class FXPopupMenu;
     void CreateLevelWindow();
     void ThemeBlur();
-    void StartOpening(const FXMenuPlacement& Place, TSize Normal);
+    // Places the first frame, runs Placed, then starts the animation.
+    void StartOpening(const FXMenuPlacement& Place, TSize Normal,
+                      const std::function<void()>& Placed);
     void StopOpening();
     void FreeWindow();
     void SetHover(int Index);
@@ -302,8 +304,9 @@ class FXPopupSurface : public FXBlurMaterial {
 public:
     FXPopupSurface(platform::TComponent* AOwner, FXPopupComponent* ALevel);
     // Takes what lies on the screen under Area (screen coordinates), where the hidden window
-    // is about to show, and repaints.
-    void CaptureBehind(const TRect& Area);
+    // is about to show, and repaints. The open levels of the chain it may overlap (Levels)
+    // show in its picture, as any other window would.
+    void CaptureBehind(const TRect& Area, const std::vector<HWND>& Levels);
     // The picture behind at a point of the surface (black when there is none).
     TColor BehindPixel(int X, int Y) const;
     void SetFlat(bool Value);
