@@ -152,8 +152,9 @@ TPixelImage PlaceWallpaper(const std::wstring& Path, const TRect& Desktop) {
     return ToPixels(Target);
 }
 
-// The screen's pixels in Area; any thread may call it.
-TPixelImage CaptureScreen(const TRect& Area) {
+} // namespace
+
+TPixelImage CaptureScreenPixels(const TRect& Area) {
     if (Area.IsEmpty())
         return {};
     BITMAPINFO Info{};
@@ -185,6 +186,8 @@ TPixelImage CaptureScreen(const TRect& Area) {
     return Image;
 }
 
+namespace {
+
 // The desktop's wallpaper: the window that shows it, else the picture the settings name,
 // else the screen. Empty when none of them can be had.
 TPixelImage DesktopWallpaper(bool HaveTranscoded, const TRect& Desktop) {
@@ -198,27 +201,31 @@ TPixelImage DesktopWallpaper(bool HaveTranscoded, const TRect& Desktop) {
         }
     TPixelImage Image = PlaceWallpaper(DesktopWallpaperPath(), Desktop);
     if (Image.Empty())
-        Image = CaptureScreen(Desktop);
+        Image = CaptureScreenPixels(Desktop);
     return Image;
 }
 
 // Puts the wallpaper where the excluded windows are, so no window blurs a picture of itself.
+// Shot lies at Origin on the screen, the wallpaper at WallpaperOrigin.
 void HideWindows(TPixelImage& Shot, const TPoint& Origin, const std::vector<TRect>& Excluded,
-                 const TPixelImage* Wallpaper) {
+                 const TPixelImage* Wallpaper, const TPoint& WallpaperOrigin) {
     for (const TRect& Window : Excluded) {
         const TRect Local = Window.Offset(-Origin.X, -Origin.Y);
         if (Wallpaper && !Wallpaper->Empty()) {
-            Shot.CopyArea(*Wallpaper, Local);
+            Shot.CopyArea(*Wallpaper, Local,
+                          {Origin.X - WallpaperOrigin.X, Origin.Y - WallpaperOrigin.Y});
             continue;
         }
         Shot.FillArea(Local, PixelOf(GetSysColor(COLOR_DESKTOP)));
     }
 }
 
-TPixelImage BlurredScreen(const TRect& Desktop, const std::vector<TRect>& Excluded,
-                          const TPixelImage* Wallpaper, std::atomic<DWORD>& BlurThread) {
-    TPixelImage Shot = CaptureScreen(Desktop);
-    HideWindows(Shot, Desktop.TopLeft(), Excluded, Wallpaper);
+// The blurred screen in Area; the wallpaper covers the whole desktop.
+TPixelImage BlurredScreen(const TRect& Area, const TRect& Desktop,
+                          const std::vector<TRect>& Excluded, const TPixelImage* Wallpaper,
+                          std::atomic<DWORD>& BlurThread) {
+    TPixelImage Shot = CaptureScreenPixels(Area);
+    HideWindows(Shot, Area.TopLeft(), Excluded, Wallpaper, Desktop.TopLeft());
     BlurThread = GetCurrentThreadId();
     FastBlurPixels(Shot, ScreenshotRadius, ScreenshotDownscale);
     return Shot;
@@ -286,8 +293,9 @@ void FXBlurImages::BuildScreenshot(const std::vector<TRect>& Excluded) {
     FState.Build(
         [&] {
             const TRect Desktop = DesktopRect();
-            FromPixels(BlurredScreen(Desktop, Excluded, FPlainPixels.get(), FLastBlurThread),
-                       FScreenshot);
+            FromPixels(
+                BlurredScreen(Desktop, Desktop, Excluded, FPlainPixels.get(), FLastBlurThread),
+                FScreenshot);
             FOrigin = Desktop.TopLeft();
         },
         TBlurClock::now());
@@ -330,6 +338,42 @@ bool FXBlurImages::Synchronise(FXBlurVersion Version, const std::vector<TRect>& 
     return false;
 }
 
+void FXBlurImages::RefreshScreenshotArea(const TRect& Area, const std::vector<TRect>& Excluded) {
+    // A background build taken after this would put back an older picture of Area.
+    if (WorkerRunning()) {
+        while (!FWorkerDone.load(std::memory_order_acquire))
+            Sleep(1);
+        AdoptWorkerResult();
+    }
+    const TRect Desktop = DesktopRect();
+    if (FScreenshot.GetEmpty() || !FPlainPixels || FOrigin != Desktop.TopLeft() ||
+        FScreenshot.GetWidth() != Desktop.Width() || FScreenshot.GetHeight() != Desktop.Height()) {
+        BuildScreenshot(Excluded);
+        return;
+    }
+    const TRect Local = Area.Offset(-Desktop.Left, -Desktop.Top);
+    const TRect Bounds{0, 0, Desktop.Width(), Desktop.Height()};
+    const TRect Patch = BlurPatchArea(Local, Bounds, ScreenshotRadius, ScreenshotDownscale);
+    TRect Inner;
+    if (Patch.IsEmpty() || !platform::IntersectRect(Inner, Local, Bounds))
+        return;
+    FState.Build(
+        [&] {
+            const TPixelImage Piece =
+                BlurredScreen(Patch.Offset(Desktop.Left, Desktop.Top), Desktop, Excluded,
+                              FPlainPixels.get(), FLastBlurThread);
+            if (Piece.Empty())
+                return;
+            FScreenshot.SetPixelFormat(platform::TPixelFormat::pf32bit);
+            for (int Y = Inner.Top; Y < Inner.Bottom; ++Y)
+                std::memcpy(FScreenshot.ScanLine(Y) + std::size_t(Inner.Left) * 4,
+                            &Piece.Pixels[std::size_t(Y - Patch.Top) * Piece.Width + Inner.Left -
+                                          Patch.Left],
+                            std::size_t(Inner.Width()) * 4);
+        },
+        FState.BuildTime().value_or(TBlurClock::now()));
+}
+
 bool FXBlurImages::Poll(FXBlurVersion Version, const std::vector<TRect>& Excluded) {
     if (AdoptWorkerResult())
         return true;
@@ -345,7 +389,7 @@ bool FXBlurImages::Poll(FXBlurVersion Version, const std::vector<TRect>& Exclude
 void FXBlurImages::StartScreenshotWorker(const std::vector<TRect>& Excluded) {
     FWorkerDone = false;
     FWorker = std::thread([this, Excluded, Wallpaper = FPlainPixels, Desktop = DesktopRect()] {
-        FWorkerResult = BlurredScreen(Desktop, Excluded, Wallpaper.get(), FLastBlurThread);
+        FWorkerResult = BlurredScreen(Desktop, Desktop, Excluded, Wallpaper.get(), FLastBlurThread);
         FWorkerOrigin = Desktop.TopLeft();
         FWorkerDone.store(true, std::memory_order_release);
     });

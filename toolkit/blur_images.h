@@ -21,6 +21,10 @@ enum class FXBlurVersion { WallpaperBlurred, Wallpaper, Screenshot, None };
 // name; an empty path and size -1 when there is none.
 TWallpaperStamp CurrentWallpaperStamp();
 
+// The screen's pixels in Area (screen coordinates), opaque; empty when they cannot be read.
+// Any thread may call it.
+TPixelImage CaptureScreenPixels(const TRect& Area);
+
 class FXBlurImages {
 public:
     static FXBlurImages& Shared();
@@ -41,6 +45,9 @@ public:
     // Rebuilds the wallpaper images when the wallpaper changed, the screenshot when it is
     // missing or two seconds old. True when an image was rebuilt.
     bool Synchronise(FXBlurVersion Version, const std::vector<TRect>& Excluded);
+    // Takes the screenshot anew under Area (screen coordinates) alone, as a whole rebuild would
+    // give it there; a whole rebuild when there is no screenshot of this desktop yet.
+    void RefreshScreenshotArea(const TRect& Area, const std::vector<TRect>& Excluded);
     // For a timer's frequent calls: takes a finished background build, and at most once per
     // two seconds looks for a changed wallpaper or starts a background build of a stale
     // screenshot. True when an image changed.

@@ -25,13 +25,14 @@ bool DarkTheme() {
 
 } // namespace
 
-std::vector<TRect> BlurHostWindows() {
+std::vector<TRect> BlurHostWindows(const std::vector<HWND>& Kept) {
     std::vector<HWND> Hosts;
     for (FXBlurMaterial* Control : LiveControls())
         if (Control->GetVersion() == FXBlurVersion::Screenshot && Control->HandleAllocated())
             if (HWND Root = GetAncestor(Control->Handle(), GA_ROOT);
                 Root && IsWindowVisible(Root) &&
-                std::find(Hosts.begin(), Hosts.end(), Root) == Hosts.end())
+                std::find(Hosts.begin(), Hosts.end(), Root) == Hosts.end() &&
+                std::find(Kept.begin(), Kept.end(), Root) == Kept.end())
                 Hosts.push_back(Root);
     std::vector<TRect> Result;
     for (HWND Host : Hosts)
@@ -111,6 +112,15 @@ void FXBlurMaterial::SetCustomColors(FXColorSets* Value) {
 
 void FXBlurMaterial::SyncroniseImage() {
     FXBlurImages::Shared().Synchronise(FVersion, BlurHostWindows());
+    Redraw();
+}
+
+void FXBlurMaterial::SyncroniseArea(const TRect& ScreenArea, const std::vector<HWND>& Kept) {
+    if (FVersion != FXBlurVersion::Screenshot) {
+        SyncroniseImage();
+        return;
+    }
+    FXBlurImages::Shared().RefreshScreenshotArea(ScreenArea, BlurHostWindows(Kept));
     Redraw();
 }
 

@@ -38,6 +38,10 @@ public:
     // Rebuilds the shared image of the version when it is stale, then redraws.
     void SyncroniseImage();
     void RebuildImage();
+    // For a control about to show over ScreenArea (screen coordinates): the screenshot is
+    // taken anew there at once; the other versions synchronise. Then redraws. Kept: windows
+    // that stay in the picture though they show a screenshot (those the control lies over).
+    void SyncroniseArea(const TRect& ScreenArea, const std::vector<HWND>& Kept = {});
     TColor Background() override { return FDrawColors->GetBackGround(); }
     const FXColorSet& DrawColors() const { return *FDrawColors; }
     bool TimerEnabled() const { return Tick->GetEnabled(); }
@@ -70,7 +74,8 @@ private:
     TPoint FPaintedAt{INT_MIN, INT_MIN};
 };
 
-// The screen rectangles of the windows that hold blur controls showing the screenshot.
-std::vector<TRect> BlurHostWindows();
+// The screen rectangles of the windows that hold blur controls showing the screenshot, but
+// for those in Kept.
+std::vector<TRect> BlurHostWindows(const std::vector<HWND>& Kept = {});
 
 } // namespace quill

@@ -9,14 +9,16 @@ TPixelImage::TPixelImage(int AWidth, int AHeight, std::uint32_t Fill)
     : Width(std::max(AWidth, 0)), Height(std::max(AHeight, 0)),
       Pixels(std::size_t(Width) * Height, Fill) {}
 
-void TPixelImage::CopyArea(const TPixelImage& Source, const TRect& Area) {
-    const int Left = std::max(Area.Left, 0), Top = std::max(Area.Top, 0);
-    const int Right = std::min({Area.Right, Width, Source.Width});
-    const int Bottom = std::min({Area.Bottom, Height, Source.Height});
+void TPixelImage::CopyArea(const TPixelImage& Source, const TRect& Area, TPoint SourceOffset) {
+    const int Left = std::max({Area.Left, 0, -SourceOffset.X});
+    const int Top = std::max({Area.Top, 0, -SourceOffset.Y});
+    const int Right = std::min({Area.Right, Width, Source.Width - SourceOffset.X});
+    const int Bottom = std::min({Area.Bottom, Height, Source.Height - SourceOffset.Y});
     if (Right <= Left)
         return;
     for (int Y = Top; Y < Bottom; ++Y) {
-        const std::uint32_t* From = &Source.Pixels[std::size_t(Y) * Source.Width + Left];
+        const std::uint32_t* From =
+            &Source.Pixels[std::size_t(Y + SourceOffset.Y) * Source.Width + Left + SourceOffset.X];
         std::copy(From, From + (Right - Left), &At(Left, Y));
     }
 }
@@ -145,6 +147,22 @@ void FastBlurPixels(TPixelImage& Image, double Radius, int Downscale) {
     std::vector<float> Small = Shrink(Image, SmallWidth, SmallHeight);
     BlurPlanes(Small, SmallWidth, SmallHeight, Radius);
     Stretch(Small, SmallWidth, SmallHeight, Image);
+}
+
+TRect BlurPatchArea(const TRect& Wanted, const TRect& Bounds, double Radius, int Downscale) {
+    TRect Area;
+    if (!platform::IntersectRect(Area, Wanted, Bounds))
+        return {};
+    const int Factor = std::max(Downscale, 1);
+    // The kernel's half width and one more small pixel for the stretch, in whole pixels.
+    const int Reach = (static_cast<int>(GaussianKernel(Radius).size() / 2) + 2) * Factor;
+    auto Down = [&](int V) { return Bounds.Left + (V - Bounds.Left) / Factor * Factor; };
+    auto DownY = [&](int V) { return Bounds.Top + (V - Bounds.Top) / Factor * Factor; };
+    TRect Patch{Down(std::max(Area.Left - Reach, Bounds.Left)),
+                DownY(std::max(Area.Top - Reach, Bounds.Top)),
+                std::min(Down(Area.Right + Reach + Factor - 1), Bounds.Right),
+                std::min(DownY(Area.Bottom + Reach + Factor - 1), Bounds.Bottom)};
+    return Patch;
 }
 
 std::uint8_t TintAlpha(int Opacity) {

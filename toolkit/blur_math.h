@@ -26,14 +26,19 @@ struct TPixelImage {
     bool Empty() const { return Width <= 0 || Height <= 0; }
     std::uint32_t At(int X, int Y) const { return Pixels[std::size_t(Y) * Width + X]; }
     std::uint32_t& At(int X, int Y) { return Pixels[std::size_t(Y) * Width + X]; }
-    // Copies Source's pixels into Area (clipped to both images), from the same place of Source.
-    void CopyArea(const TPixelImage& Source, const TRect& Area);
+    // Copies Source's pixels into Area (clipped to both images), from the same place of Source
+    // moved by SourceOffset.
+    void CopyArea(const TPixelImage& Source, const TRect& Area, TPoint SourceOffset = {});
     void FillArea(const TRect& Area, std::uint32_t Pixel);
 };
 
 // Shrinks the image Downscale times (each small pixel the mean of its block), blurs that with
 // the Gaussian kernel of Radius and stretches it back bilinearly. Pixels come out opaque.
 void FastBlurPixels(TPixelImage& Image, double Radius, int Downscale);
+
+// The part of an image of Bounds to blur again so that Area comes out as the blur of the
+// whole image gives it: Area grown by the blur's reach and aligned to its blocks.
+TRect BlurPatchArea(const TRect& Area, const TRect& Bounds, double Radius, int Downscale);
 
 // The alpha of the tint for an opacity setting: the whole value, clamped to a byte.
 std::uint8_t TintAlpha(int Opacity);

@@ -7,6 +7,7 @@
 #include "toolkit/popup_menu.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/graphics.h"
 #include "toolkit/theme_manager.h"
@@ -102,22 +103,10 @@ bool DarkTheme() {
     return ThemeManager && ThemeManager->GetDarkTheme();
 }
 
-class TSelectFont {
-public:
-    TSelectFont(HDC DC, HFONT Font) : FDC(DC), FOld(SelectObject(DC, Font)) {}
-    ~TSelectFont() { SelectObject(FDC, FOld); }
-    TSelectFont(const TSelectFont&) = delete;
-    TSelectFont& operator=(const TSelectFont&) = delete;
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
-
 int TextWidth(HDC DC, HFONT Font, const std::wstring& Text) {
     if (Text.empty())
         return 0;
-    TSelectFont Selected(DC, Font);
+    const tesk::TSelectObject Selected(DC, Font);
     SIZE S{};
     GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &S);
     return S.cx;
@@ -318,8 +307,14 @@ void FXPopupComponent::CreateLevelWindow() {
     FGlassBlur = platform::Create<FXPopupSurface>(FForm, this);
     FGlassBlur->SetParent(FForm);
     FGlassBlur->SetBounds(0, 0, MenuMinWidth, 0);
+    ThemeBlur();
     NormalWidth = 0;
     NormalHeight = 0;
+}
+
+// The blur takes the root's custom colours, and re-themes (so repaints) with them.
+void FXPopupComponent::ThemeBlur() {
+    FGlassBlur->SetCustomColors((FParentMenu ? FParentMenu : this)->FCustomColors.get());
 }
 
 void FXPopupComponent::FreeWindow() {
@@ -396,7 +391,7 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
         FIconFont.SetName(ThemeManager->GetIconFont());
     }
     if (FGlassBlur && !IsLoading())
-        FGlassBlur->Redraw();
+        ThemeBlur();
     if (IsOpen() && UpdateChildren)
         for (FXPopupItem* Item : FItems->List())
             Item->UpdateTheme(true);
@@ -429,18 +424,23 @@ void FXPopupComponent::ShowAt(TPoint Point, bool Submenu) {
     }
     if (FGlassBlur->GetWidth() != Size.cx || FGlassBlur->GetHeight() != Size.cy)
         FGlassBlur->SetBounds(0, 0, Size.cx, Size.cy);
-    // The picture behind is taken while the window is still hidden, at every opening.
-    FGlassBlur->CaptureBehind(TRect::Bounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy));
-    FGlassBlur->Redraw();
     if (Root == this)
         Root->ChainOpened();
-    // The window is placed once, at the opening's first frame: each resize of a layered
-    // window costs a new surface.
-    StartOpening(Place, Size);
+    // The picture behind is taken while the window is still hidden, at every opening, and
+    // painted with the window at its first frame's place.
+    StartOpening(Place, Size, [&] {
+        std::vector<HWND> Levels;
+        for (FXPopupComponent* Level = FParentPopup; Level; Level = Level->FParentPopup)
+            if (Level->FForm && Level->FForm->HandleAllocated())
+                Levels.push_back(Level->FForm->Handle());
+        FGlassBlur->CaptureBehind(TRect::Bounds(Place.TopLeft.X, Place.TopLeft.Y, Size.cx, Size.cy),
+                                  Levels);
+    });
     FForm->ShowInactive();
 }
 
-void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal) {
+void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal,
+                                    const std::function<void()>& Placed) {
     StopOpening();
     const FXOpeningPlan Plan = OpeningPlan(FAnimType, Normal);
     const int Bottom = Place.TopLeft.Y + Normal.cy;
@@ -452,13 +452,21 @@ void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal) 
         const int Top = Place.Upwards ? Bottom - S.cy : Place.TopLeft.Y;
         FForm->SetAlpha(OpeningAlpha(FAnimType, V));
         FForm->SetBounds(Place.TopLeft.X, Top, S.cx, S.cy);
+        // The surface keeps its place on the screen, so its picture of the screen stays
+        // where it belongs while the window grows upwards over it.
+        if (FGlassBlur && FGlassBlur->GetTop() != Place.TopLeft.Y - Top)
+            FGlassBlur->SetBounds(0, Place.TopLeft.Y - Top, Normal.cx, Normal.cy);
     };
     if (!Plan.Animated) {
         FForm->SetAlpha(255);
         FForm->SetBounds(Place.TopLeft.X, Place.TopLeft.Y, Normal.cx, Normal.cy);
+        if (FGlassBlur && FGlassBlur->GetTop() != 0)
+            FGlassBlur->SetBounds(0, 0, Normal.cx, Normal.cy);
+        Placed();
         return;
     }
     Apply(Plan.StartValue);
+    Placed();
     auto Anim = std::make_unique<TIntAni>(false, TAniKind::akIn, TAniFunctionKind::afkQuadratic,
                                           Plan.StartValue, Plan.EndValue - Plan.StartValue, nullptr,
                                           nullptr);
@@ -712,7 +720,7 @@ void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
         platform::TFont& Caption = Item->FDefault ? Bold : FFont;
         const int TextW = TextWidth(DC, Caption.GetHandle(), Item->FText);
         if (Canvas) {
-            TSelectFont Selected(DC, Caption.GetHandle());
+            const tesk::TSelectObject Selected(DC, Caption.GetHandle());
             ::SetTextColor(DC, ColorToRGB(Ink));
             DrawTextRect(DC, {X, Y, X + TextW + 1, Y + MenuItemHeight}, Item->FText,
                          FXTextFlags{FXTextFlag::Left, FXTextFlag::VerticalCenter});
@@ -721,7 +729,7 @@ void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
         if (!Sub) {
             ShortcutW = TextWidth(DC, Small.GetHandle(), Item->FShortCut);
             if (Canvas && ShortcutW > 0) {
-                TSelectFont Selected(DC, Small.GetHandle());
+                const tesk::TSelectObject Selected(DC, Small.GetHandle());
                 ::SetTextColor(DC, ColorToRGB(Ink));
                 DrawTextRect(DC, {Width - 20 - ShortcutW - 1, Y, Width - 20, Y + MenuItemHeight},
                              Item->FShortCut,
@@ -933,113 +941,31 @@ void FXPopupWindow::WndProc(platform::TMessage& Message) {
 // ---- FXPopupSurface ----
 
 FXPopupSurface::FXPopupSurface(platform::TComponent* AOwner, FXPopupComponent* ALevel)
-    : FXWindowsControl(AOwner), FLevel(ALevel) {
+    : FXBlurMaterial(AOwner), FLevel(ALevel) {
+    SetVersion(FXBlurVersion::Screenshot);
+    SetRefreshMode(FXGlassRefreshMode::Manual);
     SetTransparent(false);
     SetTabStop(false);
 }
 
-namespace {
-
-HBITMAP NewDib24(TSize Size, std::uint8_t** Bits) {
-    BITMAPINFO Info{};
-    Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
-    Info.bmiHeader.biWidth = Size.cx;
-    Info.bmiHeader.biHeight = -Size.cy;
-    Info.bmiHeader.biPlanes = 1;
-    Info.bmiHeader.biBitCount = 24;
-    void* Pixels = nullptr;
-    HBITMAP Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Pixels, nullptr, 0);
-    if (Bits)
-        *Bits = static_cast<std::uint8_t*>(Pixels);
-    return Bitmap;
+void FXPopupSurface::SetFlat(bool Value) {
+    SetVersion(Value ? FXBlurVersion::None : FXBlurVersion::Screenshot);
 }
 
-int Stride24(int Width) {
-    return (Width * 3 + 3) & ~3;
-}
-
-// Copies Size pixels from a device context at From into a bitmap.
-bool CopyPixels(HBITMAP Dest, HDC Source, TPoint From, TSize Size) {
-    HDC DC = CreateCompatibleDC(Source);
-    HGDIOBJ Old = SelectObject(DC, Dest);
-    const bool Copied = BitBlt(DC, 0, 0, Size.cx, Size.cy, Source, From.X, From.Y, SRCCOPY) != 0;
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-    return Copied;
-}
-
-} // namespace
-
-void FXPopupSurface::CaptureBehind(const TRect& Area) {
-    FCaptured = false;
-    if (Area.IsEmpty())
-        return;
-    const TSize Size{Area.Width(), Area.Height()};
-    if (!FBehind || FCaptureSize != Size) {
-        FBehind.reset(NewDib24(Size, &FBehindBits));
-        FCapture.reset(NewDib24(Size, nullptr));
-        FCaptureSize = Size;
-        if (!FBehind || !FCapture) {
-            FBehind.reset();
-            FCapture.reset();
-            return;
-        }
-    }
-    HDC Screen = GetDC(nullptr);
-    const bool Copied = CopyPixels(FBehind.get(), Screen, Area.TopLeft(), Size);
-    ReleaseDC(nullptr, Screen);
-    if (!Copied)
-        return;
-    FCaptured = true;
-    if (FFlat)
-        return;
-    HDC Behind = CreateCompatibleDC(nullptr);
-    HGDIOBJ Old = SelectObject(Behind, FBehind.get());
-    CopyPixels(FCapture.get(), Behind, {0, 0}, Size);
-    SelectObject(Behind, Old);
-    DeleteDC(Behind);
-    GdiFlush();
-    FastBlur(FCapture.get(), 3, 8, false);
+void FXPopupSurface::CaptureBehind(const TRect& Area, const std::vector<HWND>& Levels) {
+    FBehind = Area.IsEmpty() ? TPixelImage() : CaptureScreenPixels(Area);
+    SyncroniseArea(Area, Levels);
 }
 
 TColor FXPopupSurface::BehindPixel(int X, int Y) const {
-    if (!FCaptured || X < 0 || Y < 0 || X >= FCaptureSize.cx || Y >= FCaptureSize.cy)
+    if (X < 0 || Y < 0 || X >= FBehind.Width || Y >= FBehind.Height)
         return 0;
-    GdiFlush();
-    const std::uint8_t* P = FBehindBits + Y * Stride24(FCaptureSize.cx) + X * 3;
-    return TColor(P[2]) | TColor(P[1]) << 8 | TColor(P[0]) << 16;
+    const std::uint32_t P = FBehind.At(X, Y);
+    return TColor(P >> 16 & 0xFF) | TColor(P & 0xFF00) | TColor(P & 0xFF) << 16;
 }
 
 TColor FXPopupSurface::Pixel(int X, int Y) {
     return GetPixel(FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
-}
-
-TColor FXPopupSurface::TintColor() const {
-    const FXColorSets* Custom =
-        FLevel->ParentMenu() ? FLevel->ParentMenu()->GetCustomColors() : FLevel->GetCustomColors();
-    // The tint of the blur: the custom background when enabled, else black or white.
-    if (Custom->GetEnabled())
-        return FLevel->Background();
-    return DarkTheme() ? TColor(0) : TColor(0xFFFFFF);
-}
-
-void FXPopupSurface::PaintTint(HDC DC) {
-    const bool Dark = DarkTheme();
-    const TColor Tint = TintColor();
-    const TRect All = GetClientRect();
-    if (FCaptured && !FFlat) {
-        HDC Source = CreateCompatibleDC(DC);
-        HGDIOBJ Old = SelectObject(Source, FCapture.get());
-        BitBlt(DC, 0, 0, FCaptureSize.cx, FCaptureSize.cy, Source, 0, 0, SRCCOPY);
-        SelectObject(Source, Old);
-        DeleteDC(Source);
-        GDIFillRect(DC, All.Inflated(1), Tint, Dark ? 75 : 200);
-    } else {
-        HBRUSH Brush = CreateSolidBrush(ColorToRGB(Tint));
-        RECT R{All.Left, All.Top, All.Right, All.Bottom};
-        FillRect(DC, &R, Brush);
-        DeleteObject(Brush);
-    }
 }
 
 void FXPopupSurface::CutCorners() {
@@ -1052,8 +978,8 @@ void FXPopupSurface::CutCorners() {
         GDIRoundRect(Back.GetCanvas().GetHandle(), RoundedRect({0, 0, W, H}, Diameter), nullptr,
                      Pen.get());
     }
-    // Outside the shape, exactly what lay behind; without a picture, the surface's own tint.
-    const TColor Plain = ColorToRGB(TintColor());
+    // Outside the shape, exactly what lay behind; without a picture, the plain background.
+    const TColor Plain = ColorToRGB(Background());
     GdiFlush();
     const int Corner = Diameter / 2 + 1;
     for (int Y = 0; Y < H; ++Y) {
@@ -1063,19 +989,17 @@ void FXPopupSurface::CutCorners() {
         for (int X = 0; X < W; ++X) {
             if ((X >= Corner && X < W - Corner) || !OutsideRoundedCorners(X, Y, W, H, Diameter))
                 continue;
-            const TColor C = FCaptured ? BehindPixel(X, Y) : Plain;
+            const TColor C = HasCapture() ? BehindPixel(X, Y) : Plain;
             Row[X] = (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF);
         }
     }
 }
 
 void FXPopupSurface::PaintBuffer() {
-    HDC DC = Buffer().GetHandle();
-    PaintTint(DC);
+    FXBlurMaterial::PaintBuffer();
     FLevel->PaintItems(&Buffer(), GetWidth());
     if (FLevel->GetEnableRadius())
         CutCorners();
-    FXWindowsControl::PaintBuffer();
 }
 
 void FXPopupSurface::MouseMove(platform::TShiftState Shift, int X, int Y) {
@@ -1102,7 +1026,7 @@ void FXPopupSurface::WndProc(platform::TMessage& Message) {
     TMenuProcScope Scope;
     if (Message.Msg == platform::CM_MOUSEENTER)
         FLevel->MouseEntered();
-    FXWindowsControl::WndProc(Message);
+    FXBlurMaterial::WndProc(Message);
 }
 
 } // namespace quill

@@ -1,8 +1,8 @@
 #pragma once
 // The themed popup menu: a context and drop-down menu with nested sub-menus. Each open level
 // is a borderless, always-on-top window that never takes the activation from the form it
-// opened over; its items are painted on a surface over a blurred picture of what lay behind
-// the window when it opened. While a menu is open, its keys come through a keyboard hook of
+// opened over; its items are painted on a blur material showing the blurred screen that lay
+// behind the window when it opened. While a menu is open, its keys come through a keyboard hook of
 // the UI thread, and a click anywhere outside the open levels, or the activation leaving the
 // window that was active when it opened, closes the chain. UI thread only.
 
@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/forms.h"
+#include "toolkit/blur_material.h"
 #include "toolkit/colors.h"
 #include "toolkit/icon_select.h"
 #include "toolkit/int_ani.h"
@@ -19,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace quill {
@@ -207,7 +207,10 @@ protected:
 private:
     friend class FXPopupMenu;
     void CreateLevelWindow();
-    void StartOpening(const FXMenuPlacement& Place, TSize Normal);
+    void ThemeBlur();
+    // Places the first frame, runs Placed, then starts the animation.
+    void StartOpening(const FXMenuPlacement& Place, TSize Normal,
+                      const std::function<void()>& Placed);
     void StopOpening();
     void FreeWindow();
     void SetHover(int Index);
@@ -293,20 +296,21 @@ private:
     std::uint8_t FAlpha = 255;
 };
 
-// The surface filling a level's window: the blurred picture of what lay behind the window
-// when it opened (taken anew at each opening), tinted, or the plain background for a flat
-// menu; the items are painted over it. The window stays a plain rectangle: its rounded
-// corners show the unblurred picture of what lay behind them, pixel for pixel.
-class FXPopupSurface : public FXWindowsControl {
+// The blur material filling a level's window: the blurred screen behind the window, taken
+// anew at each opening, tinted (the plain background for a flat menu), with the items painted
+// over it. The window stays a plain rectangle: its rounded corners show the unblurred picture
+// of what lay behind them, pixel for pixel. It never takes the focus from the form.
+class FXPopupSurface : public FXBlurMaterial {
 public:
     FXPopupSurface(platform::TComponent* AOwner, FXPopupComponent* ALevel);
-    // Takes the picture of the screen under Area (screen coordinates), and for a menu that
-    // is not flat its blurred copy.
-    void CaptureBehind(const TRect& Area);
+    // Takes what lies on the screen under Area (screen coordinates), where the hidden window
+    // is about to show, and repaints. The open levels of the chain it may overlap (Levels)
+    // show in its picture, as any other window would.
+    void CaptureBehind(const TRect& Area, const std::vector<HWND>& Levels);
     // The picture behind at a point of the surface (black when there is none).
     TColor BehindPixel(int X, int Y) const;
-    void SetFlat(bool Value) { FFlat = Value; }
-    bool HasCapture() const { return FCaptured; }
+    void SetFlat(bool Value);
+    bool HasCapture() const { return !FBehind.Empty(); }
     bool CanFocus() const override { return false; }
     TColor Pixel(int X, int Y);
 
@@ -319,22 +323,9 @@ protected:
     void WndProc(platform::TMessage& Message) override;
 
 private:
-    TColor TintColor() const;
-    void PaintTint(HDC DC);
     void CutCorners();
     FXPopupComponent* FLevel;
-    // A plain DIB section: the blur selects it into a device context of its own, which a
-    // bitmap still held by a canvas would refuse.
-    struct TBitmapDeleter {
-        void operator()(HBITMAP Bitmap) const { DeleteObject(Bitmap); }
-    };
-    using TDib = std::unique_ptr<std::remove_pointer_t<HBITMAP>, TBitmapDeleter>;
-    TDib FBehind;  // as it was
-    TDib FCapture; // blurred
-    std::uint8_t* FBehindBits = nullptr;
-    TSize FCaptureSize;
-    bool FCaptured = false;
-    bool FFlat = false;
+    TPixelImage FBehind; // as it was, for the corners
 };
 
 } // namespace quill

@@ -90,6 +90,50 @@ TEST(PixelImage, CopyAndFillClipToTheImages) {
     EXPECT_EQ(Target.At(3, 0), 1u);
     EXPECT_EQ(Target.At(5, 0), 9u);
     EXPECT_EQ(Target.At(5, 1), 1u);
+
+    // From another place of the source: the offset moves the read, and clips it too.
+    TPixelImage Ramp(8, 8);
+    for (int I = 0; I < 64; ++I)
+        Ramp.Pixels[I] = std::uint32_t(I);
+    TPixelImage Moved(4, 4, 99);
+    Moved.CopyArea(Ramp, {0, 0, 4, 4}, {5, 6});
+    EXPECT_EQ(Moved.At(0, 0), Ramp.At(5, 6));
+    EXPECT_EQ(Moved.At(2, 1), Ramp.At(7, 7));
+    EXPECT_EQ(Moved.At(3, 1), 99u) << "past the source's right edge";
+    EXPECT_EQ(Moved.At(0, 2), 99u) << "past its bottom";
+}
+
+// Blurring only the patch around an area gives the area the pixels the whole image's blur
+// gives it, so a part of a shared image can be taken anew on its own.
+TEST(BlurPatch, TheAreaMatchesTheBlurOfTheWholeImage) {
+    // Squares of 60 pixels, red and blue: edges the blur keeps and the blocks of 8 cut anywhere.
+    TPixelImage Whole(320, 240);
+    for (int Y = 0; Y < Whole.Height; ++Y)
+        for (int X = 0; X < Whole.Width; ++X)
+            Whole.At(X, Y) = (X / 60 + Y / 60) % 2 ? Blue : Red;
+    TPixelImage Blurred = Whole;
+    FastBlurPixels(Blurred, 3, 8);
+    const TRect Bounds{0, 0, Whole.Width, Whole.Height};
+    for (const TRect& Area : {TRect{100, 60, 215, 176}, TRect{0, 0, 37, 50},
+                              TRect{290, 200, 320, 240}, TRect{3, 101, 317, 102}}) {
+        const TRect Patch = BlurPatchArea(Area, Bounds, 3, 8);
+        ASSERT_TRUE(Patch.Left <= Area.Left && Patch.Top <= Area.Top && Patch.Right >= Area.Right &&
+                    Patch.Bottom >= Area.Bottom);
+        EXPECT_EQ(Patch.Left % 8, 0);
+        EXPECT_EQ(Patch.Top % 8, 0);
+        TPixelImage Piece(Patch.Width(), Patch.Height());
+        Piece.CopyArea(Whole, {0, 0, Piece.Width, Piece.Height}, Patch.TopLeft());
+        FastBlurPixels(Piece, 3, 8);
+        int Worst = 0;
+        for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (int X = Area.Left; X < Area.Right; ++X)
+                for (int Shift : {0, 8, 16})
+                    Worst = std::max(
+                        Worst, std::abs(ChannelOf(Blurred.At(X, Y), Shift) -
+                                        ChannelOf(Piece.At(X - Patch.Left, Y - Patch.Top), Shift)));
+        EXPECT_LE(Worst, 1) << Area.Left << "," << Area.Top;
+    }
+    EXPECT_TRUE(BlurPatchArea({400, 0, 410, 10}, Bounds, 3, 8).IsEmpty()) << "off the image";
 }
 
 TEST(Tint, AlphaUsesTheWholeOpacityClampedToAByte) {

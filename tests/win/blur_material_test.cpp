@@ -93,11 +93,6 @@ void TouchLater(const std::wstring& Path) {
     CloseHandle(File);
 }
 
-// The wallpaper and screen images are the size of the screen; without one they are empty.
-#define SKIP_WITHOUT_SCREEN()                                                                      \
-    if (GetSystemMetrics(SM_CXSCREEN) == 0)                                                        \
-    GTEST_SKIP() << "the system reports no screen"
-
 struct TScene {
     TComponent Owner{nullptr};
     platform::TForm* Form = Create<platform::TForm>(&Owner);
@@ -170,7 +165,6 @@ TEST(BlurMaterial, VersionNoneShowsOnlyTheThemeBackgroundUntinted) {
 }
 
 TEST(BlurMaterial, AFlatWallpaperShowsMixedWithTheTintAtItsOpacity) {
-    SKIP_WITHOUT_SCREEN();
     const std::wstring Path = TempFile(L"blur_flat.bmp");
     const TColor Flat = 0x3C9628; // r 40, g 150, b 60
     WriteBmp(Path, 64, 40, [&](int, int) { return Flat; });
@@ -194,7 +188,6 @@ TEST(BlurMaterial, AFlatWallpaperShowsMixedWithTheTintAtItsOpacity) {
 }
 
 TEST(BlurMaterial, WallpaperRebuiltWhenThePictureChangesAtTheSameSize) {
-    SKIP_WITHOUT_SCREEN();
     const std::wstring Path = TempFile(L"blur_same_size.bmp");
     WriteBmp(Path, 32, 32, [](int, int) { return TColor(0x0000FF); });
     TWallpaper Wallpaper(Path);
@@ -215,7 +208,6 @@ TEST(BlurMaterial, WallpaperRebuiltWhenThePictureChangesAtTheSameSize) {
 }
 
 TEST(BlurMaterial, MovingTheFormShowsThePartOfTheWallpaperBehindItsNewPlace) {
-    SKIP_WITHOUT_SCREEN();
     // Left of the screen's middle green, right of it blue.
     const int Middle = GetSystemMetrics(SM_CXSCREEN) / 2;
     const std::wstring Path = TempFile(L"blur_halves.bmp");
@@ -245,7 +237,6 @@ TEST(BlurMaterial, MovingTheFormShowsThePartOfTheWallpaperBehindItsNewPlace) {
 }
 
 TEST(BlurMaterial, TheScreenshotLeavesOutTheWindowsThatShowIt) {
-    SKIP_WITHOUT_SCREEN();
     const std::wstring Path = TempFile(L"blur_shot.bmp");
     const TColor Flat = 0x207050;
     WriteBmp(Path, 16, 16, [&](int, int) { return Flat; });
@@ -276,7 +267,6 @@ TEST(BlurMaterial, TheScreenshotLeavesOutTheWindowsThatShowIt) {
 }
 
 TEST(BlurMaterialTiming, TheTimerRebuildsAtMostEveryTwoSecondsAndBlursOffTheUIThread) {
-    SKIP_WITHOUT_SCREEN();
     const std::wstring Path = TempFile(L"blur_timer.bmp");
     WriteBmp(Path, 16, 16, [](int, int) { return TColor(0x808080); });
     TWallpaper Wallpaper(Path);

@@ -417,6 +417,12 @@ TEST(PopupMenu, TheBackgroundIsTakenAnewAtEachOpening) {
     S.Repaint(0xFF0000);
     S.Open({250, 200});
     EXPECT_LE(Distance(Spot(), Tinted(0xFF0000)), 6) << std::hex << Spot();
+
+    // A sub-menu takes its own picture; the open level keeps the one of the form behind it.
+    S.Send(S.Menu, WM_MOUSEMOVE, 5);
+    ASSERT_TRUE(S.Item(5)->IsOpen());
+    S.Menu->Surface()->Redraw();
+    EXPECT_LE(Distance(Spot(), Tinted(0xFF0000)), 6) << std::hex << Spot();
     S.Menu->CloseMenu(false);
 }
 
