@@ -437,6 +437,7 @@ void FXPopupComponent::ShowAt(TPoint Point, bool Submenu) {
                                   Levels);
     });
     FForm->ShowInactive();
+    FOpening = false;
 }
 
 void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal,
@@ -489,12 +490,13 @@ void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal,
         Anim->SetStep(Plan.Steps);
     Anim->SetTarget(Liveness());
     FAnim = std::move(Anim);
+    // Steps that come before the window shows (the worker may be quick) belong to the opening.
     FOpening = true;
     FAnim->Start();
-    FOpening = false;
 }
 
 void FXPopupComponent::StopOpening() {
+    FOpening = false;
     if (!FAnim)
         return;
     FAnim->Terminate();

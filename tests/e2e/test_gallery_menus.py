@@ -67,8 +67,10 @@ class MenuPage(ColourCase):
         self.xdotool(session, "click", 3)
         x, y = TARGET
         under = BUTTON[dark]
+        # Until the opening animation has shown the whole menu: on a busy machine it runs late.
         return self.wait_for(session, suffix,
-                             lambda s: menu_colour(s.at(x + 110, y + 22), dark, under))
+                             lambda s: menu_colour(s.at(x + 110, y + 22), dark, under) and
+                             menu_colour(s.at(x + 110, y + 100), dark))
 
     def check_context_menu(self, session, dark):
         x, y = TARGET
@@ -129,10 +131,12 @@ class MenuPage(ColourCase):
         self.move(session, left + 60, top + 17)
         self.xdotool(session, "click", 1)
         below = top + height + 5
-        shot = self.wait_for(session, "-drop",
-                             lambda s: menu_colour(s.at(left + 190, below + 22), dark))
-        column = [shot.at(left + 190, yy) for yy in range(below - 4, below + 124)]
-        rows = sum(1 for p in column if menu_colour(p, dark))
+        def rows_of(s):
+            column = [s.at(left + 190, yy) for yy in range(below - 4, below + 124)]
+            return sum(1 for p in column if menu_colour(p, dark))
+
+        shot = self.wait_for(session, "-drop", lambda s: rows_of(s) >= 110)
+        rows = rows_of(shot)
         # 116 in all: the border rows at the top and bottom are drawn in the accent.
         self.assertGreaterEqual(rows, 110, f"menu height {rows}")
         self.assertLessEqual(rows, 116, f"menu height {rows}")
