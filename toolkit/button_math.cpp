@@ -15,6 +15,13 @@ int RoundEven(double Value) {
     return static_cast<int>(std::nearbyint(Value));
 }
 
+// Where a thing of Size starts in Room along one axis.
+int OffsetIn(FXLayout Layout, int Room, int Size) {
+    if (Layout == FXLayout::Center)
+        return (Room - Size) / 2;
+    return Layout == FXLayout::Ending ? Room - Size : 0;
+}
+
 FXTextFlag HorizontalFlag(FXLayout Layout) {
     switch (Layout) {
     case FXLayout::Beginning:
@@ -59,12 +66,7 @@ void SideBySide(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
     }
     Out.Image.Right = Out.Image.Left + Size;
     Out.Text.Right = Out.Text.Left + Caption;
-    int Offset = 0;
-    if (In.Vertical == FXLayout::Center)
-        Offset = (H - Size) / 2;
-    else if (In.Vertical == FXLayout::Ending)
-        Offset = H - Size;
-    Out.Image.Top = C.Top + Offset;
+    Out.Image.Top = C.Top + OffsetIn(In.Vertical, H, Size);
     Out.Image.Bottom = Out.Image.Top + Size;
     Out.Flags.Include(VerticalFlag(In.Vertical));
 }
@@ -96,12 +98,7 @@ void Stacked(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
     }
     Out.Image.Bottom = Out.Image.Top + Size;
     Out.Text.Bottom = Out.Text.Top + Text;
-    int Offset = 0;
-    if (In.Horizontal == FXLayout::Center)
-        Offset = (W - Size) / 2;
-    else if (In.Horizontal == FXLayout::Ending)
-        Offset = W - Size;
-    Out.Image.Left = C.Left + Offset;
+    Out.Image.Left = C.Left + OffsetIn(In.Horizontal, W, Size);
     Out.Image.Right = Out.Image.Left + Size;
     Out.Flags.Include(HorizontalFlag(In.Horizontal));
 }
