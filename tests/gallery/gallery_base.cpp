@@ -7,6 +7,7 @@
 
 #include <gdiplus.h>
 
+#include "tests/gallery/gallery_caption.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
@@ -64,24 +65,6 @@ private:
     TColor FFill;
 };
 
-class TLabelControl : public FXWindowsControl {
-public:
-    using FXWindowsControl::FXWindowsControl;
-    std::wstring Text;
-
-protected:
-    void PaintBuffer() override {
-        SetColor(ThemeBackground());
-        PaintBackground(false);
-        HDC dc = Buffer().GetHandle();
-        SelectObject(dc, FTextFont.GetHandle());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ThemeManager->SystemColor->GetForeGround());
-        DrawTextRect(dc, ClientRect(), Text, {FXTextFlag::Left, FXTextFlag::VerticalCenter});
-        FXWindowsControl::PaintBuffer();
-    }
-};
-
 void Build(gallery::TPageContext& Context) {
     platform::TForm* form = Context.Form;
     auto* card = Create<TCard>(form);
@@ -100,7 +83,7 @@ void Build(gallery::TPageContext& Context) {
     glass->SetBounds(300, 60, 120, 80);
     glass->SetOpacity(50);
 
-    auto* label = Create<TLabelControl>(form);
+    auto* label = Create<gallery::TThemeCaption>(form);
     label->SetParent(Context.Host);
     label->SetBounds(20, 200, 440, 40);
     label->Text = L"The quick brown fox jumps over the lazy dog";

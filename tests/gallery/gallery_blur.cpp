@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "tests/gallery/gallery_caption.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/blur_material.h"
 #include "toolkit/graphics.h"
@@ -16,24 +17,6 @@ using platform::Create;
 namespace {
 
 constexpr int PanelWidth = 180, PanelHeight = 160;
-
-class TCaption : public FXWindowsControl {
-public:
-    using FXWindowsControl::FXWindowsControl;
-    std::wstring Text;
-
-protected:
-    void PaintBuffer() override {
-        SetColor(ThemeManager->SystemColor->GetBackGround());
-        PaintBackground(false);
-        HDC dc = Buffer().GetHandle();
-        SelectObject(dc, FTextFont.GetHandle());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ThemeManager->SystemColor->GetForeGround());
-        DrawTextRect(dc, ClientRect(), Text, {FXTextFlag::Left, FXTextFlag::VerticalCenter});
-        FXWindowsControl::PaintBuffer();
-    }
-};
 
 void Build(gallery::TPageContext& Context) {
     const struct {
@@ -48,7 +31,7 @@ void Build(gallery::TPageContext& Context) {
         {L"WallpaperBlurred", FXBlurVersion::WallpaperBlurred, 560, 40},
     };
     for (const auto& P : Panels) {
-        auto* Caption = Create<TCaption>(Context.Form);
+        auto* Caption = Create<gallery::TThemeCaption>(Context.Form);
         Caption->SetParent(Context.Host);
         Caption->SetBounds(P.X, P.Y - 28, PanelWidth, 24);
         Caption->Text = P.Caption;

@@ -5,6 +5,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/wic_picture.h"
+#include "tests/gallery/gallery_caption.h"
 #include "tests/gallery/gallery_page.h"
 #include "tests/unit/gif_test_writer.h"
 #include "toolkit/graphics.h"
@@ -19,25 +20,6 @@ namespace {
 
 constexpr int CellWidth = 130, CellHeight = 100;
 constexpr int PictureWidth = 64, PictureHeight = 40;
-
-// The caption under a cell, in the theme's text colour.
-class TCaption : public FXWindowsControl {
-public:
-    using FXWindowsControl::FXWindowsControl;
-    std::wstring Text;
-
-protected:
-    void PaintBuffer() override {
-        SetColor(ThemeManager->SystemColor->GetBackGround());
-        PaintBackground(false);
-        HDC dc = Buffer().GetHandle();
-        SelectObject(dc, FTextFont.GetHandle());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ThemeManager->SystemColor->GetForeGround());
-        DrawTextRect(dc, ClientRect(), Text, {FXTextFlag::Left, FXTextFlag::VerticalCenter});
-        FXWindowsControl::PaintBuffer();
-    }
-};
 
 // Red, green / blue, yellow quadrants.
 void PaintQuadrants(platform::TBitmap& Picture) {
@@ -128,7 +110,7 @@ void Build(gallery::TPageContext& Context) {
             Image->SetDrawMode(TDrawMode::Stretch);
             Image->GetGifSettings()->SetEnable(true);
         }
-        auto* Caption = Create<TCaption>(form);
+        auto* Caption = Create<gallery::TThemeCaption>(form);
         Caption->SetParent(Context.Host);
         Caption->SetBounds(X, Y + CellHeight + 6, CellWidth, 24);
         Caption->Text = Cell.Caption;
