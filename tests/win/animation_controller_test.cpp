@@ -409,7 +409,8 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
     form->SetClientSize(300, 200);
     form->Show();
     int writesAfterDeath = 0, rounds = 0;
-    for (int round = 0; round < 200; ++round) {
+    constexpr int Rounds = 1000;
+    for (int round = 0; round < Rounds; ++round) {
         auto* control = Create<TDyingProbe>(&owner);
         control->WritesAfterDeath = &writesAfterDeath;
         control->SetParent(form);
@@ -432,7 +433,7 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
         }
         ++rounds;
     }
-    EXPECT_EQ(rounds, 200);
+    EXPECT_EQ(rounds, Rounds);
     EXPECT_EQ(writesAfterDeath, 0);
 }
 
