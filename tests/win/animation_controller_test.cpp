@@ -402,6 +402,42 @@ TEST(AnimationController, RestartedRunsNeverOverlap) {
     EXPECT_EQ(target->Writes.back(), 1000);
 }
 
+// Each step is on the screen before the next: right after a control is moved, neither the
+// place it left nor the control itself waits for a paint.
+TEST(AnimationController, AMovedControlIsPaintedWithinItsStep) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* form = Create<platform::TForm>(&owner);
+    form->SetClientSize(300, 100);
+    form->Show();
+    auto* square = Create<FXWindowsControl>(&owner);
+    square->SetParent(form);
+    square->SetBounds(0, 20, 30, 30);
+    struct TWatchedAnim : FXIntAnim {
+        using FXIntAnim::FXIntAnim;
+        platform::TWinControl* Host = nullptr;
+        int Steps = 0, LeftUnpainted = 0;
+        void DoStepValue() override {
+            FXIntAnim::DoStepValue();
+            ++Steps;
+            LeftUnpainted += GetUpdateRect(Host->Handle(), nullptr, FALSE) ? 1 : 0;
+        }
+    };
+    auto* anim = Create<TWatchedAnim>(&owner);
+    anim->Host = form;
+    anim->SetComponent(square);
+    anim->SetPropertyName(L"Left");
+    anim->SetDuration(0.2f);
+    anim->SetSteps(10);
+    anim->SetEndValue(250);
+    PumpUntil([] { return false; }, 50);
+    anim->Start();
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(anim->Steps, 10);
+    EXPECT_EQ(anim->LeftUnpainted, 0);
+    EXPECT_EQ(square->GetLeft(), 250);
+}
+
 TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
     Application().Initialize();
     TComponent owner(nullptr);
