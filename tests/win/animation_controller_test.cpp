@@ -347,6 +347,31 @@ TEST(AnimationController, LoopInverseRunsForthAndBackUntilStop) {
     EXPECT_EQ(events.Names.front(), "start");
 }
 
+// StartInverse runs the curve back from the end value, and only from a stopped controller.
+TEST(AnimationController, StartInverseRunsBackOnlyWhenStopped) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* target = Create<TTarget>(&owner);
+    auto* anim = Create<FXIntAnim>(&owner);
+    anim->SetComponent(target);
+    anim->SetPropertyName(L"Value");
+    anim->SetDuration(0.2f);
+    anim->SetSteps(3);
+    anim->SetStartValue(10);
+    anim->SetEndValue(70);
+    anim->StartInverse();
+    EXPECT_TRUE(anim->GetInverse());
+    anim->StartInverse(); // running: neither flipped nor restarted
+    EXPECT_TRUE(anim->GetInverse());
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(target->Writes, (std::vector<int>{70, 40, 10}));
+    target->Writes.clear();
+    anim->StartInverse();
+    EXPECT_FALSE(anim->GetInverse());
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(target->Writes, (std::vector<int>{10, 40, 70}));
+}
+
 TEST(AnimationController, RestartedRunsNeverOverlap) {
     Application().Initialize();
     TComponent owner(nullptr);
