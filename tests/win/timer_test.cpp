@@ -83,6 +83,18 @@ TEST(Timer, AHandlerThatPumpsMessagesIsNotEnteredAgain) {
         ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000)) << Restart;
         EXPECT_EQ(deepest, 1) << "restarted: " << Restart;
     }
+    // The same for a timer of the application's own, as the theme poll and animations use.
+    int depth = 0, deepest = 0, ticks = 0;
+    const UINT_PTR id = Application().StartTimer(10, [&] {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        if (ticks == 1)
+            PumpUntil([] { return false; }, 80);
+        --depth;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
+    Application().StopTimer(id);
+    EXPECT_EQ(deepest, 1) << "application timer";
 }
 
 namespace {
