@@ -1,7 +1,7 @@
 #pragma once
 // The product to remove, the state of the run and its end.
 
-#include "platform/dialogs.h"
+#include "platform/dialog_results.h"
 #include "syslib/processes.h"
 
 #include <cstdint>

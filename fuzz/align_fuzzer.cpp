@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             std::abort();
     const platform::TSize Old{In.Take<int>(), In.Take<int>()};
     const platform::TSize New{In.Take<int>(), In.Take<int>()};
-    platform::AnchorRect(In.TakeRect<platform::TRect>(), In.Take<std::uint8_t>() & 15, Old, New);
+    platform::AnchorRect(In.TakeRect<platform::TRect>(),
+                         platform::TAnchors::FromBits(In.Take<std::uint8_t>() & 15), Old, New);
     return 0;
 }

@@ -1,9 +1,11 @@
 // Picture placement by draw mode and by the general settings with arbitrary rectangles, sizes,
-// insets, spacings and divisors, and the inflation of draw rectangles: no undefined
-// behaviour, Tile within its cap, and no inflation that turns a rectangle inside out.
+// insets, spacings and divisors, the inflation of draw rectangles, and the corners and rough
+// parts of rounded rectangles: no undefined behaviour, Tile within its cap, no inflation that
+// turns a rectangle inside out, and no corner beyond twice the longer side.
 #include "fuzz/fuzz_input.h"
 #include "toolkit/graphics_math.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -34,5 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const quill::TRect Grown = quill::InflateDrawRect(quill::NormalizedRect(R), By);
     if (Grown.Left > Grown.Right || Grown.Top > Grown.Bottom)
         std::abort();
+
+    quill::RoundedRect Shape(R, 0);
+    Shape.RoundTL = In.Take<int>();
+    Shape.RoundTR = In.Take<int>();
+    Shape.RoundBL = In.Take<int>();
+    Shape.RoundBR = In.Take<int>();
+    const quill::RoundedRect Visible = quill::VisibleCorners(Shape);
+    const long long Longer = std::max(static_cast<long long>(R.Right) - R.Left,
+                                      static_cast<long long>(R.Bottom) - R.Top);
+    for (const int D : {Visible.RoundTL, Visible.RoundTR, Visible.RoundBL, Visible.RoundBR})
+        if (D > 0 && D > 2 * Longer)
+            std::abort();
+    (void)quill::RoundRectRoughParts(Shape, In.Take<float>());
+    (void)quill::RoundRectRoughParts(Visible, 1.0f);
     return 0;
 }

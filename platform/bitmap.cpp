@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,11 @@ std::atomic<long> Allocations{0};
 
 int BitsPerPixel(TPixelFormat format) {
     return format == TPixelFormat::pf24bit ? 24 : 32;
+}
+
+EOutOfResources NoBitmapOf(int width, int height) {
+    return EOutOfResources("Out of system resources: no bitmap of " + std::to_string(width) +
+                           " x " + std::to_string(height) + " pixels could be created");
 }
 
 int RowBytes(int width, TPixelFormat format) {
@@ -114,6 +120,13 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format) {
     HBITMAP created = nullptr;
     std::uint8_t* bits = nullptr;
     if (width > 0 && height > 0) {
+        // GDI sizes a bitmap's pixels in 32 bits; a larger one is refused here rather than
+        // handed to a system that may wrap the size round and give too few bytes.
+        const long long rowBytes =
+            (static_cast<long long>(width) * BitsPerPixel(format) + 31) / 32 * 4;
+        if (rowBytes * height > std::numeric_limits<int>::max()) {
+            throw NoBitmapOf(width, height);
+        }
         if (format == TPixelFormat::pfDevice) {
             HDC screen = GetDC(nullptr);
             created = CreateCompatibleBitmap(screen, width, height);
@@ -135,8 +148,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format) {
             bits = static_cast<std::uint8_t*>(memory);
         }
         if (created == nullptr) {
-            throw EOutOfResources("Out of system resources: no bitmap of " + std::to_string(width) +
-                                  " x " + std::to_string(height) + " pixels could be created");
+            throw NoBitmapOf(width, height);
         }
         ++Allocations;
     }

@@ -245,7 +245,7 @@ void TControl::SetEnabled(bool Value) {
     Perform(CM_ENABLEDCHANGED, Value);
 }
 
-void TControl::SetColor(DWORD Value) {
+void TControl::SetColor(TColor Value) {
     if (Value == FColor)
         return;
     FColor = Value;

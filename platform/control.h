@@ -166,8 +166,8 @@ public:
     bool Showing() const;
     bool GetEnabled() const { return FEnabled; }
     void SetEnabled(bool Value);
-    DWORD GetColor() const { return FColor; } // 0x00BBGGRR
-    void SetColor(DWORD Value);
+    TColor GetColor() const { return FColor; } // 0x00BBGGRR
+    void SetColor(TColor Value);
     bool GetParentColor() const { return FParentColor; }
     void SetParentColor(bool Value) { FParentColor = Value; }
     // A system cursor id (IDC_ARROW, IDC_HAND, ...), as a number.
@@ -288,7 +288,7 @@ private:
     bool FVisible = true;
     bool FEnabled = true;
     bool FParentColor = false;
-    DWORD FColor = 0xF0F0F0;
+    TColor FColor = 0xF0F0F0;
     int FCursor = 0;
     std::wstring FHint;
     bool FShowHint = false;

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/dialogs.h"
+#include "platform/dialog_results.h"
 #include "platform/win_control.h"
 
 namespace platform {

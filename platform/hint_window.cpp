@@ -3,6 +3,7 @@
 #include "platform/hint_window.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
 
@@ -179,10 +180,8 @@ void THintWindow::WndProc(TMessage& Message) {
         Message.Result = MA_NOACTIVATE;
         return;
     case WM_PAINT: {
-        PAINTSTRUCT Ps;
-        HDC DC = BeginPaint(FHandle, &Ps);
-        Paint(DC);
-        EndPaint(FHandle, &Ps);
+        tesk::TPaintDc Dc(FHandle);
+        Paint(Dc.Dc());
         return;
     }
     default:

@@ -7,6 +7,7 @@
 #include "platform/png_picture.h"
 #include "platform/wic_picture.h"
 #include "syslib/utf8.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,22 +38,22 @@ void TGraphic::Changed() {
 }
 
 std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName) {
-    HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const tesk::TFileHandle File(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+    if (!File) {
         throw EInvalidGraphic("Cannot open file \"" + tesk::Narrow(fileName) + "\"");
     }
     std::vector<std::uint8_t> data;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < (LONGLONG{1} << 30);
+    bool ok = GetFileSizeEx(File.Get(), &size) != 0 && size.QuadPart < (LONGLONG{1} << 30);
     if (ok) {
         data.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = data.empty() ||
-             (ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &read, nullptr) != 0 &&
-              read == data.size());
+        ok = data.empty() || (ReadFile(File.Get(), data.data(), static_cast<DWORD>(data.size()),
+                                       &read, nullptr) != 0 &&
+                              read == data.size());
     }
-    CloseHandle(file);
     if (!ok) {
         throw EInvalidGraphic("Cannot read file \"" + tesk::Narrow(fileName) + "\"");
     }

@@ -40,7 +40,16 @@ void TTimer::UpdateTimer() {
     Application().StopTimer(FId);
     FId = 0;
     if (FEnabled && FInterval > 0 && !IsLoading() && !IsDestroying())
-        FId = Application().StartTimer(FInterval, [this] { Timer(); });
+        FId = Application().StartTimer(FInterval, [this, InHandler = FInHandler] {
+            if (*InHandler)
+                return;
+            *InHandler = true;
+            struct TReset {
+                bool& Flag;
+                ~TReset() { Flag = false; }
+            } Reset{*InHandler};
+            Timer();
+        });
 }
 
 void TTimer::Timer() {

@@ -6,6 +6,8 @@
 
 #include "platform/component.h"
 
+#include <memory>
+
 namespace platform {
 
 class TTimer : public TComponent {
@@ -31,6 +33,9 @@ private:
     bool FEnabled = true;
     unsigned FInterval = 1000;
     UINT_PTR FId = 0;
+    // Shared with every tick's closure, so a handler that restarts its own timer is still
+    // not entered again by the new one, and a handler that frees the timer leaves it valid.
+    std::shared_ptr<bool> FInHandler = std::make_shared<bool>(false);
 };
 
 } // namespace platform

@@ -15,6 +15,13 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 
+// Geometry summed in 64 bits and brought back to the nearest int, so rectangles near the
+// integer limits end at them instead of wrapping round.
+constexpr int Saturate(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 struct TPoint {
     int X = 0;
     int Y = 0;
@@ -27,25 +34,29 @@ struct TSize {
     constexpr bool operator==(const TSize&) const = default;
 };
 
-// Right and Bottom are exclusive, as in Win32 RECT.
+// Right and Bottom are exclusive, as in Win32 RECT. Sizes, centres, insets and moves saturate
+// (see Saturate), since rectangles come from outside too.
 struct TRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
 
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
+    constexpr int Width() const { return Saturate(static_cast<long long>(Right) - Left); }
+    constexpr int Height() const { return Saturate(static_cast<long long>(Bottom) - Top); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr TPoint TopLeft() const { return {Left, Top}; }
     constexpr TPoint CenterPoint() const {
-        return {Left + (Right - Left) / 2, Top + (Bottom - Top) / 2};
+        return {Saturate(Left + (static_cast<long long>(Right) - Left) / 2),
+                Saturate(Top + (static_cast<long long>(Bottom) - Top) / 2)};
     }
     constexpr TRect Inflated(int Delta) const {
-        return {Left - Delta, Top - Delta, Right + Delta, Bottom + Delta};
+        const long long D = Delta;
+        return {Saturate(Left - D), Saturate(Top - D), Saturate(Right + D), Saturate(Bottom + D)};
     }
     constexpr TRect Offset(int dx, int dy) const {
-        return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+        const long long X = dx, Y = dy;
+        return {Saturate(Left + X), Saturate(Top + Y), Saturate(Right + X), Saturate(Bottom + Y)};
     }
     constexpr bool Contains(TPoint p) const {
         return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
@@ -53,7 +64,8 @@ struct TRect {
     constexpr bool operator==(const TRect&) const = default;
 
     static constexpr TRect Bounds(int left, int top, int width, int height) {
-        return {left, top, left + width, top + height};
+        return {left, top, Saturate(static_cast<long long>(left) + width),
+                Saturate(static_cast<long long>(top) + height)};
     }
 };
 
@@ -70,13 +82,6 @@ constexpr bool IntersectRect(TRect& out, const TRect& a, const TRect& b) {
 constexpr bool RectsIntersect(const TRect& a, const TRect& b) {
     TRect r;
     return IntersectRect(r, a, b);
-}
-
-// Geometry summed in 64 bits and brought back to the nearest int, so rectangles near the
-// integer limits end at them instead of wrapping round.
-constexpr int Saturate(long long v) {
-    return static_cast<int>(
-        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace platform

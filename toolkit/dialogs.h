@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "platform/dialogs.h"
+#include "platform/dialog_results.h"
 #include "platform/forms.h"
 #include "platform/graphics_objects.h"
 #include "syslib/set.h"

@@ -478,12 +478,12 @@ void GDIFillRect(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Alpha) {
 
 void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdiplus::Pen* Pen) {
     const TRect Bounds = ShapeBitmapBounds(Shape.Rect, PenWidth(Pen));
-    RoundedRect Local = Shape;
+    RoundedRect Local = VisibleCorners(Shape);
     Local.Rect = Shape.Rect.Offset(-Bounds.Left, -Bounds.Top);
     const TRect& R = Local.Rect;
     const auto Key = ShapeKey(
         TShapeKind::RoundRect,
-        {R.Width(), R.Height(), Shape.RoundTL, Shape.RoundTR, Shape.RoundBL, Shape.RoundBR}, Brush,
+        {R.Width(), R.Height(), Local.RoundTL, Local.RoundTR, Local.RoundBL, Local.RoundBR}, Brush,
         Pen);
     RenderBlended(
         DC, Bounds, RoundRectRoughParts(Local, PenWidth(Pen)), Key, [&](Gdiplus::Graphics& G) {

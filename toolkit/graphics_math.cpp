@@ -278,34 +278,62 @@ std::vector<TRect> RectsReaching(const std::vector<TRect>& Rects, const TRect& A
     return Result;
 }
 
+namespace {
+
+// A pen's width in whole pixels, truncated or rounded up; none for NaN or below zero, and
+// at most the largest int for a width no int holds.
+int WholePenWidth(float PenWidth, bool RoundUp) {
+    if (!(PenWidth > 0))
+        return 0;
+    if (PenWidth >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(RoundUp ? std::ceil(PenWidth) : PenWidth);
+}
+
+} // namespace
+
 TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth) {
-    const int P = PenWidth > 0 ? static_cast<int>(PenWidth) : 0;
-    return Bounds.Inflated(P);
+    return Bounds.Inflated(WholePenWidth(PenWidth, false));
+}
+
+RoundedRect VisibleCorners(const RoundedRect& Shape) {
+    const TRect& R = Shape.Rect;
+    const long long Longer = std::max(static_cast<long long>(R.Right) - R.Left,
+                                      static_cast<long long>(R.Bottom) - R.Top);
+    const int Limit = Saturate(2 * std::max(Longer, 0LL));
+    RoundedRect Result = Shape;
+    for (int* D : {&Result.RoundTL, &Result.RoundTR, &Result.RoundBL, &Result.RoundBR})
+        *D = std::min(*D, Limit);
+    return Result;
 }
 
 std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth) {
     const TRect& R = Shape.Rect;
-    const int P = PenWidth > 0 ? static_cast<int>(std::ceil(PenWidth)) : 0;
-    const int Band = P / 2 + 2;
+    const long long P = WholePenWidth(PenWidth, true);
+    const long long Band = P / 2 + 2;
     // A corner square reaches one radius in, plus the pen and a pixel of margin.
-    auto Reach = [&](int D) { return D > 0 ? (D + 1) / 2 + Band : 0; };
-    const int Top = std::max(Reach(Shape.RoundTL), Reach(Shape.RoundTR));
-    const int Bottom = std::max(Reach(Shape.RoundBL), Reach(Shape.RoundBR));
+    auto Reach = [&](int D) { return D > 0 ? (static_cast<long long>(D) + 1) / 2 + Band : 0; };
+    const long long Top = std::max(Reach(Shape.RoundTL), Reach(Shape.RoundTR));
+    const long long Bottom = std::max(Reach(Shape.RoundBL), Reach(Shape.RoundBR));
+    auto Part = [](long long L, long long T, long long Right, long long B) {
+        return TRect{Saturate(L), Saturate(T), Saturate(Right), Saturate(B)};
+    };
     std::vector<TRect> Parts;
     if (P > 0) {
         // The pen's band all round: a top and a bottom strip tall enough for the corners,
         // and the two sides between them.
-        const int TopEdge = R.Top + std::max(Top, Band);
-        const int BottomEdge = R.Bottom - std::max(Bottom, Band);
-        Parts.push_back({R.Left - Band, R.Top - Band, R.Right + Band, TopEdge});
-        Parts.push_back({R.Left - Band, BottomEdge, R.Right + Band, R.Bottom + Band});
-        Parts.push_back({R.Left - Band, TopEdge, R.Left + Band, BottomEdge});
-        Parts.push_back({R.Right - Band, TopEdge, R.Right + Band, BottomEdge});
+        const long long TopEdge = R.Top + std::max(Top, Band);
+        const long long BottomEdge = R.Bottom - std::max(Bottom, Band);
+        Parts.push_back(Part(R.Left - Band, R.Top - Band, R.Right + Band, TopEdge));
+        Parts.push_back(Part(R.Left - Band, BottomEdge, R.Right + Band, R.Bottom + Band));
+        Parts.push_back(Part(R.Left - Band, TopEdge, R.Left + Band, BottomEdge));
+        Parts.push_back(Part(R.Right - Band, TopEdge, R.Right + Band, BottomEdge));
     } else {
-        auto Corner = [&](int D, int X, int Y, int DX, int DY) {
+        auto Corner = [&](int D, long long X, long long Y, int DX, int DY) {
             if (D > 0)
-                Parts.push_back({std::min(X, X + DX * Reach(D)), std::min(Y, Y + DY * Reach(D)),
-                                 std::max(X, X + DX * Reach(D)), std::max(Y, Y + DY * Reach(D))});
+                Parts.push_back(Part(std::min(X, X + DX * Reach(D)), std::min(Y, Y + DY * Reach(D)),
+                                     std::max(X, X + DX * Reach(D)),
+                                     std::max(Y, Y + DY * Reach(D))));
         };
         Corner(Shape.RoundTL, R.Left - Band, R.Top - Band, 1, 1);
         Corner(Shape.RoundTR, R.Right + Band, R.Top - Band, -1, 1);

@@ -91,6 +91,11 @@ std::vector<TRect> RectsReaching(const std::vector<TRect>& Rects, const TRect& A
 // on every side (PenWidth 0 without a pen). Line shapes pass the box of their two points.
 TRect ShapeBitmapBounds(const TRect& Bounds, float PenWidth);
 
+// Shape with each corner diameter at most twice the rectangle's longer side, which already
+// bends a whole side into one arc; larger ones (from outside, up to the integer limits) only
+// make arcs the renderer cannot flatten.
+RoundedRect VisibleCorners(const RoundedRect& Shape);
+
 // The parts of a rounded rectangle whose edges do not fall on whole pixels: its rounded
 // corners and, with a pen, the band the pen covers along every side.
 std::vector<TRect> RoundRectRoughParts(const RoundedRect& Shape, float PenWidth);

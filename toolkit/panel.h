@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 #include "toolkit/colors.h"
 #include "toolkit/types.h"
 

@@ -96,7 +96,8 @@ struct RoundedRect {
     constexpr RoundedRect() = default;
     constexpr RoundedRect(TRect ARect, int Size)
         : Rect(ARect), RoundTL(Size), RoundTR(Size), RoundBL(Size), RoundBR(Size) {}
-    constexpr RoundedRect(TRect ARect, int X, int Y) : RoundedRect(ARect, (X + Y) / 2) {}
+    constexpr RoundedRect(TRect ARect, int X, int Y)
+        : RoundedRect(ARect, static_cast<int>((static_cast<long long>(X) + Y) / 2)) {}
 };
 
 // What the toolkit asks of anything that re-themes itself (controls, forms, menus).

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/button.h"

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/button.h"
 #include "toolkit/popup_menu.h"

@@ -137,3 +137,50 @@ TEST(OutsideNumbers, TextAlignmentSaturates) {
     EXPECT_EQ(Boxes[0], (TRect{0, IntMax - 10, 10, IntMax}));
     EXPECT_EQ(Boxes[1], (TRect{0, IntMax, 10, IntMax}));
 }
+
+TEST(OutsideNumbers, CornerDiametersStayWithinWhatTheRectangleShows) {
+    // Twice the longer side already bends a whole side into one arc; beyond, the arcs only
+    // grow past what the renderer can flatten.
+    const RoundedRect Wide = VisibleCorners(RoundedRect({10, 10, 130, 70}, IntMax));
+    EXPECT_EQ(Wide.RoundTL, 240);
+    EXPECT_EQ(Wide.RoundBR, 240);
+    const RoundedRect Mixed = VisibleCorners([] {
+        RoundedRect R({0, 0, 40, 20}, 8);
+        R.RoundTR = IntMin;
+        R.RoundBL = 1000;
+        return R;
+    }());
+    EXPECT_EQ(Mixed.RoundTL, 8) << "a diameter that fits is kept";
+    EXPECT_EQ(Mixed.RoundTR, IntMin) << "a negative diameter draws a square corner as it is";
+    EXPECT_EQ(Mixed.RoundBL, 80);
+    EXPECT_EQ(VisibleCorners(RoundedRect({IntMin, 0, IntMax, 1}, IntMax)).RoundTL, IntMax);
+    EXPECT_EQ(VisibleCorners(RoundedRect({0, 0, 0, 0}, 5)).RoundTL, 0);
+    // Diameters from two sizes are their mean, also at the limits.
+    EXPECT_EQ(RoundedRect({}, IntMax, IntMax).RoundTL, IntMax);
+    EXPECT_EQ(RoundedRect({}, IntMin, IntMin).RoundTL, IntMin);
+    EXPECT_EQ(RoundedRect({}, -3, 0).RoundTL, -1) << "toward zero";
+    // Rough parts of the largest corners stay inside the integer range.
+    const float Pens[] = {0.0f, 2.0f, 1e31f, std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+    for (const float Pen : Pens)
+        for (const TRect& Part : RoundRectRoughParts(RoundedRect({0, 0, 10, 10}, IntMax), Pen))
+            EXPECT_LE(Part.Left, Part.Right) << Pen;
+    // The shape's bitmap grows by the pen, as far as an int reaches; NaN is no pen.
+    EXPECT_EQ(ShapeBitmapBounds({0, 0, 10, 10}, 1e31f), (TRect{-IntMax, -IntMax, IntMax, IntMax}));
+    EXPECT_EQ(ShapeBitmapBounds({0, 0, 10, 10}, Pens[4]), (TRect{0, 0, 10, 10}));
+    EXPECT_EQ(ShapeBitmapBounds({0, 0, 10, 10}, 2.7f), (TRect{-2, -2, 12, 12}));
+}
+
+TEST(OutsideNumbers, RectangleGeometrySaturates) {
+    const TRect Huge{IntMin, IntMin, IntMax, IntMax};
+    EXPECT_EQ(Huge.Width(), IntMax);
+    EXPECT_EQ((TRect{IntMax, 0, IntMin, 0}).Width(), IntMin) << "inside out stays negative";
+    EXPECT_EQ(Huge.CenterPoint(), (TPoint{-1, -1}));
+    EXPECT_EQ((TRect{0, 0, 10, 10}).Inflated(IntMin),
+              (TRect{IntMax, IntMax, IntMin + 10, IntMin + 10}));
+    EXPECT_EQ((TRect{0, 0, 10, 10}).Inflated(IntMax), (TRect{-IntMax, -IntMax, IntMax, IntMax}));
+    EXPECT_EQ((TRect{IntMax - 5, 0, IntMax, 10}).Offset(10, IntMin),
+              (TRect{IntMax, IntMin, IntMax, IntMin + 10}));
+    EXPECT_EQ(TRect::Bounds(IntMax - 5, IntMin, 10, -1),
+              (TRect{IntMax - 5, IntMin, IntMax, IntMin}));
+}

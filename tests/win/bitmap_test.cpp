@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -84,6 +85,24 @@ TEST(Bitmap, SizeChangesKeepTheTopLeftPixelsAndTheSameSizeAllocatesNothing) {
     bitmap.SetSize(2, 2);
     Fill(bitmap, clBlue);
     ExpectColor(canvas.GetPixel(1, 1), 0, 0, 255, 0);
+}
+
+TEST(Bitmap, SizesWhosePixelsNoThirtyTwoBitCountHoldsAreRefusedAndTheOldPixelsStay) {
+    // Wine would make some of these with a size wrapped round, and writing them would crash.
+    const struct {
+        int Width, Height;
+        TPixelFormat Format;
+    } Cases[] = {{32767, 32767, TPixelFormat::pf32bit},
+                 {65536, 8192, TPixelFormat::pf32bit},
+                 {30000, 30000, TPixelFormat::pf24bit},
+                 {std::numeric_limits<int>::max(), 1, TPixelFormat::pf32bit},
+                 {32767, 32767, TPixelFormat::pfDevice}};
+    for (const auto& C : Cases) {
+        TBitmap bitmap(2, 2, C.Format);
+        EXPECT_THROW(bitmap.SetSize(C.Width, C.Height), EOutOfResources) << C.Width;
+        EXPECT_EQ(bitmap.GetWidth(), 2);
+        EXPECT_NE(bitmap.GetHandle(), nullptr);
+    }
 }
 
 TEST(Bitmap, PixelFormatChangesConvertThePixels) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace quill;
@@ -114,6 +115,25 @@ TEST(GraphicsShapes, SquareCornersAndTranslucentFill) {
     GDIRoundRect(C.DC, RoundedRect(TRect{10, 10, 50, 50}, 0), nullptr, Pen.get());
     EXPECT_GT(C.At(9, 30)[1], 100);
     EXPECT_EQ(C.At(30, 30), (RGB3{0, 0, 255}));
+}
+
+TEST(GraphicsShapes, CornersUpToTheIntegerLimitsDrawAsTheLargestThatShows) {
+    // A Roundness set from outside; arcs this large once brought the renderer down.
+    auto Red = NewARGBBrush(ColorToARGB(0x0000FF));
+    auto Pen = NewARGBPen(ColorToARGB(0x00FF00), 1);
+    for (Gdiplus::Pen* P : {static_cast<Gdiplus::Pen*>(nullptr), Pen.get()}) {
+        Canvas Largest(60, 40), Huge(60, 40);
+        Largest.Fill(Blue);
+        GDIRoundRect(Largest.DC, RoundedRect(TRect{10, 10, 50, 30}, 80), Red.get(), P);
+        for (const int D : {std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max()}) {
+            Huge.Fill(Blue);
+            GDIRoundRect(Huge.DC, RoundedRect(TRect{10, 10, 50, 30}, D), Red.get(), P);
+            EXPECT_EQ(Huge.At(30, 20), (RGB3{255, 0, 0})) << D;
+            for (int Y = 0; Y < 40; ++Y)
+                for (int X = 0; X < 60; ++X)
+                    ASSERT_EQ(Huge.At(X, Y), Largest.At(X, Y)) << X << "," << Y << " D " << D;
+        }
+    }
 }
 
 TEST(GraphicsShapes, EllipseAndLine) {

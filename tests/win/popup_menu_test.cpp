@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/button.h"
 #include "toolkit/popup_menu.h"

@@ -61,20 +61,40 @@ TEST(Timer, StartsOnlyWhenTheOwnerHasBeenLoadedAndStopsWhenFreed) {
 
 TEST(Timer, AHandlerThatPumpsMessagesIsNotEnteredAgain) {
     Application().Initialize();
-    TComponent owner(nullptr);
-    auto* timer = Create<TTimer>(&owner);
-    timer->SetInterval(10);
+    // A handler that restarts its own timer first (as RestartTimer or a new interval does)
+    // must not be re-entered by the restarted timer either.
+    for (const bool Restart : {false, true}) {
+        TComponent owner(nullptr);
+        auto* timer = Create<TTimer>(&owner);
+        timer->SetInterval(10);
+        int depth = 0, deepest = 0, ticks = 0;
+        timer->OnTimer = [&](TPersistent*) {
+            ++ticks;
+            deepest = std::max(deepest, ++depth);
+            if (ticks == 1 && Restart) {
+                timer->SetEnabled(false);
+                timer->SetEnabled(true);
+            }
+            // As a modal dialog would: a nested loop for well over three intervals.
+            if (ticks == 1)
+                PumpUntil([] { return false; }, 80);
+            --depth;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000)) << Restart;
+        EXPECT_EQ(deepest, 1) << "restarted: " << Restart;
+    }
+    // The same for a timer of the application's own, as the theme poll and animations use.
     int depth = 0, deepest = 0, ticks = 0;
-    timer->OnTimer = [&](TPersistent*) {
+    const UINT_PTR id = Application().StartTimer(10, [&] {
         ++ticks;
         deepest = std::max(deepest, ++depth);
-        // As a modal dialog would: a nested loop for well over three intervals.
         if (ticks == 1)
             PumpUntil([] { return false; }, 80);
         --depth;
-    };
+    });
     ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
-    EXPECT_EQ(deepest, 1);
+    Application().StopTimer(id);
+    EXPECT_EQ(deepest, 1) << "application timer";
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/hint_window.h"
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/colors.h"
 #include "toolkit/form.h"

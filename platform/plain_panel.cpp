@@ -1,4 +1,4 @@
-#include "platform/panel.h"
+#include "platform/plain_panel.h"
 
 #include "syslib/win_handles.h"
 
