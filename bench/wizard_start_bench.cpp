@@ -1,7 +1,7 @@
 // Where the wizard's start goes: the program's own start sequence, run in this process on the
 // installation the prefix holds, with the time of each stage counted from the process's
 // creation, up to the end of the window's first frame, with the working set after each.
-//   wizard_start_bench
+//   wizard_start_bench [-windows]
 
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "app/relaunch.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
+#include "platform/win_control.h"
 #include "syslib/process_boundary.h"
 #include "toolkit/dialogs.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 using namespace uninstaller;
 
@@ -46,14 +48,39 @@ double Stage(const char* Name, const std::function<void()>& Run) {
     const double Took = NowMs() - T0;
     std::printf("%-28s %7.1f ms   (at %7.1f ms, working set %5.1f MB)\n", Name, Took,
                 SinceCreationMs(), WorkingSetMb());
+    std::fflush(stdout);
     return Took;
+}
+
+// With -windows, each window's creation is listed with the time since the previous one, which
+// holds the work of the control that asked for it. Lines are flushed as they are written, so
+// that a system-call trace can be cut at them.
+double LastCreation = 0;
+
+LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
+    if (Code == HCBT_CREATEWND) {
+        const auto* Create = reinterpret_cast<CBT_CREATEWNDW*>(L)->lpcs;
+        const auto* Control = static_cast<platform::TWinControl*>(Create->lpCreateParams);
+        const double Now = NowMs();
+        wchar_t Class[64] = L"";
+        if (!IS_INTRESOURCE(Create->lpszClass))
+            lstrcpynW(Class, Create->lpszClass, 64);
+        std::printf("  window %-28ls %-16ls +%5.1f ms\n",
+                    Control && !Control->GetName().empty() ? Control->GetName().c_str() : L"?",
+                    Class, LastCreation ? Now - LastCreation : 0.0);
+        LastCreation = Now;
+    }
+    return CallNextHookEx(nullptr, Code, W, L);
 }
 
 } // namespace
 
-int main() {
+int main(int Count, char** Arguments) {
+    if (Count > 1 && std::string(Arguments[1]) == "-windows")
+        SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
     std::printf("%-28s %7s      (at %7.1f ms, working set %5.1f MB)\n", "entry of main", "",
                 SinceCreationMs(), WorkingSetMb());
+    std::fflush(stdout);
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
     Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
     Stage("install record", [] { LoadAppInfo(); });

@@ -503,6 +503,7 @@ TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
     } Handlers[] = {
         {WM_PAINT, &C::WMPaint},
         {WM_ERASEBKGND, &C::WMEraseBkgnd},
+        {WM_NCPAINT, &C::WMNcPaint},
         {WM_MOUSEWHEEL, &C::RouteMouseWheel},
         {WM_MOUSEHWHEEL, &C::RouteMouseWheel},
         {WM_CAPTURECHANGED, &C::WMCaptureChanged},
@@ -555,6 +556,18 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
         FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush.Get());
     }
     m.Result = 1;
+}
+
+// A window whose client area is the whole window has no frame to paint, and the system's
+// frame painting takes two device contexts of the window for nothing.
+void TWinControl::WMNcPaint(TMessage& m) {
+    RECT window, client;
+    if (GetWindowRect(FHandle, &window) && ::GetClientRect(FHandle, &client) &&
+        window.right - window.left == client.right && window.bottom - window.top == client.bottom) {
+        m.Result = 0;
+        return;
+    }
+    DefaultHandler(m);
 }
 
 void TWinControl::WMCaptureChanged(TMessage& m) {

@@ -111,6 +111,7 @@ private:
     static TMessageHandler HandlerFor(UINT Msg);
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);
+    void WMNcPaint(TMessage& Message);
     void WMCaptureChanged(TMessage& Message);
     void WMWindowPosChanged(TMessage& Message);
     void RouteMouse(TMessage& Message);

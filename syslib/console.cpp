@@ -4,7 +4,7 @@
 #include "syslib/win_handles.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <string>
 #include <vector>
@@ -75,22 +75,17 @@ std::wstring LowerCaseUser(const std::wstring& text) {
     return result;
 }
 
-// 0 when this process is not found in the snapshot.
+// 0 when the system does not tell. One question to the kernel, not a snapshot of every
+// process (slow under Wine, and on the path of every start).
 DWORD FindParentProcessId() {
-    const TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot)
+    PROCESS_BASIC_INFORMATION info{};
+    if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof(info),
+                                  nullptr) != 0)
         return 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    const DWORD self = GetCurrentProcessId();
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry))
-        if (entry.th32ProcessID == self)
-            return entry.th32ParentProcessID;
-    return 0;
+    return static_cast<DWORD>(info.InheritedFromUniqueProcessId);
 }
 
-// A process keeps its parent: the snapshot of every process, slow under Wine, is taken once.
+// A process keeps its parent.
 DWORD ParentProcessId() {
     static const DWORD parent = FindParentProcessId();
     return parent;

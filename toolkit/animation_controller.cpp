@@ -1,6 +1,7 @@
 #include "toolkit/animation_controller.h"
 
 #include "platform/application.h"
+#include "platform/win_control.h"
 #include "toolkit/animation_clock.h"
 
 #include <climits>
@@ -11,6 +12,25 @@ namespace quill {
 using platform::TComponent;
 using platform::TLiveness;
 using platform::TPropKind;
+
+namespace {
+
+// A step shows before the next one: what a moved control uncovered and what it must repaint
+// are painted now, not when a message loop busy with animations gets round to it (a square
+// moving ten times a second was seen twice, at its old place and its new, about one frame
+// in eight).
+void PaintStepNow(TComponent* Component) {
+    auto* control = dynamic_cast<platform::TControl*>(Component);
+    if (!control)
+        return;
+    platform::TWinControl* host = control->GetParent();
+    if (!host)
+        host = dynamic_cast<platform::TWinControl*>(control);
+    if (host && host->HandleAllocated())
+        RedrawWindow(host->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+} // namespace
 
 TAnimationThread::TAnimationThread(FXAnimationController* AAnimation, TLiveness ARun,
                                    const FXAnimationRunPlan& APlan)
@@ -321,8 +341,12 @@ void FXIntAnim::DoStepValue() {
     const double offset =
         std::trunc(CalculateAnimationValue(GetKind(), GetStepValue(), GetTotalStep(), delta));
     FCurrentValue = static_cast<int>(base + static_cast<long long>(offset));
-    if (TComponent* c = GetComponent())
+    if (TComponent* c = GetComponent()) {
+        const platform::TLiveness target = c->Liveness();
         platform::SetPropValue(*c, GetPropertyName(), static_cast<long long>(FCurrentValue));
+        if (target.Alive())
+            PaintStepNow(c);
+    }
 }
 
 const platform::TPropertyTable& FXIntAnim::ClassProperties() {

@@ -135,7 +135,9 @@ void FXCustomForm::SetCustomTitleBarEnabled(bool Value) {
 void FXCustomForm::ApplyCustomTitleBar() {
     if (TTlCtrl)
         TTlCtrl->SetVisible(TitleBarActive());
-    if (HandleAllocated())
+    // A frame change costs a repaint of the whole window; only a frame drawn for the other
+    // state needs one.
+    if (HandleAllocated() && TitleBarActive() != FFrameHasTitleBar)
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Realign();
@@ -509,17 +511,21 @@ bool FXCustomForm::CanMove(TPoint&) {
 }
 
 void FXCustomForm::NcCalcSize(TMessage& m) {
-    if (!TitleBarActive() || !m.WParam) {
+    FFrameHasTitleBar = TitleBarActive();
+    if (!FFrameHasTitleBar) {
         platform::TForm::WndProc(m);
         return;
     }
     // The client area takes the whole window; the title bar panel is the caption. A
-    // maximised window reaches over the screen's edge by its frame, which is taken off.
-    auto* Params = reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam);
+    // maximised window reaches over the screen's edge by its frame, which is taken off. The
+    // first calculation, at creation, comes without positions (WParam 0) and is answered the
+    // same way, so the first show needs no frame change.
+    auto* Client = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
+                            : reinterpret_cast<RECT*>(m.LParam);
     if (IsZoomed(Handle())) {
         const int X = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
         const int Y = GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
-        InflateRect(&Params->rgrc[0], -X, -Y);
+        InflateRect(Client, -X, -Y);
     }
     m.Result = 0;
 }

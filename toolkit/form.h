@@ -166,6 +166,8 @@ private:
     int FAlphaBlendValue = 255;
     TCustomTitleBar FCustomTitleBar;
     bool FScaledAtCreation = false;
+    // Whether the last frame calculation left the caption to the title bar panel.
+    bool FFrameHasTitleBar = false;
     // What arrived while a fade ran.
     int FFadeDepth = 0;
     int FLastFadeSteps = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quill {
@@ -139,6 +140,8 @@ using TDistance = double (*)(V p, double s);
 struct TOutline {
     wchar_t Code;
     TDistance Distance;
+    // Thin straight strokes only: may be moved by half a pixel to stay crisp.
+    bool Snap = false;
 };
 
 // Sorted by code point.
@@ -200,7 +203,8 @@ const TOutline Outlines[] = {
     {glyph::Copy,
      [](V p, double s) {
          return Pair(p, s, {0.62, 0.6}, {0.38, 0.4}, {0.27, 0.31}, 0.06);
-     }},
+     },
+     true},
     {glyph::RadioBullet,
      [](V p, double) {
          return Disc(p, {0.5, 0.5}, 0.22);
@@ -208,15 +212,18 @@ const TOutline Outlines[] = {
     {glyph::ChromeMinimize,
      [](V p, double s) {
          return Stroke(p, {{0.22, 0.5}, {0.78, 0.5}}, s * 0.35);
-     }},
+     },
+     true},
     {glyph::ChromeMaximize,
      [](V p, double s) {
          return BoxOutline(p, {0.5, 0.5}, {0.28, 0.28}, 0.03, s * 0.35);
-     }},
+     },
+     true},
     {glyph::ChromeRestore,
      [](V p, double s) {
          return Pair(p, s * 0.7, {0.45, 0.55}, {0.55, 0.45}, {0.24, 0.24}, 0.03);
-     }},
+     },
+     true},
     {glyph::ErrorBadge,
      [](V p, double s) {
          const double Cross = Union(Stroke(p, {{0.36, 0.36}, {0.64, 0.64}}, s / 2),
@@ -255,19 +262,52 @@ const std::vector<wchar_t>& OutlineCodes() {
     return Codes;
 }
 
-// Coverage of each pixel of an em x em square, 0 to 255, from the distance at its centre.
-std::vector<std::uint8_t> Rasterize(const TOutline& Outline, int Em) {
+// Coverage of each pixel of an em x em square, 0 to 255, from the distance at its centre,
+// with the outline moved by (Dx, Dy) pixels.
+std::vector<std::uint8_t> RasterizeAt(const TOutline& Outline, int Em, double Dx, double Dy) {
     // Strokes stay at least about a pixel wide however small the glyph.
     const double s = std::max(0.07, 1.2 / Em);
     std::vector<std::uint8_t> Mask(static_cast<std::size_t>(Em) * Em);
     for (int y = 0; y < Em; ++y)
         for (int x = 0; x < Em; ++x) {
-            const V p{(x + 0.5) / Em, (y + 0.5) / Em};
+            const V p{(x + 0.5 - Dx) / Em, (y + 0.5 - Dy) / Em};
             const double Cover = std::clamp(0.5 - Outline.Distance(p, s) * Em, 0.0, 1.0);
             Mask[static_cast<std::size_t>(y) * Em + x] =
                 static_cast<std::uint8_t>(Cover * 255 + 0.5);
         }
     return Mask;
+}
+
+// How much of the mask is neither ink nor background: a thin straight stroke lying across
+// two pixel rows shows as two gray lines.
+double Blur(const std::vector<std::uint8_t>& Mask) {
+    double Sum = 0;
+    for (std::uint8_t A : Mask)
+        Sum += A * (255.0 - A);
+    return Sum;
+}
+
+// As a font's hinting would, a glyph of thin straight strokes is moved by half a pixel on an
+// axis where that makes it clearly crisper.
+std::vector<std::uint8_t> Rasterize(const TOutline& Outline, int Em) {
+    constexpr double ClearlyCrisper = 0.8;
+    std::vector<std::uint8_t> Best = RasterizeAt(Outline, Em, 0, 0);
+    if (!Outline.Snap)
+        return Best;
+    double BestBlur = Blur(Best);
+    double Dx = 0, Dy = 0;
+    for (const auto& [x, y] : {std::pair{0.0, 0.5}, std::pair{0.5, 0.0}}) {
+        const double TryX = Dx + x, TryY = Dy + y;
+        std::vector<std::uint8_t> Moved = RasterizeAt(Outline, Em, TryX, TryY);
+        const double MovedBlur = Blur(Moved);
+        if (MovedBlur < BestBlur * ClearlyCrisper) {
+            Best = std::move(Moved);
+            BestBlur = MovedBlur;
+            Dx = TryX;
+            Dy = TryY;
+        }
+    }
+    return Best;
 }
 
 // ---- caches: fonts, glyph presence, fitted heights, masks; a scratch bitmap to blend from ----

@@ -498,7 +498,9 @@ void FXWindowsControl::UpdateFocusRect() {
 void FXWindowsControl::PaintBufferToCanvas() {
     if (!HandleAllocated() || Departing())
         return;
-    {
+    // A window that cannot show gets its frame from its first WM_PAINT; copying it now
+    // would cost a device context of the window for nothing (most of a form's start).
+    if (FPaintDC || IsWindowVisible(FHandle)) {
         HDC dc = FPaintDC;
         std::optional<tesk::TClientDc> own;
         if (!dc)

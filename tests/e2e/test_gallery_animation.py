@@ -72,11 +72,11 @@ class AnimationPage(ColourCase):
             for lane in range(LANES):
                 y = LANE_TOP + lane * LANE_PITCH + 8
                 found = runs(first.row(y, LANE[0], LANE[1]), LANE[0], BACKGROUND[dark])
-                self.assertTrue(found, f"lane {lane} has its square")
-                # The place a square just left may not be repainted yet: at most two squares.
-                self.assertLessEqual(len(found), 2, f"lane {lane}: {found}")
-                for left, right in found:
-                    self.assertTrue(15 <= right - left <= 33, f"lane {lane}: a square {found}")
+                # Each step is painted within the step, so the place a square left is never
+                # seen beside it.
+                self.assertEqual(len(found), 1, f"lane {lane} has one square: {found}")
+                left, right = found[0]
+                self.assertTrue(15 <= right - left <= 17, f"lane {lane}: a square {found}")
 
     def test_light(self):
         self.check(False)

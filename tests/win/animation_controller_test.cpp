@@ -347,6 +347,31 @@ TEST(AnimationController, LoopInverseRunsForthAndBackUntilStop) {
     EXPECT_EQ(events.Names.front(), "start");
 }
 
+// StartInverse runs the curve back from the end value, and only from a stopped controller.
+TEST(AnimationController, StartInverseRunsBackOnlyWhenStopped) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* target = Create<TTarget>(&owner);
+    auto* anim = Create<FXIntAnim>(&owner);
+    anim->SetComponent(target);
+    anim->SetPropertyName(L"Value");
+    anim->SetDuration(0.2f);
+    anim->SetSteps(3);
+    anim->SetStartValue(10);
+    anim->SetEndValue(70);
+    anim->StartInverse();
+    EXPECT_TRUE(anim->GetInverse());
+    anim->StartInverse(); // running: neither flipped nor restarted
+    EXPECT_TRUE(anim->GetInverse());
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(target->Writes, (std::vector<int>{70, 40, 10}));
+    target->Writes.clear();
+    anim->StartInverse();
+    EXPECT_FALSE(anim->GetInverse());
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(target->Writes, (std::vector<int>{10, 40, 70}));
+}
+
 TEST(AnimationController, RestartedRunsNeverOverlap) {
     Application().Initialize();
     TComponent owner(nullptr);
@@ -402,6 +427,42 @@ TEST(AnimationController, RestartedRunsNeverOverlap) {
     EXPECT_EQ(target->Writes.back(), 1000);
 }
 
+// Each step is on the screen before the next: right after a control is moved, neither the
+// place it left nor the control itself waits for a paint.
+TEST(AnimationController, AMovedControlIsPaintedWithinItsStep) {
+    Application().Initialize();
+    TComponent owner(nullptr);
+    auto* form = Create<platform::TForm>(&owner);
+    form->SetClientSize(300, 100);
+    form->Show();
+    auto* square = Create<FXWindowsControl>(&owner);
+    square->SetParent(form);
+    square->SetBounds(0, 20, 30, 30);
+    struct TWatchedAnim : FXIntAnim {
+        using FXIntAnim::FXIntAnim;
+        platform::TWinControl* Host = nullptr;
+        int Steps = 0, LeftUnpainted = 0;
+        void DoStepValue() override {
+            FXIntAnim::DoStepValue();
+            ++Steps;
+            LeftUnpainted += GetUpdateRect(Host->Handle(), nullptr, FALSE) ? 1 : 0;
+        }
+    };
+    auto* anim = Create<TWatchedAnim>(&owner);
+    anim->Host = form;
+    anim->SetComponent(square);
+    anim->SetPropertyName(L"Left");
+    anim->SetDuration(0.2f);
+    anim->SetSteps(10);
+    anim->SetEndValue(250);
+    PumpUntil([] { return false; }, 50);
+    anim->Start();
+    ASSERT_TRUE(StoppedWithin(*anim, 3000));
+    EXPECT_EQ(anim->Steps, 10);
+    EXPECT_EQ(anim->LeftUnpainted, 0);
+    EXPECT_EQ(square->GetLeft(), 250);
+}
+
 TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
     Application().Initialize();
     TComponent owner(nullptr);
@@ -409,7 +470,8 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
     form->SetClientSize(300, 200);
     form->Show();
     int writesAfterDeath = 0, rounds = 0;
-    for (int round = 0; round < 200; ++round) {
+    constexpr int Rounds = 1000;
+    for (int round = 0; round < Rounds; ++round) {
         auto* control = Create<TDyingProbe>(&owner);
         control->WritesAfterDeath = &writesAfterDeath;
         control->SetParent(form);
@@ -432,7 +494,7 @@ TEST(AnimationController, FreeingTheControlOrTheControllerMidRunNeverCrashes) {
         }
         ++rounds;
     }
-    EXPECT_EQ(rounds, 200);
+    EXPECT_EQ(rounds, Rounds);
     EXPECT_EQ(writesAfterDeath, 0);
 }
 

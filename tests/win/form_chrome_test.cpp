@@ -444,6 +444,35 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     EXPECT_FALSE(Form->GetVisible());
 }
 
+class TFrameCountingForm : public FXForm {
+public:
+    using FXForm::FXForm;
+    int FrameChanges = 0;
+    void WndProc(platform::TMessage& m) override {
+        if (m.Msg == WM_NCCALCSIZE && m.WParam)
+            ++FrameChanges;
+        FXForm::WndProc(m);
+    }
+};
+
+// The caption is the title bar's from the window's creation on, so the first show costs no
+// frame change (and no repaint of the whole window).
+TEST_F(FormChrome, TheWindowIsCreatedWithTheTitleBarAsItsCaption) {
+    auto* Form = NewForm<TFrameCountingForm>(300, 200);
+    HWND Wnd = Form->Handle();
+    RECT Window, Client;
+    GetWindowRect(Wnd, &Window);
+    GetClientRect(Wnd, &Client);
+    EXPECT_EQ(Client.right, Window.right - Window.left);
+    EXPECT_EQ(Client.bottom, Window.bottom - Window.top);
+    Form->FrameChanges = 0;
+    ShowAndSettle(Form);
+    EXPECT_EQ(Form->FrameChanges, 0);
+    GetClientRect(Wnd, &Client);
+    EXPECT_EQ(Client.right, 300);
+    EXPECT_EQ(Client.bottom, 200);
+}
+
 TEST_F(FormChrome, AShownFormIsKeptOnTheWorkArea) {
     RECT Work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0);

@@ -205,6 +205,22 @@ TEST(Glyphs, OutlinesHaveTheShapesTheirNamesSay) {
     }
 }
 
+// The minimise line lands on whole pixels at every small size: lying across two pixel rows
+// it would show as two gray lines.
+TEST(Glyphs, AThinStraightLineStaysCrisp) {
+    TIconFontAs None(L"");
+    TSurface S(40, 40);
+    for (int Size = 10; Size <= 24; ++Size) {
+        SCOPED_TRACE(Size);
+        S.Clear();
+        DrawGlyph(S.DC, {0, 0, 40, 40}, glyph::ChromeMinimize, -Size, clBlack);
+        int Darkest = 0;
+        for (int y = 0; y < 40; ++y)
+            Darkest = std::max(Darkest, S.Ink(20, y));
+        EXPECT_GT(Darkest, 200);
+    }
+}
+
 TEST(Glyphs, AFontThatLacksTheGlyphGivesWayToTheOutline) {
     const std::wstring Text = TextFontFace(L"No such font anywhere");
     ASSERT_FALSE(Text.empty());
