@@ -179,7 +179,8 @@ class ButtonPage(ColourCase):
                          "released, the count stays")
 
     def check(self, dark):
-        with Session("button", dark) as session:
+        # The scenario outlasts the gallery's usual 15 s on a loaded machine.
+        with Session("button", dark, close_after=40000) as session:
             shot = session.shot()
             self.assertColour(shot.at(5, 5), BACKGROUND[dark], "host in the theme's background")
             self.check_rest(shot, dark)

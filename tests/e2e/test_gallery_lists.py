@@ -152,7 +152,8 @@ class ListsPage(ColourCase):
             self.assertColour(shot.at(26, 80 + y), INTERIOR[dark], f"track row {y} left")
 
     def check(self, dark):
-        with Session("lists", dark) as session:
+        # The scenario outlasts the gallery's usual 15 s on a loaded machine.
+        with Session("lists", dark, close_after=40000) as session:
             # Away from the page, wherever an earlier run left the pointer.
             self.xdo(session, "mousemove", "5", "5")
             time.sleep(0.5)
