@@ -460,8 +460,16 @@ bool TWinControl::DialogKey(WORD Key, TShiftState Shift) {
     if (Shift & (ssCtrl | ssAlt))
         return false;
     TForm* form = GetParentForm();
-    if (!form || form == this)
+    if (!form)
         return false;
+    if (form == this) {
+        // Nothing inside has the focus yet: Tab enters at the first control, Shift+Tab at the
+        // last.
+        if (Key != VK_TAB)
+            return false;
+        form->SelectNext(nullptr, !(Shift & ssShift));
+        return true;
+    }
     switch (Key) {
     case VK_TAB:
         form->SelectNext(this, !(Shift & ssShift));

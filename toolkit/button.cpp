@@ -604,6 +604,10 @@ void FXCustomButton::WndProc(platform::TMessage& m) {
         return;
     case WM_KILLFOCUS:
         StopRepeat();
+        // A key held as the focus leaves sends its key-up elsewhere: the key's press ends here.
+        // A press of the mouse holds the capture and ends with its release.
+        if (FInteraction == FXControlState::Press && GetCapture() != FHandle)
+            ChangeInteractionState(FXControlState::None, true, false);
         break;
     case platform::CM_ENABLEDCHANGED:
         StopRepeat();

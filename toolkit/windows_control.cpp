@@ -37,6 +37,9 @@ bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
     if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
         A.GetPixelFormat() != B.GetPixelFormat())
         return false;
+    // A bitmap without width has no pixels, and no scan lines to read.
+    if (A.GetWidth() == 0 || A.GetHeight() == 0)
+        return true;
     const auto bytes = static_cast<std::size_t>(A.BytesPerScanLine());
     for (int y = 0; y < A.GetHeight(); ++y)
         if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)

@@ -1,9 +1,9 @@
 """The gallery's button page on screen, light and dark: the body of every kind at rest, the
-checked toggles, the disabled greys and the focus line; then a user's real input through the
-X server: the mouse over a button lights its hover colour, a click fires (a swatch turns red
-and the caption counts), and Tab then Space press the next focused button (another swatch
-turns green). A held press shows the press colour, and held on the repeating button the
-clicks count on until the release."""
+checked toggles, the disabled greys, the held hover and press colours and the focus line; then a
+user's real input through the X server: the mouse over a button lights its hover colour, a
+click fires (a swatch turns red and the caption counts), Tab then Space press the next focused
+button (another swatch turns green) and Return presses the clicked one. A held press shows the
+press colour, and held on the repeating button the clicks count on until the release."""
 
 import os
 import subprocess
@@ -19,6 +19,10 @@ ACCENT = (50, 170, 255)
 NORMAL = {False: (255, 255, 255), True: (38, 38, 38)}
 HOVER = {False: (245, 245, 245), True: (48, 48, 48)}
 ACCENT_PRESS = {False: (65, 185, 255), True: (35, 155, 240)}
+ACCENT_HOVER = {False: (60, 180, 255), True: (40, 160, 245)}
+PRESS = {False: (255, 255, 255), True: (33, 33, 33)}
+# The pressed caption goes 100/255 of the way to the body at rest.
+PRESS_CAPTION = {False: (115, 116, 116), True: (170, 170, 170)}
 FOREGROUND = {False: (26, 27, 27), True: (255, 255, 255)}
 # The disabled accent body is the accent's grey, 158; its caption (the page background in grey)
 # goes 100/255 of the way from there.
@@ -60,6 +64,10 @@ class ButtonPage(ColourCase):
             (2, 0): (NORMAL[dark], "disabled normal (grey already)"),
             (2, 1): ((158, 158, 158), "disabled accent"),
             (3, 1): (NORMAL[dark], "click me"),
+            (5, 0): (HOVER[dark], "held hover"),
+            (5, 1): (PRESS[dark], "held press"),
+            (5, 2): (ACCENT_HOVER[dark], "held accent hover"),
+            (5, 3): (ACCENT_PRESS[dark], "held accent press"),
         }
         for (row, column), (colour, name) in bodies.items():
             self.assertColour(self.body(shot, row, column), colour, f"body of {name}")
@@ -73,6 +81,9 @@ class ButtonPage(ColourCase):
         grey = DIM_CAPTION[dark]
         self.assertTrue(any(abs(p[0] - grey) <= 6 and abs(p[2] - grey) <= 6 for p in dim),
                         f"disabled accent caption {grey}")
+        pressed = PRESS_CAPTION[dark]
+        self.assertTrue(any(abs(p[0] - pressed[0]) <= 8 and abs(p[2] - pressed[2]) <= 8
+                            for p in self.caption(shot, 5, 1)), f"pressed caption {pressed}")
         # The link's caption is in the accent colour.
         self.assertTrue(any(abs(p[2] - ACCENT[2]) <= 30 and p[0] < 150
                             for p in self.caption(shot, 1, 2)), "link caption in the accent")
@@ -133,6 +144,12 @@ class ButtonPage(ColourCase):
         self.assertNotEqual(self.caption(clicked, 3, 1), before, "caption changed")
         self.assertColour(self.body(clicked, 3, 1), HOVER[dark], "hovered after the click")
 
+        # Enter presses the button the click focused: the caption counts once more.
+        once = self.caption(clicked, 3, 1)
+        self.xdotool(session, "key", "Return")
+        entered = self.wait_for(session, "-return", lambda s: self.caption(s, 3, 1) != once)
+        self.assertNotEqual(self.caption(entered, 3, 1), once, "Return clicked it")
+
         # A disabled button takes no click: its body and caption stay.
         dim = self.caption(clicked, 2, 1)
         self.xdotool(session, "mousemove", *self.screen(session, 2, 1), "click", "1")
@@ -162,7 +179,8 @@ class ButtonPage(ColourCase):
                          "released, the count stays")
 
     def check(self, dark):
-        with Session("button", dark) as session:
+        # The scenario outlasts the gallery's usual 15 s on a loaded machine.
+        with Session("button", dark, close_after=40000) as session:
             shot = session.shot()
             self.assertColour(shot.at(5, 5), BACKGROUND[dark], "host in the theme's background")
             self.check_rest(shot, dark)

@@ -1,6 +1,6 @@
 """The gallery's scrollbar and list page on screen, light and dark: thumbs of open bars at 0, 50
 and 100 and of a shrunk one, a list's rows, and a user who clicks a row, moves over another,
-turns the wheel a notch and presses Down and Home, sent with xdotool."""
+turns the wheel a notch and presses Down, Home, Page Down, End and Page Up, sent with xdotool."""
 
 import os
 import subprocess
@@ -113,6 +113,14 @@ class ListsPage(ColourCase):
         shot = session.shot("-home")
         self.assertColour(self.list_at(shot, 10), selected(dark), "Home: row 0, in view")
         self.assertColour(self.list_at(shot, row_top(2) + 10), INTERIOR[dark], "row 2 let go")
+        # A page is the client height, 238 px: Page Down from row 0 reaches row 4, End the last
+        # row at the bottom (scrolled by 48 * 39 + 40 - 238), Page Up from there row 35.
+        for key, row, scroll in [("Next", 4, 0), ("End", 39, 1674), ("Prior", 35, 1674)]:
+            self.xdo(session, "key", key)
+            time.sleep(0.5)
+            shot = session.shot("-" + key)
+            self.assertColour(self.list_at(shot, row_top(row, scroll) + 20), selected(dark),
+                              f"{key}: row {row}")
 
         # A disabled list takes no click, and no key after it.
         self.xdo(session, "mousemove", str(session.left + 600), str(session.top + 350 + 20),
@@ -144,7 +152,8 @@ class ListsPage(ColourCase):
             self.assertColour(shot.at(26, 80 + y), INTERIOR[dark], f"track row {y} left")
 
     def check(self, dark):
-        with Session("lists", dark) as session:
+        # The scenario outlasts the gallery's usual 15 s on a loaded machine.
+        with Session("lists", dark, close_after=40000) as session:
             # Away from the page, wherever an earlier run left the pointer.
             self.xdo(session, "mousemove", "5", "5")
             time.sleep(0.5)

@@ -1,7 +1,7 @@
 // Buttons: every kind at rest, checked toggles, disabled ones, an icon with a state caption,
-// the detail line, a focused one, and buttons whose clicks and key presses show: a click
-// recolours a swatch and counts in the caption, a key press recolours another, and a held one
-// repeats.
+// the detail line, a focused one, hovered and pressed ones held still, and buttons whose clicks
+// and key presses show: a click recolours a swatch and counts in the caption, a key press
+// recolours another, and a held one repeats.
 
 #include <windows.h>
 
@@ -94,6 +94,14 @@ void Build(gallery::TPageContext& Context) {
     Hold->OnClick = [Hold, Count = 0](platform::TPersistent*) mutable {
         Hold->SetText(L"Hold: " + std::to_wstring(++Count));
     };
+
+    // Hover and press held still, so that they can be seen without a mouse.
+    AddButton(Context, 5, 0, L"Hover")->SetInteractionState(FXControlState::Hover);
+    AddButton(Context, 5, 1, L"Pressed")->SetInteractionState(FXControlState::Press);
+    AddButton(Context, 5, 2, L"Accent hover", FXButtonKind::Accent)
+        ->SetInteractionState(FXControlState::Hover);
+    AddButton(Context, 5, 3, L"Accent pressed", FXButtonKind::Accent)
+        ->SetInteractionState(FXControlState::Press);
 
     // Focus once the window is up, so that the focus line shows.
     auto* Timer = Create<platform::TTimer>(Context.Form);

@@ -394,6 +394,27 @@ TEST(Button, KeysPressAndClickOnceAndNotWhenDisabled) {
     EXPECT_TRUE(B->Events.empty());
 }
 
+TEST(Button, AKeyPressEndsWhenTheFocusLeavesBeforeTheKeyIsReleased) {
+    TScene Scene;
+    TProbeButton* B = Scene.Add();
+    B->SetAnimation(false);
+    // Space held, then Tab, or a window the click opened, takes the focus: the key-up goes
+    // elsewhere, and the button must not stay pressed.
+    B->Send(WM_KEYDOWN, VK_SPACE, 1);
+    ASSERT_EQ(B->GetInteractionState(), FXControlState::Press);
+    B->Send(WM_KILLFOCUS);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::None);
+    EXPECT_EQ(B->PaintBackColor(), Grey(255)) << "the body at rest";
+
+    // A press of the mouse, which holds the capture, is not ended by the focus.
+    B->Hover();
+    B->Press();
+    ASSERT_EQ(B->GetInteractionState(), FXControlState::Press);
+    B->Send(WM_KILLFOCUS);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::Press);
+    B->Release();
+}
+
 TEST(Button, MouseClickFiresOnReleaseInside) {
     TScene Scene;
     TProbeButton* B = Scene.Add();

@@ -372,6 +372,20 @@ TEST(DrawList, PropertiesArePublishedByName) {
         EXPECT_TRUE(platform::GetPropValue(*List, Name).has_value()) << Name;
 }
 
+TEST(DrawList, AListNarrowerThanItsScrollbarBandLaysOutWithoutAnError) {
+    TScene Scene;
+    testing_support::TErrorCatcher Errors;
+    TProbeList* List = Scene.Add(20);
+    List->SetFullLine(false);
+    List->SetItemWidth(180);
+    // The horizontal bar is shown, as wide as the list less the vertical one: nothing.
+    for (int Width : {7, 0, 12, 60})
+        List->SetBounds(0, Width, Width, 46);
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(Errors.Messages.empty()) << testing::PrintToString(Errors.Messages);
+    EXPECT_TRUE(List->HorzScroll().GetVisible());
+}
+
 TEST(DrawList, FreedWhileTheWheelGlidesTouchesNothing) {
     TScene Scene;
     testing_support::TErrorCatcher Errors;

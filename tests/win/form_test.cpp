@@ -179,6 +179,27 @@ TEST(Form, TabMovesTheFocusInTabOrderSkippingWhatCannotTakeIt) {
     form->Hide();
 }
 
+TEST(Form, TabOnTheFormItselfEntersItsFirstFocusableControl) {
+    TComponent owner(nullptr);
+    auto* form = Create<TForm>(&owner);
+    std::vector<TRecorder*> c;
+    for (int i = 0; i < 3; ++i) {
+        c.push_back(Create<TRecorder>(&owner));
+        c[i]->SetParent(form);
+        c[i]->SetBounds(10, 10 + 30 * i, 100, 25);
+        c[i]->SetTabStop(true);
+    }
+    c[0]->SetEnabled(false);
+    form->Show();
+    SetFocus(form->Handle());
+    ASSERT_EQ(GetFocus(), form->Handle());
+    // Through the message loop, as a key typed on the window arrives.
+    PostMessageW(form->Handle(), WM_KEYDOWN, VK_TAB, 1 | (0x0F << 16));
+    testing_support::PumpUntil([&] { return c[1]->Focused(); }, 1000);
+    EXPECT_TRUE(c[1]->Focused()) << "the first control that can take the focus";
+    form->Hide();
+}
+
 TEST(Form, BorderIconsDecideTheCaptionButtonsAlsoOnALiveWindow) {
     struct TCase {
         TFormBorderStyle Style;
