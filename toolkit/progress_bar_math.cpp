@@ -28,20 +28,25 @@ FXProgressRects ProgressRects(const FXProgressLayout& L) {
     TRect Fill = L.Client;
     TRect Line = L.Client;
     const bool Horizontal = L.Orientation == FXOrientation::Horizontal;
+    // A line never grows past the bar: a huge size set from outside would otherwise ask
+    // for a fill of that size on every paint.
+    const int Across = std::max(Horizontal ? L.Client.Height() : L.Client.Width(), 0);
+    const int ActiveLine = std::clamp(L.ActiveLineSize, 0, Across);
+    const int TrackLine = std::clamp(L.LineSize, 0, Across);
     if (Horizontal) {
         const int Length = L.Client.Width() - 1;
-        Fill.Top += (L.Client.Height() - L.ActiveLineSize) / 2;
-        Fill.Bottom = Fill.Top + L.ActiveLineSize;
+        Fill.Top += (L.Client.Height() - ActiveLine) / 2;
+        Fill.Bottom = Fill.Top + ActiveLine;
         Fill.Right = Fill.Left + FilledLength(L.Value, Length);
-        Line.Top += (L.Client.Height() - L.LineSize) / 2;
-        Line.Bottom = Line.Top + L.LineSize;
+        Line.Top += (L.Client.Height() - TrackLine) / 2;
+        Line.Bottom = Line.Top + TrackLine;
     } else {
         const int Length = L.Client.Height() - 1;
-        Fill.Left += (L.Client.Width() - L.ActiveLineSize) / 2;
-        Fill.Right = Fill.Left + L.ActiveLineSize;
+        Fill.Left += (L.Client.Width() - ActiveLine) / 2;
+        Fill.Right = Fill.Left + ActiveLine;
         Fill.Bottom = Fill.Top + FilledLength(L.Value, Length);
-        Line.Left += (L.Client.Width() - L.LineSize) / 2;
-        Line.Right = Line.Left + L.LineSize;
+        Line.Left += (L.Client.Width() - TrackLine) / 2;
+        Line.Right = Line.Left + TrackLine;
     }
     if (L.Indeterminate) {
         if (Horizontal) {

@@ -32,6 +32,27 @@ TEST(ProgressLayout, FillAndTrackOfAHorizontalBar) {
     }
 }
 
+TEST(ProgressLayout, LinesSetFromOutsideStayInsideTheBar) {
+    for (const int Size : {21, 1000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(Size);
+        FXProgressLayout L;
+        L.Client = {0, 0, 423, 20};
+        L.Value = 50;
+        L.ActiveLineSize = Size;
+        L.LineSize = Size;
+        FXProgressRects R = ProgressRects(L);
+        EXPECT_EQ(R.FilledRect.Top, 0);
+        EXPECT_EQ(R.FilledRect.Bottom, 20);
+        EXPECT_EQ(R.LineRect, (TRect{0, 0, 423, 20}));
+        L.Orientation = FXOrientation::Vertical;
+        L.Client = {0, 0, 20, 423};
+        R = ProgressRects(L);
+        EXPECT_EQ(R.FilledRect.Left, 0);
+        EXPECT_EQ(R.FilledRect.Right, 20);
+        EXPECT_EQ(R.LineRect, (TRect{0, 0, 20, 423}));
+    }
+}
+
 TEST(ProgressLayout, LengthsRoundHalvesToEvenAndStayInTheTrack) {
     struct {
         double Value;
