@@ -450,8 +450,13 @@ TControl::TMessageHandler TControl::HandlerFor(UINT Msg) {
 }
 
 void TControl::WndProc(TMessage& m) {
-    if (TMessageHandler handler = HandlerFor(m.Msg))
+    if (TMessageHandler handler = HandlerFor(m.Msg)) {
+        // A handler may free the control (a click that closes its page).
+        const TLiveness alive = Liveness();
         (this->*handler)(m);
+        if (!alive.Alive())
+            return;
+    }
     DefaultHandler(m);
 }
 

@@ -395,12 +395,16 @@ void TWinControl::RouteMouse(TMessage& m) {
         SetCapture(FHandle);
         FCaptureControl = target;
     }
+    // A click handler may free the control (or this one); nothing freed is touched after it.
+    const TLiveness alive = Liveness();
     if (target != this) {
         TPoint q{p.X - target->FLeft, p.Y - target->FTop};
         target->Perform(m.Msg, m.WParam, LParamOf(q));
     } else {
         TControl::WndProc(m);
     }
+    if (!alive.Alive())
+        return;
     if (up && GetCapture() == FHandle && !(m.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
         // The press ended normally: the control is not told of a lost capture.
         FCaptureControl = nullptr;
@@ -618,22 +622,25 @@ void TWinControl::WMKillFocus(TMessage& m) {
 // A key handler that clears the key keeps it from the system.
 void TWinControl::WMKeyDown(TMessage& m) {
     WORD key = static_cast<WORD>(m.WParam);
+    const TLiveness alive = Liveness();
     KeyDown(key, KeyboardShiftState());
-    if (key != 0)
+    if (alive.Alive() && key != 0)
         DefaultHandler(m);
 }
 
 void TWinControl::WMKeyUp(TMessage& m) {
     WORD key = static_cast<WORD>(m.WParam);
+    const TLiveness alive = Liveness();
     KeyUp(key, KeyboardShiftState());
-    if (key != 0)
+    if (alive.Alive() && key != 0)
         DefaultHandler(m);
 }
 
 void TWinControl::WMChar(TMessage& m) {
     wchar_t ch = static_cast<wchar_t>(m.WParam);
+    const TLiveness alive = Liveness();
     KeyPress(ch);
-    if (ch != 0)
+    if (alive.Alive() && ch != 0)
         DefaultHandler(m);
 }
 

@@ -108,9 +108,12 @@ void FXCheckBox::SetState(FXCheckBoxState Value) {
             FAnimateTimer->SetEnabled(false);
     }
     FState = Value;
+    // Each handler may free the box; nothing of it is touched after that.
+    const platform::TLiveness Alive = Liveness();
     if (OnChangeValue)
         OnChangeValue(this);
-    StandardUpdateDraw();
+    if (Alive.Alive())
+        StandardUpdateDraw();
 }
 
 void FXCheckBox::SetChecked(bool Value) {
@@ -127,6 +130,7 @@ void FXCheckBox::SetAllowGrayed(bool Value) {
 }
 
 void FXCheckBox::Toggle() {
+    const platform::TLiveness Alive = Liveness();
     switch (FState) {
     case FXCheckBoxState::Unchecked:
         SetState(FXCheckBoxState::Checked);
@@ -138,7 +142,7 @@ void FXCheckBox::Toggle() {
         SetState(FXCheckBoxState::Unchecked);
         break;
     }
-    if (OnChange)
+    if (Alive.Alive() && OnChange)
         OnChange(this);
 }
 
@@ -204,14 +208,17 @@ void FXCheckBox::SetAnimationEnabled(bool Value) {
 // ---- input ----
 
 void FXCheckBox::Click() {
+    const platform::TLiveness Alive = Liveness();
     FXWindowsControl::Click();
-    if (GetEnabled() && !Departing())
+    if (Alive.Alive() && GetEnabled() && !Departing())
         Toggle();
 }
 
 void FXCheckBox::KeyPress(wchar_t& Key) {
+    const platform::TLiveness Alive = Liveness();
     FXWindowsControl::KeyPress(Key);
-    if ((Key == L'\r' || Key == L' ') && GetEnabled() && !FKeyRepeating && !Departing())
+    if (Alive.Alive() && (Key == L'\r' || Key == L' ') && GetEnabled() && !FKeyRepeating &&
+        !Departing())
         Toggle();
 }
 
@@ -223,8 +230,12 @@ void FXCheckBox::WndProc(platform::TMessage& Message) {
     // A held key repeats its character; the box toggles once per press.
     struct TReset {
         bool& Flag;
-        ~TReset() { Flag = false; }
-    } Reset{FKeyRepeating};
+        platform::TLiveness Box; // the key's handler may free the box
+        ~TReset() {
+            if (Box.Alive())
+                Flag = false;
+        }
+    } Reset{FKeyRepeating, Liveness()};
     FKeyRepeating = (Message.LParam & (LPARAM(1) << 30)) != 0;
     FXWindowsControl::WndProc(Message);
 }

@@ -272,6 +272,43 @@ TEST(CheckBoxInput, ClickKeysAndTheirEventsInOrder) {
     EXPECT_TRUE(Box->GetChecked());
 }
 
+// A handler may free the box (a page that closes on a choice): the events after it do not run,
+// by click or by key.
+TEST(CheckBoxInput, AHandlerThatFreesTheBoxEndsTheClick) {
+    TScene S;
+    S.Show();
+    enum class TFreer { Click, Value, Change };
+    for (const TFreer Freer : {TFreer::Click, TFreer::Value, TFreer::Change}) {
+        for (const bool ByKey : {false, true}) {
+            if (ByKey && Freer == TFreer::Click)
+                continue; // a key toggles without a click
+            SCOPED_TRACE(int(Freer) * 2 + ByKey);
+            TProbeBox* Box = S.Add();
+            bool Freed = false, RanAfter = false;
+            auto FreeIf = [&](TFreer When) {
+                return [&, When](platform::TPersistent*) {
+                    if (Freed)
+                        RanAfter = true;
+                    else if (When == Freer)
+                        Freed = true, S.Owner.FreeComponent(Box);
+                };
+            };
+            Box->OnClick = FreeIf(TFreer::Click);
+            Box->OnChangeValue = FreeIf(TFreer::Value);
+            Box->OnChange = FreeIf(TFreer::Change);
+            if (ByKey) {
+                Box->SetFocus();
+                SendMessageW(Box->Handle(), WM_CHAR, L' ', 1);
+            } else {
+                Box->ClickAt(5, 5);
+            }
+            PumpUntil([] { return false; }, 20);
+            EXPECT_FALSE(RanAfter);
+            ASSERT_TRUE(Freed); // else its handlers would outlive what they refer to
+        }
+    }
+}
+
 TEST(CheckBoxInput, TabSkipsADisabledBoxAndSpaceTogglesTheFocusedOne) {
     TScene S;
     TProbeBox* First = S.Add(10);
