@@ -14,14 +14,8 @@ wine_run() { "$here/../cmake/wine-run" "$root" "$@"; }
 wine_run --start
 trap 'wine_run --stop' EXIT
 drive_c="$root/prefix/drive_c"
-install="$drive_c/Program Files/Velmar Printing"
-data="$drive_c/users/$(id -un)/AppData/Roaming/Velmar Software/Velmar Printing"
-mkdir -p "$install" "$data" "$drive_c/deploy"
-cp "$build/app/uninstaller.exe" "$install/uninstaller.exe"
-printf 'demo\n' >"$install/VelPrint.exe"
-printf 'settings\n' >"$data/settings.ini"
-record='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Velmar Printing'
-wine_run reg add "$record" /v InstallLocation /d 'C:\Program Files\Velmar Printing\' /f >/dev/null
+"$here/../scripts/demo-install" "$root" "$build/app/uninstaller.exe"
+mkdir -p "$drive_c/deploy"
 cp "$build/bench/wizard_start_bench.exe" "$drive_c/deploy/"
 
 trace=$(mktemp "$build/start-requests.XXXXXX")
