@@ -129,6 +129,7 @@ class MenuPage(ColourCase):
     def check_drop_down(self, session, dark):
         left, top, width, height = EDIT
         self.move(session, left + 60, top + 17)
+        time.sleep(0.3)  # the button takes the hover first, as for the item click below
         self.xdotool(session, "click", 1)
         below = top + height + 5
         def rows_of(s):
