@@ -1,6 +1,7 @@
 // Time of one paint of the image control: the wizard's cover (343 x 615, with alpha) in its
 // 225 x 433 column, smoothed and not, and a small picture tiled over a 458 x 359 control,
-// painted whole and with only a quarter of it to repaint.
+// painted whole and with only a quarter of it to repaint; and the product's own cover, from
+// the executable's resources, decoded and painted for the first time, as at the wizard's start.
 //   image_bench [ROUNDS]
 
 #include <windows.h>
@@ -45,6 +46,15 @@ void FillPicture(platform::TBitmap& Picture, int W, int H) {
         }
     }
     Picture.SetAlphaFormat(platform::TAlphaFormat::afPremultiplied);
+}
+
+double Once(const std::function<void()>& Step) {
+    LARGE_INTEGER Freq, A, B;
+    QueryPerformanceFrequency(&Freq);
+    QueryPerformanceCounter(&A);
+    Step();
+    QueryPerformanceCounter(&B);
+    return double(B.QuadPart - A.QuadPart) * 1000.0 / double(Freq.QuadPart);
 }
 
 double Median(int Rounds, const std::function<void()>& Step) {
@@ -94,5 +104,15 @@ int main(int argc, char** argv) {
     const RECT Quarter{0, 0, 229, 180};
     std::printf("16x16 tiles over 458x359, a quarter to repaint: median %.3f ms\n",
                 Median(Rounds, [&] { Tiled.PaintOn(DC, Quarter); }));
+
+    TBenchImage Product(nullptr);
+    Product.SetBounds(0, 0, 225, 433);
+    Product.SetDrawMode(TDrawMode::CenterFit);
+    const double Decode = Once(
+        [&] { Product.GetPicture().LoadFromResourceName(GetModuleHandleW(nullptr), L"COVER"); });
+    const double First = Once([&] { Product.PaintOn(DC, Whole); });
+    std::printf("the product's cover from the resources: decoded in %.3f ms, first paint %.3f ms, "
+                "then a median of %.3f ms\n",
+                Decode, First, Median(Rounds, [&] { Product.PaintOn(DC, Whole); }));
     return 0;
 }

@@ -12,14 +12,35 @@ namespace {
 
 constexpr long long LongestSleepMs = 10;
 
+// The multimedia timer library is loaded by the first animation, not at the start: the
+// program's first frame does not wait for it.
+using TPeriodCall = MMRESULT(WINAPI*)(UINT);
+struct TTimerPeriod {
+    TPeriodCall Begin = nullptr, End = nullptr;
+    TTimerPeriod() {
+        if (HMODULE Winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+            Begin = reinterpret_cast<TPeriodCall>(
+                reinterpret_cast<void*>(GetProcAddress(Winmm, "timeBeginPeriod")));
+            End = reinterpret_cast<TPeriodCall>(
+                reinterpret_cast<void*>(GetProcAddress(Winmm, "timeEndPeriod")));
+        }
+    }
+};
+
+const TTimerPeriod& TimerPeriod() {
+    static const TTimerPeriod Period;
+    return Period;
+}
+
 } // namespace
 
 FXAnimationClock::FXAnimationClock(FXCancelCheck Cancelled)
-    : FCancelled(std::move(Cancelled)), FPeriodSet(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+    : FCancelled(std::move(Cancelled)), FPeriodSet(TimerPeriod().Begin && TimerPeriod().End &&
+                                                   TimerPeriod().Begin(1) == TIMERR_NOERROR) {}
 
 FXAnimationClock::~FXAnimationClock() {
     if (FPeriodSet)
-        timeEndPeriod(1);
+        TimerPeriod().End(1);
 }
 
 IFXStepClock::TimePoint FXAnimationClock::Now() {

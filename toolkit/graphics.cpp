@@ -20,8 +20,6 @@
 
 namespace quill {
 
-namespace {
-
 void EnsureGdiplus() {
     static std::once_flag Once;
     std::call_once(Once, [] {
@@ -31,6 +29,8 @@ void EnsureGdiplus() {
         // Shut down with the process: shapes may still be drawn by static destructors.
     });
 }
+
+namespace {
 
 SIZE Extent(HDC DC, const std::wstring& Text) {
     SIZE Size{0, 0};

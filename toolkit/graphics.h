@@ -31,6 +31,9 @@ class TTimer;
 
 namespace quill {
 
+// Starts GDI+ once for the process, from whichever thread draws first with it.
+void EnsureGdiplus();
+
 // Text, in the device context's current font.
 void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin = 0);
 // An empty text gives the rectangle shrunk by Margin.

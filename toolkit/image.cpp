@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <utility>
 
 namespace quill {
 
@@ -83,13 +85,7 @@ void MakeOpaque(std::uint8_t* Pixels, int Width, int Height, std::ptrdiff_t Stri
 // Source scaled to Dest's size with the interpolation of the scaled drawing routine, as
 // premultiplied pixels; Dest is a clear 32-bit bitmap.
 void ScaleInto(TBitmap& Dest, TBitmap& Source, bool Smooth) {
-    static const ULONG_PTR Gdiplus = [] {
-        ULONG_PTR Token = 0;
-        Gdiplus::GdiplusStartupInput Input;
-        Gdiplus::GdiplusStartup(&Token, &Input, nullptr);
-        return Token;
-    }();
-    (void)Gdiplus;
+    EnsureGdiplus();
     GdiFlush();
     Gdiplus::Bitmap Target(Dest.GetWidth(), Dest.GetHeight(), Dest.ScanLineStride(),
                            PixelFormat32bppPARGB, Dest.ScanLine(0));
@@ -114,6 +110,13 @@ void ScaleInto(TBitmap& Dest, TBitmap& Source, bool Smooth) {
                                          : Gdiplus::InterpolationModeHighQualityBilinear);
     Graphics.DrawImage(From.get(), Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(Dest.GetWidth()),
                                                   static_cast<Gdiplus::REAL>(Dest.GetHeight())));
+}
+
+std::unique_ptr<TBitmap> NewScaled(TBitmap& Source, int Width, int Height, bool Smooth) {
+    auto Result = std::make_unique<TBitmap>(Width, Height, TPixelFormat::pf32bit);
+    Result->SetAlphaFormat(platform::TAlphaFormat::afPremultiplied);
+    ScaleInto(*Result, Source, Smooth);
+    return Result;
 }
 
 void ClearBitmap(TBitmap& Bitmap) {
@@ -223,6 +226,7 @@ CImage::CImage(platform::TComponent* AOwner)
 
 CImage::~CImage() {
     FPicture.OnChange = nullptr;
+    FinishAhead();
 }
 
 std::vector<TRect> CImage::DrawRects() const {
@@ -278,21 +282,69 @@ TBitmap* CImage::SourceBitmap(bool MirrorX, bool MirrorY) {
     return FMirrored.get();
 }
 
-TBitmap* CImage::Scaled(TBitmap& Source, int Width, int Height) {
+bool CImage::KeepsScaled(int Width, int Height) const {
     // Large boxes (a picture filled far past the control) are drawn directly instead.
     const long long Area = static_cast<long long>(Width) * Height;
     const long long ControlArea = static_cast<long long>(GetWidth()) * GetHeight();
-    if (Source.GetEmpty() || Area > std::max(4 * ControlArea, 1LL << 16) || Area > (1LL << 24))
+    return Area <= std::max(4 * ControlArea, 1LL << 16) && Area <= (1LL << 24);
+}
+
+bool CImage::HasScaled(const TBitmap& Source, int Width, int Height) const {
+    return FScaled && FScaledFrom == &Source && FScaledSmooth == FSmoothPicture &&
+           FScaled->GetWidth() == Width && FScaled->GetHeight() == Height;
+}
+
+TBitmap* CImage::Scaled(TBitmap& Source, int Width, int Height) {
+    if (Source.GetEmpty() || !KeepsScaled(Width, Height))
         return nullptr;
-    if (!FScaled || FScaledFrom != &Source || FScaledSmooth != FSmoothPicture ||
-        FScaled->GetWidth() != Width || FScaled->GetHeight() != Height) {
-        FScaled = std::make_unique<TBitmap>(Width, Height, TPixelFormat::pf32bit);
-        FScaled->SetAlphaFormat(platform::TAlphaFormat::afPremultiplied);
-        ScaleInto(*FScaled, Source, FSmoothPicture);
+    FinishAhead(&Source, Width, Height);
+    if (!HasScaled(Source, Width, Height)) {
+        FScaled = NewScaled(Source, Width, Height, FSmoothPicture);
         FScaledFrom = &Source;
         FScaledSmooth = FSmoothPicture;
     }
     return FScaled.get();
+}
+
+void CImage::ScaleAhead() {
+    if (IsLoading() || IsDestroying() || !GetVisible() || GifAnimated() ||
+        !dynamic_cast<platform::TPngImage*>(FPicture.GetGraphic()))
+        return;
+    const std::vector<TRect> Rects = DrawRects();
+    if (Rects.size() != 1 || Rects[0].Left > Rects[0].Right || Rects[0].Top > Rects[0].Bottom)
+        return;
+    const int Width = Rects[0].Width(), Height = Rects[0].Height();
+    TBitmap* Source = SourceBitmap(false, false);
+    // Small pictures scale faster than a thread starts.
+    constexpr long long WorthAThread = 1 << 16;
+    if (!Source || Source != FConverted.get() || Source->GetEmpty() ||
+        static_cast<long long>(Width) * Height < WorthAThread || !KeepsScaled(Width, Height) ||
+        HasScaled(*Source, Width, Height))
+        return;
+    for (const TAhead& A : FAhead)
+        if (A.Width == Width && A.Height == Height && A.Smooth == FSmoothPicture)
+            return;
+    EnsureGdiplus();
+    FAhead.push_back({std::async(std::launch::async, NewScaled, std::ref(*Source), Width, Height,
+                                 FSmoothPicture),
+                      Width, Height, FSmoothPicture});
+}
+
+void CImage::FinishAhead(const TBitmap* Source, int Width, int Height) {
+    for (TAhead& A : std::exchange(FAhead, {})) {
+        std::unique_ptr<TBitmap> Made;
+        try {
+            Made = A.Result.get();
+        } catch (...) {
+            continue; // the paint makes it again and reports what fails
+        }
+        if (Source && Source == FConverted.get() && A.Width == Width && A.Height == Height &&
+            A.Smooth == FSmoothPicture) {
+            FScaled = std::move(Made);
+            FScaledFrom = Source;
+            FScaledSmooth = A.Smooth;
+        }
+    }
 }
 
 void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::uint8_t Opacity) {
@@ -372,6 +424,7 @@ void CImage::Paint(HDC DC) {
 }
 
 void CImage::PictureChanged() {
+    FinishAhead();
     FScaled.reset();
     FConverted.reset();
     FMirrored.reset();
@@ -442,6 +495,12 @@ void CImage::Resize() {
     if (FCached)
         UpdateCache();
     UpdateOpaque();
+    ScaleAhead();
+}
+
+void CImage::Loaded() {
+    platform::TGraphicControl::Loaded();
+    ScaleAhead();
 }
 
 void CImage::SetDrawMode(TDrawMode Value) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,8 @@ public:
     std::vector<TRect> DrawRects() const;
     bool Opaque() const { return (FControlStyle & platform::csOpaque) != 0; }
     bool Drawing() const { return FDrawing; }
+    // Whether a scaled copy is being made on a worker thread for the first paint.
+    bool ScalingAhead() const { return !FAhead.empty(); }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -104,6 +107,7 @@ public:
 protected:
     void Paint(HDC DC) override;
     void Resize() override;
+    void Loaded() override;
 
 private:
     friend class CImageGif;
@@ -120,6 +124,13 @@ private:
     // Source scaled to one box size, kept while the picture and the size stay, so that
     // repeated paints and tiles blend a ready bitmap; null for boxes too large to keep.
     platform::TBitmap* Scaled(platform::TBitmap& Source, int Width, int Height);
+    bool KeepsScaled(int Width, int Height) const;
+    bool HasScaled(const platform::TBitmap& Source, int Width, int Height) const;
+    // The high-quality scaling of a large PNG takes long under GDI+; once the control has
+    // its box it is started on a worker thread, so that the first paint finds it made.
+    void ScaleAhead();
+    // Waits for the workers; keeps the copy that fits Source at that size, if one does.
+    void FinishAhead(const platform::TBitmap* Source = nullptr, int Width = 0, int Height = 0);
 
     platform::TPicture FPicture;
     bool FIncrementalDisplay = false;
@@ -144,6 +155,13 @@ private:
     std::unique_ptr<platform::TBitmap> FScaled;
     const platform::TBitmap* FScaledFrom = nullptr;
     bool FScaledSmooth = false;
+    struct TAhead {
+        std::future<std::unique_ptr<platform::TBitmap>> Result;
+        int Width, Height;
+        bool Smooth;
+    };
+    // Workers read FConverted: it stays as it is until they are finished.
+    std::vector<TAhead> FAhead;
 };
 
 // Paints Draw over Area of DC with every pixel's alpha made opaque (on a glass surface GDI

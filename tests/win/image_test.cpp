@@ -114,6 +114,75 @@ TEST(ImageControl, TheCoverInItsColumnAndThePaintedPixels) {
     ExpectColour(Target, 100, 425, 255, 255, 255);
 }
 
+bool SamePixels(TBitmap& A, TBitmap& B) {
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
+        return false;
+    for (int Y = 0; Y < A.GetHeight(); ++Y)
+        if (std::memcmp(A.ScanLine(Y), B.ScanLine(Y), std::size_t(A.BytesPerScanLine())) != 0)
+            return false;
+    return true;
+}
+
+// The picture painted by a control that scales it only when it paints.
+void PaintWithoutWorker(const platform::TGraphic& Picture, int W, int H, TBitmap& Target) {
+    TProbe Image(nullptr);
+    Image.SetBounds(0, 0, W, H);
+    SetGraphic(Image, Picture); // a picture set after the box starts no worker
+    ASSERT_FALSE(Image.ScalingAhead());
+    Image.PaintOn(Target);
+}
+
+TEST(ImageControl, APngIsScaledAheadOnAWorkerAndPaintsTheSame) {
+    const auto Cover = Quadrants(343, 615, 200);
+    struct TCase {
+        const char* Name;
+        int FirstW, FirstH, FinalW, FinalH;
+    } Cases[] = {
+        {"the box kept", 225, 433, 225, 433},
+        {"the box changed before the paint", 225, 433, 160, 300},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TProbe Image(nullptr);
+        SetGraphic(Image, *Cover);
+        Image.SetBounds(0, 0, C.FirstW, C.FirstH);
+        EXPECT_TRUE(Image.ScalingAhead());
+        Image.SetBounds(0, 0, C.FinalW, C.FinalH);
+        TSurface Ahead(C.FinalW, C.FinalH), Plain(C.FinalW, C.FinalH);
+        Image.PaintOn(Ahead);
+        EXPECT_FALSE(Image.ScalingAhead());
+        PaintWithoutWorker(*Cover, C.FinalW, C.FinalH, Plain);
+        EXPECT_TRUE(SamePixels(Ahead, Plain));
+        ExpectColour(Ahead, C.FinalW / 4, C.FinalH / 2 - 20, 255, 0, 0, 60);
+    }
+}
+
+TEST(ImageControl, AWorkerNeverOutlivesItsPicture) {
+    {
+        TProbe Freed(nullptr);
+        SetGraphic(Freed, *Quadrants(343, 615));
+        Freed.SetBounds(0, 0, 225, 433);
+        EXPECT_TRUE(Freed.ScalingAhead());
+    } // freed while its worker may still read the picture
+    TProbe Image(nullptr);
+    SetGraphic(Image, *Quadrants(343, 615));
+    Image.SetBounds(0, 0, 225, 433);
+    ASSERT_TRUE(Image.ScalingAhead());
+    SetGraphic(Image, *Quadrants(30, 30, 255)); // the worker's source goes away
+    EXPECT_FALSE(Image.ScalingAhead());
+    TSurface Target(225, 433);
+    Image.PaintOn(Target);
+    ExpectColour(Target, 50, 150, 255, 0, 0); // the new picture, fitted to the width
+    ExpectColour(Target, 50, 300, 0, 0, 255);
+
+    // A bitmap picture belongs to the caller, who may draw on it meanwhile: no worker.
+    TProbe OfBitmap(nullptr);
+    TBitmap Picture(343, 615, TPixelFormat::pf32bit);
+    SetGraphic(OfBitmap, Picture);
+    OfBitmap.SetBounds(0, 0, 225, 433);
+    EXPECT_FALSE(OfBitmap.ScalingAhead());
+}
+
 TEST(ImageControl, InflationFlippingAndOpacity) {
     TProbe Image(nullptr);
     Image.SetBounds(0, 0, 40, 40);
