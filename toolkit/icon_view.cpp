@@ -88,12 +88,25 @@ void FXIconView::UpdateColors() {
         FDrawColors->LoadFrom(*FCustomColors, ThemeManager->GetDarkTheme());
 }
 
+namespace {
+
+// A scale set from outside may be anything. No icon for one that is not positive; beyond four
+// times the control's longer side an icon shows no more than a sliver of one stroke, and its
+// glyph would still be drawn whole.
+double IconSide(int W, int H, double Scale) {
+    const double Side = std::min(W, H) * Scale;
+    if (!(Side > 0))
+        return 0;
+    return std::min(Side, 4.0 * std::max(W, H));
+}
+
+} // namespace
+
 void FXIconView::UpdateRects() {
     DrawRect = GetClientRect();
     IconRect = DrawRect;
     const int W = DrawRect.Width(), H = DrawRect.Height();
-    const int Side = std::min(static_cast<int>(std::nearbyint(W * FScale)),
-                              static_cast<int>(std::nearbyint(H * FScale)));
+    const int Side = static_cast<int>(std::nearbyint(IconSide(W, H, FScale)));
     const int X = DrawRect.Left + LayoutOffset(FHorizLayout, W, Side);
     const int Y = DrawRect.Top + LayoutOffset(FVertLayout, H, Side);
     IconRect = {X, Y, X + Side, Y + Side};

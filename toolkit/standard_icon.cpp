@@ -118,7 +118,9 @@ void FXStandardIcon::PaintSymbol(platform::TCanvas& Canvas, const TRect& Content
     platform::TPen& Pen = Canvas.GetPen();
     Pen.SetStyle(platform::TPenStyle::psSolid);
     Pen.SetColor(FDrawColors->GetForeGround());
-    Pen.SetWidth(Content.Width() * FPenWidth / 100);
+    // A width set from outside may be anything; wider than the content shows nothing more.
+    const long long Width = static_cast<long long>(Content.Width()) * FPenWidth / 100;
+    Pen.SetWidth(static_cast<int>(std::clamp<long long>(Width, 0, std::max(Content.Width(), 0))));
     switch (FIcon) {
     case FXStandardIconType::Checkmark: {
         const TPoint Points[] = {

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 using namespace quill;
 using platform::Create;
@@ -414,4 +416,44 @@ TEST(IconControls, RepaintingMakesNoFontsAndNoGdiObjects) {
         PaintAll();
     EXPECT_EQ(CachedFontCount(), Fonts);
     EXPECT_LE(GdiObjectCount(), Objects);
+}
+
+TEST(IconControls, AbsurdSizesSetFromOutsideStayDrawable) {
+    // Scales: none that is not positive, and at most four times the longer side (50).
+    struct TScaleCase {
+        double Scale;
+        TRect Expected;
+    };
+    const TScaleCase Scales[] = {
+        {1e4, {-77, -75, 123, 125}},
+        {1e12, {-77, -75, 123, 125}},
+        {std::numeric_limits<double>::infinity(), {-77, -75, 123, 125}},
+        {-5.0, {22, 25, 22, 25}},
+        {std::numeric_limits<double>::quiet_NaN(), {22, 25, 22, 25}},
+    };
+    for (const TScaleCase& Case : Scales) {
+        TScene S;
+        auto* View = S.Add<TView>(TRect::Bounds(0, 0, 45, 50));
+        ASSERT_TRUE(platform::SetPropValue(*View, L"Scale", Case.Scale));
+        S.Show();
+        EXPECT_NO_THROW(View->Repaint()) << Case.Scale;
+        EXPECT_EQ(View->GetIconRect(), Case.Expected) << Case.Scale;
+    }
+    // Pen widths: one wider than the content draws as one as wide, a negative one as none.
+    auto Painted = [](int PenWidth) {
+        TScene S;
+        auto* Icon = S.Add<TStandard>(TRect::Bounds(0, 0, 60, 60));
+        EXPECT_TRUE(platform::SetPropValue(*Icon, L"PenWidth", PenWidth));
+        S.Show();
+        EXPECT_NO_THROW(Icon->Repaint()) << PenWidth;
+        std::vector<TColor> Pixels;
+        for (int At : {10, 20, 30, 40, 50})
+            Pixels.push_back(Icon->Pixel(At, At));
+        return Pixels;
+    };
+    const auto Widest = Painted(100), Thinnest = Painted(0);
+    EXPECT_NE(Widest, Thinnest);
+    EXPECT_EQ(Painted(std::numeric_limits<int>::max()), Widest);
+    EXPECT_EQ(Painted(1000000), Widest);
+    EXPECT_EQ(Painted(-100), Thinnest);
 }
