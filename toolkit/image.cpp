@@ -307,8 +307,11 @@ TBitmap* CImage::Scaled(TBitmap& Source, int Width, int Height) {
 }
 
 void CImage::ScaleAhead() {
-    if (IsLoading() || IsDestroying() || !GetVisible() || GifAnimated() ||
-        !dynamic_cast<platform::TPngImage*>(FPicture.GetGraphic()))
+    // Only for the first paint, and a box or two before it (a form may rescale once after it
+    // is made): an image resized step by step is scaled by its paints, as they come.
+    constexpr std::size_t MostAhead = 2;
+    if (FPainted || FAhead.size() >= MostAhead || IsLoading() || IsDestroying() || !GetVisible() ||
+        GifAnimated() || !dynamic_cast<platform::TPngImage*>(FPicture.GetGraphic()))
         return;
     const std::vector<TRect> Rects = DrawRects();
     if (Rects.size() != 1 || Rects[0].Left > Rects[0].Right || Rects[0].Top > Rects[0].Bottom)
@@ -388,6 +391,7 @@ void CImage::Paint(HDC DC) {
         Frame.Rectangle(Control);
     }
     FDrawing = true;
+    FPainted = true;
     struct TDone {
         bool& Flag;
         ~TDone() { Flag = false; }

@@ -162,6 +162,7 @@ private:
     };
     // Workers read FConverted: it stays as it is until they are finished.
     std::vector<TAhead> FAhead;
+    bool FPainted = false;
 };
 
 // Paints Draw over Area of DC with every pixel's alpha made opaque (on a glass surface GDI

@@ -154,6 +154,9 @@ TEST(ImageControl, APngIsScaledAheadOnAWorkerAndPaintsTheSame) {
         PaintWithoutWorker(*Cover, C.FinalW, C.FinalH, Plain);
         EXPECT_TRUE(SamePixels(Ahead, Plain));
         ExpectColour(Ahead, C.FinalW / 4, C.FinalH / 2 - 20, 255, 0, 0, 60);
+        // Once painted, an image resized step by step scales as it paints: no thread a step.
+        Image.SetBounds(0, 0, C.FinalW - 10, C.FinalH - 10);
+        EXPECT_FALSE(Image.ScalingAhead());
     }
 }
 
