@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <system_error>
 #include <utility>
 
 namespace quill {
@@ -328,9 +329,13 @@ void CImage::ScaleAhead() {
         if (A.Width == Width && A.Height == Height && A.Smooth == FSmoothPicture)
             return;
     EnsureGdiplus();
-    FAhead.push_back({std::async(std::launch::async, NewScaled, std::ref(*Source), Width, Height,
-                                 FSmoothPicture),
-                      Width, Height, FSmoothPicture});
+    try {
+        FAhead.push_back({std::async(std::launch::async, NewScaled, std::ref(*Source), Width,
+                                     Height, FSmoothPicture),
+                          Width, Height, FSmoothPicture});
+    } catch (const std::system_error&) {
+        // No thread to be had: the paint scales it, as it always could.
+    }
 }
 
 void CImage::FinishAhead(const TBitmap* Source, int Width, int Height) {
