@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "bench/bench_clock.h"
+
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "toolkit/image.h"
@@ -49,25 +51,15 @@ void FillPicture(platform::TBitmap& Picture, int W, int H) {
 }
 
 double Once(const std::function<void()>& Step) {
-    LARGE_INTEGER Freq, A, B;
-    QueryPerformanceFrequency(&Freq);
-    QueryPerformanceCounter(&A);
+    const double Start = NowMs();
     Step();
-    QueryPerformanceCounter(&B);
-    return double(B.QuadPart - A.QuadPart) * 1000.0 / double(Freq.QuadPart);
+    return NowMs() - Start;
 }
 
 double Median(int Rounds, const std::function<void()>& Step) {
-    LARGE_INTEGER Freq;
-    QueryPerformanceFrequency(&Freq);
     std::vector<double> Times;
-    for (int i = 0; i < Rounds; ++i) {
-        LARGE_INTEGER A, B;
-        QueryPerformanceCounter(&A);
-        Step();
-        QueryPerformanceCounter(&B);
-        Times.push_back(double(B.QuadPart - A.QuadPart) * 1000.0 / double(Freq.QuadPart));
-    }
+    for (int i = 0; i < Rounds; ++i)
+        Times.push_back(Once(Step));
     std::sort(Times.begin(), Times.end());
     return Times[Times.size() / 2];
 }
