@@ -125,6 +125,11 @@ class MenuPage(ColourCase):
             time.sleep(0.15)
         keyed = self.wait_for(session, "-keyed", lambda s: s.at(*SWATCH) == LARGE)
         self.assertColour(keyed.at(*SWATCH), LARGE, "the keyboard ran Large")
+        # The next click is for the drop-down button; on a loaded machine the menu that Return
+        # closes can still be on the screen, and a click then only closes it.
+        gone = self.wait_for(session, "-keyed-closed",
+                             lambda s: not menu_colour(s.at(x + 110, y + 100), dark))
+        self.assertColour(gone.at(x + 110, y + 100), BACKGROUND[dark], "Return closed the menu")
 
     def check_drop_down(self, session, dark):
         left, top, width, height = EDIT
