@@ -1,5 +1,6 @@
 #include "platform/component.h"
 
+#include <cmath>
 #include <cwctype>
 
 namespace platform {
@@ -56,7 +57,8 @@ double detail::NumberOf(const TPropValue& v) {
 }
 
 long long detail::RoundedInteger(double d) {
-    const double r = d < 0 ? d - 0.5 : d + 0.5;
+    // Exact, unlike adding a half, which rounds once more in double arithmetic.
+    const double r = std::round(d);
     // 2^63 is exact as a double; the comparisons also refuse NaN.
     constexpr double limit = 9223372036854775808.0;
     if (!(r >= -limit && r < limit))
