@@ -43,6 +43,23 @@ TEST(ProtectedFolders, NormalizesAbsolutePathsAndRejectsTheRest) {
         EXPECT_EQ(NormalizeAbsolutePath(c.Input), c.Expected) << c.Input;
 }
 
+// A normalized path reads back as itself, of the same kind: a server named like a prefix
+// ("?", ".") would turn a network path into a local or device one on the second pass.
+TEST(ProtectedFolders, NormalizingTwiceChangesNothing) {
+    const wchar_t* inputs[] = {
+        L"\\\\?\\UNC\\?\\D:\\Windows", L"\\\\?\\UNC\\.\\C:\\Windows", L"\\\\?\\unc\\..\\x\\y",
+        L"\\\\?\\UNC\\server\\?\\x",   L"//server/share/./x/../y/",   L"\\\\?\\C:\\Apps\\Velmar. ",
+    };
+    for (const wchar_t* input : inputs) {
+        const std::wstring once = NormalizeAbsolutePath(input);
+        EXPECT_EQ(NormalizeAbsolutePath(once), once) << input;
+        if (!once.empty()) {
+            EXPECT_EQ(tesk::ClassifyPath(once), tesk::ClassifyPath(input)) << input;
+        }
+    }
+    EXPECT_EQ(NormalizeAbsolutePath(L"\\\\?\\UNC\\?\\D:\\Windows"), L"");
+}
+
 TEST(ProtectedFolders, ClassifiesNetworkAndDevicePathsUnderEverySpelling) {
     const struct {
         const wchar_t* Path;
