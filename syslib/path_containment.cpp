@@ -2,6 +2,7 @@
 
 #include "syslib/case_fold.h"
 #include "syslib/files.h"
+#include "syslib/protected_folders.h"
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,10 @@ bool StartsWith(const std::wstring& path, std::wstring_view prefix) {
 }
 
 std::optional<std::wstring> FullPath(std::wstring path, const TPathSpelling& spelling) {
+    // A device path, or one with a second long-path prefix, the system keeps as it is: its
+    // parts would be compared as if they were folders.
+    if (NormalizeAbsolutePath(path).empty())
+        return std::nullopt;
     for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';

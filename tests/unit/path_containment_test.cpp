@@ -33,6 +33,9 @@ TEST(PathContainment, JudgesTheSpellingsOfTheSamePlaceAlike) {
         {L"C:\\Apps2\\u.exe", L"C:\\Apps", false},
         {L"\\\\server\\share2\\u.exe", L"\\\\server\\share", false},
         {L"\\\\?\\unc\\server\\share\\u.exe", L"unc\\server\\share", false}, // relative
+        {L"\\\\?\\\\\\?\\\\??\\ ", L"\\\\?\\\\\\?\\", false},                // a second prefix
+        {L"\\\\?\\UNC\\?\\ \\\\?\\C:", L"\\\\?\\UNC\\?\\ ", false},          // no server
+        {L"\\\\.\\C:\\Apps\\u.exe", L"\\\\.\\C:\\Apps", false}, // devices are not judged
         {L"C:\\Apps\\u.exe", L"", false},
         {L"C:\\Apps\\u.exe", L"Apps", false},
         {L"Apps\\u.exe", L"C:\\Apps", false},
