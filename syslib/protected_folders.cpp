@@ -128,6 +128,9 @@ TParsedPath Parse(std::wstring_view path) {
         IsSeparator(path[3]))
         return device;
     if (HasPrefix(path, L'?')) {
+        // Written with a slash it is no long-path prefix but a device path, as "\\.\" is.
+        if (!HasLongPathPrefix(path))
+            return device;
         // The long-path prefix: "\\?\C:\x" is C:\x, "\\?\UNC\s\h" is \\s\h;
         // "\\?\C:" alone and "\\?\Volume{...}" name volumes.
         const std::wstring_view rest = path.substr(4);

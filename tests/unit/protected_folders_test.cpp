@@ -78,6 +78,10 @@ TEST(ProtectedFolders, ClassifiesNetworkAndDevicePathsUnderEverySpelling) {
         {L"\\\\?\\Volume{0b1c}\\Apps", TPathKind::Device},
         {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", TPathKind::Device},
         {L"\\\\?\\C:", TPathKind::Device},
+        // Only "\\?\" exactly is the long-path prefix; with a slash it is a device path.
+        {L"//?/C:/Windows", TPathKind::Device},
+        {L"\\\\?/C:\\Apps", TPathKind::Device},
+        {L"/\\?\\UNC\\server\\share", TPathKind::Device},
         {L"\\??\\C:\\Windows", TPathKind::Device},
         {L"\\\\.", TPathKind::Device},
         {L"C:\\Windows:stream", TPathKind::Malformed},
@@ -133,6 +137,7 @@ TEST(ProtectedFolders, RefusesHostileLocationsWithTheirReason) {
         {L"\\\\?\\UNC\\localhost\\C$\\Program Files\\Velmar", L"is a network path"},
         {L"\\\\.\\C:\\Program Files\\Velmar Printing", L"is a device path"},
         {L"\\\\?\\Volume{0b1c}\\Velmar Printing", L"is a device path"},
+        {L"//?/C:/Apps/Velmar", L"is a device path"},
         {L"C:\\Windows::$INDEX_ALLOCATION", L"no folder path may have"},
         {L"C:\\Windows", L"\"C:\\Windows\" is the Windows folder \"C:\\windows\"."},
         {L"c:\\WINDOWS\\", L"is the Windows folder"},
