@@ -111,3 +111,30 @@ inline std::wstring Respelled(const std::wstring& Normalized, std::uint8_t Kind,
         return S.back() == L'\\' ? S : S + L"\\";
     }
 }
+
+// The parts of a normalized path, the drive or the server and share first, compared part
+// by part with letter case folded: whether Inner is Outer or lies below it (strictly below
+// when Strict). The reference the path rules are held against.
+inline std::vector<std::wstring> PathParts(const std::wstring& Normalized) {
+    std::vector<std::wstring> Result;
+    std::wstring Part;
+    for (wchar_t C : Normalized + L"\\") {
+        if (C != L'\\') {
+            Part += C;
+        } else if (!Part.empty()) {
+            Result.push_back(Part);
+            Part.clear();
+        }
+    }
+    return Result;
+}
+
+inline bool PartsWithin(const std::wstring& Inner, const std::wstring& Outer, bool Strict) {
+    const std::vector<std::wstring> In = PathParts(Inner), Out = PathParts(Outer);
+    if (In.size() < Out.size() + (Strict ? 1 : 0))
+        return false;
+    for (std::size_t I = 0; I < Out.size(); ++I)
+        if (!tesk::EqualIgnoringCase(In[I], Out[I]))
+            return false;
+    return true;
+}

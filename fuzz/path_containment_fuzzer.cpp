@@ -18,31 +18,11 @@ const TPathSpelling Spelling = {
     [](const std::wstring& Path) { return Path; },
 };
 
-std::vector<std::wstring> Parts(const std::wstring& Normalized) {
-    std::vector<std::wstring> Result;
-    std::wstring Part;
-    for (wchar_t C : Normalized + L"\\") {
-        if (C != L'\\') {
-            Part += C;
-        } else if (!Part.empty()) {
-            Result.push_back(Part);
-            Part.clear();
-        }
-    }
-    return Result;
-}
-
 bool ReferenceInside(const std::wstring& Path, const std::wstring& Folder) {
     const std::wstring Inner = NormalizeAbsolutePath(Path), Outer = NormalizeAbsolutePath(Folder);
     if (Inner.empty() || Outer.empty())
         return false;
-    const std::vector<std::wstring> In = Parts(Inner), Out = Parts(Outer);
-    if (In.size() <= Out.size())
-        return false;
-    for (std::size_t I = 0; I < Out.size(); ++I)
-        if (!EqualIgnoringCase(In[I], Out[I]))
-            return false;
-    return true;
+    return PartsWithin(Inner, Outer, true);
 }
 
 } // namespace

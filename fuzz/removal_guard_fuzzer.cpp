@@ -27,45 +27,19 @@ const TRemovalGuard& Guard() {
     return Instance;
 }
 
-// The parts of a normalized path, the root ("C:" or "\\server\share") first.
-std::vector<std::wstring> Parts(const std::wstring& Normalized) {
-    std::vector<std::wstring> Result;
-    std::size_t Start = Normalized.rfind(L"\\\\", 0) == 0 ? Normalized.find(L'\\', 2) + 1 : 0;
-    Result.push_back(Normalized.substr(0, Start == 0 ? 2 : Normalized.find(L'\\', Start)));
-    Start = Normalized.find(L'\\', Start);
-    while (Start != std::wstring::npos) {
-        const std::size_t End = Normalized.find(L'\\', Start + 1);
-        const std::wstring Part = Normalized.substr(Start + 1, End - Start - 1);
-        if (!Part.empty())
-            Result.push_back(Part);
-        Start = End;
-    }
-    return Result;
-}
-
-// Component by component, letter case folded.
-bool Within(const std::wstring& Inner, const std::wstring& Outer) {
-    const std::vector<std::wstring> In = Parts(Inner), Out = Parts(Outer);
-    if (In.size() < Out.size())
-        return false;
-    for (std::size_t I = 0; I < Out.size(); ++I)
-        if (!EqualIgnoringCase(In[I], Out[I]))
-            return false;
-    return true;
-}
-
 void CheckAllowed(const std::wstring& Folder) {
     CheckPath(ClassifyPath(Folder) == TPathKind::Local, Folder, "allowed but not local");
     const std::wstring Normalized = NormalizeAbsolutePath(Folder);
     CheckPath(!Normalized.empty() && !IsRootPath(Normalized), Folder, "allowed root");
     for (const TProtectedTree& Tree : Machine().Trees) {
         const std::wstring Protected = NormalizeAbsolutePath(Tree.Path);
-        CheckPath(!Within(Normalized, Protected) && !Within(Protected, Normalized), Folder,
-                  "allowed in or above a protected tree");
+        CheckPath(!PartsWithin(Normalized, Protected, false) &&
+                      !PartsWithin(Protected, Normalized, false),
+                  Folder, "allowed in or above a protected tree");
     }
     for (const std::wstring& Each : Machine().Folders) {
         const std::wstring Protected = NormalizeAbsolutePath(Each);
-        CheckPath(Protected.empty() || !Within(Protected, Normalized), Folder,
+        CheckPath(Protected.empty() || !PartsWithin(Protected, Normalized, false), Folder,
                   "allowed above a protected folder");
     }
 }
