@@ -36,14 +36,27 @@ void Convert(const platform::TPropValue& Value) {
     }
 }
 
+// Half away from zero worked out on the integer and fraction parts, both exact.
+double HalfAwayFromZero(double D) {
+    const double Whole = std::trunc(D);
+    const double Fraction = D - Whole;
+    if (Fraction >= 0.5)
+        return Whole + 1;
+    if (Fraction <= -0.5)
+        return Whole - 1;
+    return Whole;
+}
+
 void CheckRounding(double D) {
-    const bool Fits = D > -9223372036854775808.5 && D < 9223372036854775807.5;
+    // 2^63 is exact as a double; every double at that size is an integer already.
+    constexpr double Limit = 9223372036854775808.0;
+    const bool Fits = D >= -Limit && D < Limit;
     try {
         const long long R = platform::detail::FromPropValue<long long>(platform::TPropValue{D});
-        if (!Fits || std::fabs(static_cast<double>(R) - D) > 0.5 + std::fabs(D) * 1e-15)
+        if (!Fits || R != static_cast<long long>(HalfAwayFromZero(D)))
             std::abort();
     } catch (const platform::EConvertError&) {
-        if (Fits && std::fabs(D) < 9.2e18)
+        if (Fits)
             std::abort();
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/component.h"
 
+#include <cmath>
 #include <cwctype>
 
 namespace platform {
@@ -56,12 +57,22 @@ double detail::NumberOf(const TPropValue& v) {
 }
 
 long long detail::RoundedInteger(double d) {
-    const double r = d < 0 ? d - 0.5 : d + 0.5;
     // 2^63 is exact as a double; the comparisons also refuse NaN.
     constexpr double limit = 9223372036854775808.0;
-    if (!(r >= -limit && r < limit))
+    if (!(d >= -limit && d < limit))
         throw EConvertError("Invalid property value");
-    return static_cast<long long>(r);
+    // From 2^52 on every double is an integer already.
+    if (std::fabs(d) >= 4503599627370496.0)
+        return static_cast<long long>(d);
+    // Worked out on the parts, both exact: adding a half rounds once more in double
+    // arithmetic, and so does the round() of some runtimes.
+    const long long whole = static_cast<long long>(d);
+    const double fraction = d - static_cast<double>(whole);
+    if (fraction >= 0.5)
+        return whole + 1;
+    if (fraction <= -0.5)
+        return whole - 1;
+    return whole;
 }
 
 void TPersistent::Assign(const TPersistent* Source) {

@@ -2,6 +2,7 @@
 
 #include "syslib/case_fold.h"
 #include "syslib/files.h"
+#include "syslib/protected_folders.h"
 
 #include <optional>
 #include <vector>
@@ -13,28 +14,40 @@ namespace {
 bool IsFullPath(const std::wstring& path) {
     if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\')
         return true;
-    return path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    const wchar_t drive = path.empty() ? L'\0' : static_cast<wchar_t>(path[0] | 0x20);
+    return path.size() >= 3 && drive >= L'a' && drive <= L'z' && path[1] == L':' &&
+           path[2] == L'\\';
 }
 
-std::optional<std::wstring> FullPath(std::wstring path) {
+// The prefix's letters are matched as the object manager matches names: in any case.
+bool StartsWith(const std::wstring& path, std::wstring_view prefix) {
+    return path.size() >= prefix.size() &&
+           EqualIgnoringCase(std::wstring_view(path).substr(0, prefix.size()), prefix);
+}
+
+std::optional<std::wstring> FullPath(std::wstring path, const TPathSpelling& spelling) {
+    // A device path, or one with a second long-path prefix, the system keeps as it is: its
+    // parts would be compared as if they were folders.
+    if (NormalizeAbsolutePath(path).empty())
+        return std::nullopt;
     for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    if (StartsWith(path, L"\\\\?\\UNC\\"))
         path.erase(2, 6);
-    else if (path.rfind(L"\\\\?\\", 0) == 0)
+    else if (StartsWith(path, L"\\\\?\\"))
         path.erase(0, 4);
     if (!IsFullPath(path))
         return std::nullopt;
-    std::wstring result = FullPathName(path);
+    std::wstring result = spelling.FullPath(path);
     if (result.empty())
         return std::nullopt;
     return result;
 }
 
 // The parts under their long names: the root ("C:", or a server and its share) and each folder.
-std::vector<std::wstring> Components(const std::wstring& fullPath) {
-    const std::wstring longPath = LongPathName(fullPath);
+std::vector<std::wstring> Components(const std::wstring& fullPath, const TPathSpelling& spelling) {
+    const std::wstring longPath = spelling.LongPath(fullPath);
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (start <= longPath.size()) {
@@ -50,13 +63,14 @@ std::vector<std::wstring> Components(const std::wstring& fullPath) {
 
 } // namespace
 
-bool PathLiesInside(const std::wstring& path, const std::wstring& folder) {
-    const std::optional<std::wstring> fullFolder = FullPath(folder);
-    const std::optional<std::wstring> fullPath = FullPath(path);
+bool PathLiesInside(const std::wstring& path, const std::wstring& folder,
+                    const TPathSpelling& spelling) {
+    const std::optional<std::wstring> fullFolder = FullPath(folder, spelling);
+    const std::optional<std::wstring> fullPath = FullPath(path, spelling);
     if (!fullFolder || !fullPath)
         return false;
-    const std::vector<std::wstring> inner = Components(*fullPath);
-    const std::vector<std::wstring> outer = Components(*fullFolder);
+    const std::vector<std::wstring> inner = Components(*fullPath, spelling);
+    const std::vector<std::wstring> outer = Components(*fullFolder, spelling);
     if (outer.empty() || inner.size() <= outer.size())
         return false;
     for (size_t i = 0; i < outer.size(); ++i)
@@ -64,5 +78,15 @@ bool PathLiesInside(const std::wstring& path, const std::wstring& folder) {
             return false;
     return true;
 }
+
+#ifdef _WIN32
+bool PathLiesInside(const std::wstring& path, const std::wstring& folder) {
+    const TPathSpelling system = {
+        [](const std::wstring& fullPath) { return FullPathName(fullPath); },
+        [](const std::wstring& fullPath) { return LongPathName(fullPath); },
+    };
+    return PathLiesInside(path, folder, system);
+}
+#endif
 
 } // namespace tesk

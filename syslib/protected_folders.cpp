@@ -94,12 +94,22 @@ TParsedPath ParseLocal(std::wstring_view rest) {
     return parsed;
 }
 
+bool IsShareName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (IsForbiddenInName(c))
+            return false;
+    return true;
+}
+
 TParsedPath ParseNetwork(std::wstring_view rest) {
     TParsedPath parsed;
     parsed.Kind = TPathKind::Network;
     std::vector<std::wstring> raw = SplitParts(rest.substr(2));
-    // Server and share must be real names for the path to have a spelling.
-    if (raw.size() < 2 || raw[0].empty() || raw[1].empty() || raw[1] == L"." || raw[1] == L"..")
+    // Server and share must be real names for the path to have a spelling; a server
+    // named "?" or "." would read back as a prefix, a local or a device path.
+    if (raw.size() < 2 || !IsShareName(raw[0]) || !IsShareName(raw[1]))
         return parsed;
     parsed.Root = L"\\\\" + raw[0] + L"\\" + raw[1];
     raw.erase(raw.begin(), raw.begin() + 2);
@@ -118,6 +128,9 @@ TParsedPath Parse(std::wstring_view path) {
         IsSeparator(path[3]))
         return device;
     if (HasPrefix(path, L'?')) {
+        // Written with a slash it is no long-path prefix but a device path, as "\\.\" is.
+        if (!HasLongPathPrefix(path))
+            return device;
         // The long-path prefix: "\\?\C:\x" is C:\x, "\\?\UNC\s\h" is \\s\h;
         // "\\?\C:" alone and "\\?\Volume{...}" name volumes.
         const std::wstring_view rest = path.substr(4);

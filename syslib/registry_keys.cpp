@@ -172,6 +172,9 @@ bool KeyPathBelow(const std::wstring& path, const std::wstring& ancestor, std::w
             return false;
         start = above.size() + 1;
     }
+    // Doubled or leading separators leave empty parts at the seam.
+    while (start < below.size() && below[start] == L'\\')
+        ++start;
     if (start >= below.size())
         return false;
     // The caller's own spelling of the rest, less its trailing "\".

@@ -53,6 +53,29 @@ TEST(OutsideNumbers, IntegerPropertyFromAnyDouble) {
               std::numeric_limits<long long>::min());
 }
 
+// Adding 0.5 in double arithmetic rounds twice: just below a half it gives the next integer,
+// and from 2^52 on, where doubles are spaced 1 or 2 apart, it lands on an odd neighbour.
+TEST(OutsideNumbers, IntegerPropertyRoundsExactlyHalfAwayFromZero) {
+    using platform::detail::FromPropValue;
+    const struct {
+        double D;
+        long long Expected;
+    } Cases[] = {
+        {0.49999999999999994, 0},
+        {-0.49999999999999994, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.5, 2},
+        {4503599627370495.5, 4503599627370496}, // 2^52 - 0.5
+        {4503599627370497.0, 4503599627370497}, // 2^52 + 1
+        {-4503599627370497.0, -4503599627370497},
+        {9007199254740991.0, 9007199254740991},       // 2^53 - 1
+        {9223372036854774784.0, 9223372036854774784}, // the largest double below 2^63
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FromPropValue<long long>(platform::TPropValue{C.D}), C.Expected) << C.D;
+}
+
 TEST(OutsideNumbers, CurrencyFromAnyAmount) {
     constexpr auto Max = std::numeric_limits<std::int64_t>::max();
     constexpr auto Min = std::numeric_limits<std::int64_t>::min();

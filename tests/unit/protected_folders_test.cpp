@@ -43,6 +43,23 @@ TEST(ProtectedFolders, NormalizesAbsolutePathsAndRejectsTheRest) {
         EXPECT_EQ(NormalizeAbsolutePath(c.Input), c.Expected) << c.Input;
 }
 
+// A normalized path reads back as itself, of the same kind: a server named like a prefix
+// ("?", ".") would turn a network path into a local or device one on the second pass.
+TEST(ProtectedFolders, NormalizingTwiceChangesNothing) {
+    const wchar_t* inputs[] = {
+        L"\\\\?\\UNC\\?\\D:\\Windows", L"\\\\?\\UNC\\.\\C:\\Windows", L"\\\\?\\unc\\..\\x\\y",
+        L"\\\\?\\UNC\\server\\?\\x",   L"//server/share/./x/../y/",   L"\\\\?\\C:\\Apps\\Velmar. ",
+    };
+    for (const wchar_t* input : inputs) {
+        const std::wstring once = NormalizeAbsolutePath(input);
+        EXPECT_EQ(NormalizeAbsolutePath(once), once) << input;
+        if (!once.empty()) {
+            EXPECT_EQ(tesk::ClassifyPath(once), tesk::ClassifyPath(input)) << input;
+        }
+    }
+    EXPECT_EQ(NormalizeAbsolutePath(L"\\\\?\\UNC\\?\\D:\\Windows"), L"");
+}
+
 TEST(ProtectedFolders, ClassifiesNetworkAndDevicePathsUnderEverySpelling) {
     const struct {
         const wchar_t* Path;
@@ -61,6 +78,10 @@ TEST(ProtectedFolders, ClassifiesNetworkAndDevicePathsUnderEverySpelling) {
         {L"\\\\?\\Volume{0b1c}\\Apps", TPathKind::Device},
         {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1", TPathKind::Device},
         {L"\\\\?\\C:", TPathKind::Device},
+        // Only "\\?\" exactly is the long-path prefix; with a slash it is a device path.
+        {L"//?/C:/Windows", TPathKind::Device},
+        {L"\\\\?/C:\\Apps", TPathKind::Device},
+        {L"/\\?\\UNC\\server\\share", TPathKind::Device},
         {L"\\??\\C:\\Windows", TPathKind::Device},
         {L"\\\\.", TPathKind::Device},
         {L"C:\\Windows:stream", TPathKind::Malformed},
@@ -116,6 +137,7 @@ TEST(ProtectedFolders, RefusesHostileLocationsWithTheirReason) {
         {L"\\\\?\\UNC\\localhost\\C$\\Program Files\\Velmar", L"is a network path"},
         {L"\\\\.\\C:\\Program Files\\Velmar Printing", L"is a device path"},
         {L"\\\\?\\Volume{0b1c}\\Velmar Printing", L"is a device path"},
+        {L"//?/C:/Apps/Velmar", L"is a device path"},
         {L"C:\\Windows::$INDEX_ALLOCATION", L"no folder path may have"},
         {L"C:\\Windows", L"\"C:\\Windows\" is the Windows folder \"C:\\windows\"."},
         {L"c:\\WINDOWS\\", L"is the Windows folder"},

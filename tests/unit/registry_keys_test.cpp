@@ -125,6 +125,13 @@ TEST(RegistryKeyPath, TellsWhetherAPathLiesBelowAnother) {
         {L"Software", L"Software\\X", nullptr},
         {L"", L"", nullptr},
         {L"\\", L"", nullptr},
+        // Empty parts at the seam: the rest still has no "\" at either end.
+        {L"\\a", L"", L"a"},
+        {L"\\\\a\\b\\\\", L"", L"a\\b"},
+        {L"a\\\\b", L"a", L"b"},
+        {L"a\\\\b\\c", L"A\\", L"b\\c"},
+        {L"a\\\\", L"a", nullptr},
+        {L"a\\\\\\", L"a", nullptr},
     };
     for (const Case& c : cases) {
         std::wstring rest = L"untouched";
