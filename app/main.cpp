@@ -3,6 +3,8 @@
 #include "syslib/console.h"
 #include "syslib/fault_handler.h"
 #include "syslib/utf8.h"
+#include "syslib/windows_runtime.h"
+#include "toolkit/theme_manager.h"
 
 #include <windows.h>
 
@@ -30,6 +32,10 @@ int ReportUnhandled(const std::wstring& message) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tesk::InstallFaultHandler(uninstaller::ExitNotRemoved);
+    // Nothing is started before main: COM first, single-threaded as the shell link, the
+    // known folders and the pictures want it, then the toolkit, before any message or form.
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     try {
         return uninstaller::RunProgram();
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "bench/bench_clock.h"
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/blur_material.h"
 #include "toolkit/theme_manager.h"
 
@@ -43,6 +44,8 @@ TPixelImage Frame() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 20;
     platform::TApplication& App = platform::Application();
     App.Initialize();

@@ -10,7 +10,9 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/button.h"
+#include "toolkit/theme_manager.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
@@ -61,6 +63,8 @@ double Percentile(std::vector<double> V, double P) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     platform::TApplication& App = platform::Application();
     App.Initialize();

@@ -10,7 +10,9 @@
 
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/image.h"
+#include "toolkit/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +69,8 @@ double Median(int Rounds, const std::function<void()>& Step) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
     platform::Application().Initialize();
     platform::TBitmap Target(458, 615, platform::TPixelFormat::pf24bit);

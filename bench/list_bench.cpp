@@ -12,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/linear_strings_list.h"
 #include "toolkit/theme_manager.h"
 
@@ -63,6 +64,8 @@ struct TScene {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
     platform::Application().Initialize();
     ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);

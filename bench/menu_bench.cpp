@@ -10,7 +10,9 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/popup_menu.h"
+#include "toolkit/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +49,8 @@ void Report(const char* Name, const std::vector<double>& T) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     platform::TApplication& App = platform::Application();
     App.Initialize();

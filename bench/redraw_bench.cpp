@@ -10,8 +10,10 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
+#include "toolkit/theme_manager.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
@@ -63,6 +65,8 @@ double Ms(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER freq) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     platform::TApplication& app = platform::Application();
     app.Initialize();

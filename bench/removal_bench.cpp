@@ -5,6 +5,8 @@
 #include "app/app_state.h"
 #include "app/uninstall_steps.h"
 #include "syslib/folder_guard.h"
+#include "syslib/windows_runtime.h"
+#include "toolkit/theme_manager.h"
 
 #include <windows.h>
 
@@ -91,6 +93,8 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     if (argc < 2) {
         std::fputws(L"usage: removal_bench FOLDER [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]\n", stderr);
         return 2;

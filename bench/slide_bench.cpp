@@ -19,9 +19,11 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
 #include "toolkit/layout.h"
+#include "toolkit/theme_manager.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
@@ -171,6 +173,8 @@ TRun Slide(platform::TForm& Form, platform::TWinControl& Container, layout::FXLa
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     platform::TApplication& app = platform::Application();
     app.Initialize();

@@ -16,9 +16,11 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/colors.h"
 #include "toolkit/graphics.h"
+#include "toolkit/theme_manager.h"
 #include "toolkit/windows_control.h"
 
 #include <algorithm>
@@ -129,6 +131,8 @@ TRound Slide(platform::TApplication& App, FXIntAnim& Anim, TPage& Page) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     int rounds = 10;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plain") == 0)

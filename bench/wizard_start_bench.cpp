@@ -14,12 +14,15 @@
 #include "platform/application.h"
 #include "platform/win_control.h"
 #include "syslib/process_boundary.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/theme_manager.h"
 
 #include <psapi.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace uninstaller;
@@ -81,6 +84,10 @@ int main(int Count, char** Arguments) {
     std::printf("%-28s %7s      (at %7.1f ms, working set %5.1f MB)\n", "entry of main", "",
                 SinceCreationMs(), WorkingSetMb());
     std::fflush(stdout);
+    std::optional<tesk::TWindowsRuntimeScope> Runtime;
+    std::optional<quill::FXToolkitScope> Toolkit;
+    Stage("windows runtime", [&] { Runtime.emplace(); });
+    Stage("toolkit", [&] { Toolkit.emplace(); });
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
     Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
     Stage("install record", [] { LoadAppInfo(); });

@@ -14,7 +14,9 @@
 #include "app/app_state.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/layout.h"
+#include "toolkit/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +126,8 @@ void NoInstallation() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tesk::TWindowsRuntimeScope Runtime;
+    const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
     NoInstallation();
     platform::TApplication& App = platform::Application();

@@ -102,52 +102,6 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
         throw failed;
 }
 
-// The version as the kernel reports it, which no compatibility manifest bends.
-bool AtLeastWindows8() {
-    using TGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-    auto getVersion = reinterpret_cast<TGetVersion>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (!getVersion || getVersion(&version) != 0)
-        return false;
-    return version.dwMajorVersion > 6 ||
-           (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
-}
-
-// Started at program start on Windows 8 and later; the registration itself
-// makes no Windows Runtime calls.
-class TWindowsRuntime {
-public:
-    TWindowsRuntime() {
-        if (!AtLeastWindows8())
-            return;
-        FLibrary = LoadLibraryW(L"combase.dll");
-        if (!FLibrary)
-            return;
-        using TInitialize = HRESULT(WINAPI*)(int);
-        auto initialize = reinterpret_cast<TInitialize>(
-            reinterpret_cast<void*>(GetProcAddress(FLibrary, "RoInitialize")));
-        FUninitialize = reinterpret_cast<TUninitialize>(
-            reinterpret_cast<void*>(GetProcAddress(FLibrary, "RoUninitialize")));
-        const int multithreaded = 1;
-        Started = initialize && FUninitialize && SUCCEEDED(initialize(multithreaded));
-    }
-    ~TWindowsRuntime() {
-        if (Started)
-            FUninitialize();
-    }
-    bool Started = false;
-
-private:
-    using TUninitialize = void(WINAPI*)();
-    HMODULE FLibrary = nullptr;
-    TUninitialize FUninitialize = nullptr;
-};
-
-TWindowsRuntime WindowsRuntime;
-TCurrentAppRegistration CurrentRegistration;
-
 } // namespace
 
 std::unique_ptr<TIcon> TAppRegistration::GetAppIcon() {
@@ -327,11 +281,9 @@ void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& value) {
 }
 
 TCurrentAppRegistration& CurrentAppRegistration() {
-    return CurrentRegistration;
-}
-
-bool WindowsRuntimeStarted() {
-    return WindowsRuntime.Started;
+    // Made at its first use, which is after main has begun.
+    static TCurrentAppRegistration registration;
+    return registration;
 }
 
 } // namespace tesk

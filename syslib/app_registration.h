@@ -93,10 +93,7 @@ public:
     void SetAppExecutable(const std::wstring&) override {} // read-only
 };
 
-// The one instance for this process, alive from start to exit.
+// The one instance for this process, made at its first use and kept until exit.
 TCurrentAppRegistration& CurrentAppRegistration();
-
-// Whether the Windows Runtime was started for this process at program start.
-bool WindowsRuntimeStarted();
 
 } // namespace tesk

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quill {
 
@@ -274,32 +275,27 @@ void RemoveApplicationErrorHandler() {
     platform::Application().OnException = nullptr;
 }
 
-namespace {
+constinit FXThemeManagerAccess ThemeManager;
 
-// Created before any form and kept until exit.
-struct TThemeManagerHolder {
-    std::unique_ptr<FXThemeManager> Instance;
-    TThemeManagerHolder() {
-        Instance = std::make_unique<FXThemeManager>();
-        ThemeManager = Instance.get();
-        if (!Instance->GetDesigning()) {
-            AllowProcessDarkMode();
-            InstallApplicationErrorHandler();
-        }
+void FXThemeManagerAccess::NotStarted() {
+    throw std::logic_error("The toolkit is used outside its start-up scope");
+}
+
+FXToolkitScope::FXToolkitScope() {
+    if (ThemeManager)
+        throw std::logic_error("The toolkit is started already");
+    FThemeManager = std::make_unique<FXThemeManager>();
+    ThemeManager.FInstance = FThemeManager.get();
+    if (!FThemeManager->GetDesigning()) {
+        AllowProcessDarkMode();
+        InstallApplicationErrorHandler();
     }
-    ~TThemeManagerHolder() {
-        if (!Instance->GetDesigning())
-            RemoveApplicationErrorHandler();
-        ThemeManager = nullptr;
-    }
-};
+}
 
-} // namespace
-
-FXThemeManager* ThemeManager = nullptr;
-
-namespace {
-TThemeManagerHolder Holder;
+FXToolkitScope::~FXToolkitScope() {
+    if (!FThemeManager->GetDesigning())
+        RemoveApplicationErrorHandler();
+    ThemeManager.FInstance = nullptr;
 }
 
 } // namespace quill

@@ -122,11 +122,44 @@ private:
     bool FDesigning = false;
 };
 
-// The one theme manager of the process, alive from start-up to exit.
-extern FXThemeManager* ThemeManager;
+// The one theme manager of the process, there while an FXToolkitScope is. Reaching through
+// it outside one is a mistake in the program's start and raises std::logic_error at once, in
+// every build, rather than reading a palette that is not there; code that may run before the
+// start or after the end (a control freed at exit) tests it first.
+class FXThemeManagerAccess {
+public:
+    FXThemeManager* operator->() const {
+        if (!FInstance) [[unlikely]]
+            NotStarted();
+        return FInstance;
+    }
+    explicit operator bool() const { return FInstance != nullptr; }
 
-// Makes the theme manager the application's handler of unhandled errors (done at start-up
-// unless designing) or takes it away again.
+private:
+    friend class FXToolkitScope;
+    [[noreturn]] static void NotStarted();
+    FXThemeManager* FInstance = nullptr;
+};
+
+extern FXThemeManagerAccess ThemeManager;
+
+// The toolkit for the length of a program's main, made there before any form: the theme
+// manager, the process's dark-mode opt-in and the application's error handler; its end
+// takes the handler and the theme manager away again. There is one at a time: a second
+// one while the first lives raises std::logic_error.
+class FXToolkitScope {
+public:
+    FXToolkitScope();
+    FXToolkitScope(const FXToolkitScope&) = delete;
+    FXToolkitScope& operator=(const FXToolkitScope&) = delete;
+    ~FXToolkitScope();
+
+private:
+    std::unique_ptr<FXThemeManager> FThemeManager;
+};
+
+// Makes the theme manager the application's handler of unhandled errors (done by the
+// toolkit's scope unless designing) or takes it away again.
 void InstallApplicationErrorHandler();
 void RemoveApplicationErrorHandler();
 

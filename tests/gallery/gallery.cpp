@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/timer.h"
+#include "syslib/windows_runtime.h"
 #include "tests/gallery/gallery_page.h"
 #include "toolkit/theme_manager.h"
 #include "toolkit/windows_control.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const tesk::TWindowsRuntimeScope Runtime;
+    const FXToolkitScope Toolkit;
     platform::TApplication& app = platform::Application();
     app.Initialize();
     ThemeManager->SetDarkThemeMode(Options.Dark ? FXDarkSetting::ForceDark

@@ -77,17 +77,14 @@ bool LinkFileHolds(const std::wstring& path, const std::wstring& text) {
 
 class AppRegistration : public ::testing::Test {
 protected:
+    // The shell link is made in the apartment the test main gave this thread, the program's.
     void SetUp() override {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         FApp.SetAppUserModelID(TestID);
         FApp.SetAppName(L"Velmar Tests: Notes/Pad");
         FApp.SetAppExecutable(Notepad);
         FApp.UnRegisterAll();
     }
-    void TearDown() override {
-        FApp.UnRegisterAll();
-        CoUninitialize();
-    }
+    void TearDown() override { FApp.UnRegisterAll(); }
     TAppRegistration FApp;
     tesk::TWinRegistry FRegistry;
 };
@@ -282,14 +279,6 @@ TEST(CurrentAppRegistration, SpeaksForTheRunningProcess) {
     // Wine reports no identity for a process, so the file name stands in.
     const std::wstring id = current.GetAppUserModelID();
     EXPECT_TRUE(id == fs::path(own).filename().wstring() || !id.empty()) << id;
-    using TGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-    auto getVersion = reinterpret_cast<TGetVersion>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    getVersion(&version);
-    const bool windows8 = version.dwMajorVersion * 100 + version.dwMinorVersion >= 602;
-    EXPECT_EQ(tesk::WindowsRuntimeStarted(), windows8);
 }
 
 } // namespace

@@ -470,7 +470,6 @@ TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     tesk::TAppRegistration registration;
     registration.SetAppUserModelID(L"Velmar.Tests.Steps");
     registration.SetAppName(AppInfo.AppName);
@@ -483,7 +482,6 @@ TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
     EXPECT_FALSE(UninstallError);
     EXPECT_FALSE(registration.RegisteredAny());
     EXPECT_FALSE(fs::exists(registration.ShortcutPath(false)));
-    CoUninitialize();
 }
 
 } // namespace
