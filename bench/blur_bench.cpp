@@ -8,8 +8,8 @@
 #include "bench/bench_clock.h"
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/blur_material.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/material/blur_material.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,8 +10,8 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/button.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/core/windows_control.h"
 
 #include <algorithm>
 #include <cstdio>

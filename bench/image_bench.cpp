@@ -10,7 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/bitmap.h"
-#include "toolkit/image.h"
+#include "toolkit/controls/image.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/popup_menu.h"
+#include "toolkit/menus/popup_menu.h"
 
 #include <algorithm>
 #include <cstdio>

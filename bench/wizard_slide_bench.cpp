@@ -16,10 +16,10 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/animation_controller.h"
-#include "toolkit/colors.h"
-#include "toolkit/graphics.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/motion/animation_controller.h"
+#include "toolkit/theme/colors.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "platform/application.h"
 #include "platform/win_control.h"
 #include "syslib/process_boundary.h"
-#include "toolkit/dialogs.h"
+#include "toolkit/forms/dialogs.h"
 
 #include <psapi.h>
 

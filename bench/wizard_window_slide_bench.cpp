@@ -14,7 +14,7 @@
 #include "app/app_state.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
-#include "toolkit/layout.h"
+#include "toolkit/controls/layout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "platform/forms.h"
 #include "platform/timer.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/button.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 
