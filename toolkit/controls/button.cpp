@@ -11,7 +11,6 @@
 #include "syslib/win_handles.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/drawing/graphics.h"
-#include "toolkit/menus/popup_menu.h"
 #include "toolkit/motion/int_ani.h"
 #include "toolkit/theme/theme_manager.h"
 
@@ -702,7 +701,7 @@ const TPropertyTable& FXButton::ClassProperties() {
         {Property(L"PaddingFill", &C::GetPaddingFill, &C::SetPaddingFill),
          Property(L"Text", &C::GetText, &C::SetText),
          Property(L"ButtonKind", &C::GetButtonKind, &C::SetButtonKind),
-         Property(L"DropDown", &C::GetDropDown, &C::SetDropDown),
+         Property(L"DropDown", &C::GetDropDownProperty, &C::SetDropDownProperty),
          Property(L"WordWrap", &C::GetWordWrap, &C::SetWordWrap),
          Property(L"AutomaticCursorPointer", &C::GetAutomaticCursorPointer,
                   &C::SetAutomaticCursorPointer),

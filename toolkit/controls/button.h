@@ -20,8 +20,6 @@
 
 namespace quill {
 
-class FXPopupMenu;
-
 using FXBeforeModalResult = std::function<void(platform::TPersistent* Sender, bool& SendModal)>;
 
 class FXCustomButton : public FXWindowsControl {
@@ -74,8 +72,8 @@ public:
     double BorderWidth() const { return FBorderWidth; }
     const std::wstring& GetHyperLinkURL() const { return FHyperLinkURL; }
     void SetHyperLinkURL(const std::wstring& Value) { FHyperLinkURL = Value; }
-    FXPopupMenu* GetDropDown() const { return FDropDown; }
-    void SetDropDown(FXPopupMenu* Value) { FDropDown = Value; }
+    FXContextMenu* GetDropDown() const { return FDropDown; }
+    void SetDropDown(FXContextMenu* Value) { FDropDown = Value; }
     int GetMargin() const { return FMargin; }
     void SetMargin(int Value);
     const std::wstring& GetStateText() const { return FStateText; }
@@ -138,6 +136,9 @@ public:
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
+    // The DropDown property holds the menu's component.
+    platform::TComponent* GetDropDownProperty() const { return MenuAsProperty(FDropDown); }
+    void SetDropDownProperty(platform::TComponent* Value) { FDropDown = MenuFromProperty(Value); }
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
@@ -199,7 +200,7 @@ private:
     int FRoundNess = 10;
     double FBorderWidth = 1.0;
     std::wstring FHyperLinkURL;
-    FXPopupMenu* FDropDown = nullptr;
+    FXContextMenu* FDropDown = nullptr;
     int FMargin = 0;
     std::wstring FStateText;
     std::unique_ptr<FXIconSelect> FStateImage;

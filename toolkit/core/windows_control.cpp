@@ -10,7 +10,6 @@
 #include "syslib/win_handles.h"
 #include "toolkit/core/theme_propagation.h"
 #include "toolkit/drawing/graphics.h"
-#include "toolkit/menus/popup_menu.h"
 #include "toolkit/theme/colors.h"
 #include "toolkit/theme/theme_manager.h"
 
@@ -696,7 +695,7 @@ void FXWindowsControl::ComponentCreated() {
 }
 
 void FXWindowsControl::OpenPopupMenu(int X, int Y) {
-    FXPopupMenu* Menu = GetPopupMenu();
+    FXContextMenu* Menu = GetPopupMenu();
     if (!Menu || !HandleAllocated())
         return;
     POINT P{X, Y};
@@ -704,13 +703,13 @@ void FXWindowsControl::OpenPopupMenu(int X, int Y) {
     Menu->PopupAtPoint({P.x, P.y});
 }
 
-FXPopupMenu* FXWindowsControl::GetPopupMenu() const {
+FXContextMenu* FXWindowsControl::GetPopupMenu() const {
     return FPopupMenuLife.Alive() ? FPopupMenu : nullptr;
 }
 
-void FXWindowsControl::SetPopupMenu(FXPopupMenu* Value) {
+void FXWindowsControl::SetPopupMenu(FXContextMenu* Value) {
     FPopupMenu = Value;
-    FPopupMenuLife = Value ? Value->Liveness() : platform::TLiveness{};
+    FPopupMenuLife = Value ? Value->MenuComponent().Liveness() : platform::TLiveness{};
 }
 
 void FXWindowsControl::ScaleChanged(float Scaling) {
@@ -910,7 +909,7 @@ const TPropertyTable& FXWindowsControl::ClassProperties() {
          Property(L"MarginsFill", &C::GetMarginsFill, &C::SetMarginsFill),
          Property(L"Size", &C::GetSize, &C::SetSize),
          Property(L"Position", &C::GetPosition, &C::SetPosition),
-         Property(L"PopupMenu", &C::GetPopupMenu, &C::SetPopupMenu)});
+         Property(L"PopupMenu", &C::GetPopupMenuProperty, &C::SetPopupMenuProperty)});
     return table;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/graphics_objects.h"
 #include "platform/win_control.h"
+#include "toolkit/core/context_menu.h"
 #include "toolkit/core/types.h"
 
 #include <chrono>
@@ -17,7 +18,6 @@
 
 namespace quill {
 
-class FXPopupMenu;
 class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;
@@ -159,8 +159,8 @@ public:
     bool GetAutoFocusLine() const { return FAutoFocusLine; }
     void SetAutoFocusLine(bool Value) { FAutoFocusLine = Value; }
     // The menu a right-button release opens; not owned, and forgotten once it is freed.
-    FXPopupMenu* GetPopupMenu() const;
-    void SetPopupMenu(FXPopupMenu* Value);
+    FXContextMenu* GetPopupMenu() const;
+    void SetPopupMenu(FXContextMenu* Value);
     bool GetBufferedComponent() const { return FBufferedComponent; }
     void SetBufferedComponent(bool Value) { FBufferedComponent = Value; }
 
@@ -293,8 +293,14 @@ protected:
     bool FFrameShowsBehind = false;
 
 private:
+    // The PopupMenu property holds the menu's component.
+    platform::TComponent* GetPopupMenuProperty() const { return MenuAsProperty(GetPopupMenu()); }
+    void SetPopupMenuProperty(platform::TComponent* Value) {
+        SetPopupMenu(MenuFromProperty(Value));
+    }
+
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served
-    FXPopupMenu* FPopupMenu = nullptr;
+    FXContextMenu* FPopupMenu = nullptr;
     platform::TLiveness FPopupMenuLife;
 };
 

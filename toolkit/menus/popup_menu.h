@@ -229,14 +229,15 @@ public:
 };
 
 // The menu placed on a form.
-class FXPopupMenu : public FXPopupComponent {
+class FXPopupMenu : public FXPopupComponent, public FXContextMenu {
 public:
     explicit FXPopupMenu(platform::TComponent* AOwner);
     ~FXPopupMenu() override;
 
     void Popup(int X, int Y);
     void PopupAtCursor();
-    void PopupAtPoint(TPoint Point);
+    void PopupAtPoint(TPoint Point) override;
+    platform::TComponent& MenuComponent() override { return *this; }
 
     bool GetCloseOnCheck() const { return FCloseOnCheck; }
     void SetCloseOnCheck(bool Value) { FCloseOnCheck = Value; }
