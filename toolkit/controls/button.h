@@ -20,6 +20,8 @@
 
 namespace quill {
 
+enum class FXDetailType { None, Underline, Outline };
+
 using FXBeforeModalResult = std::function<void(platform::TPersistent* Sender, bool& SendModal)>;
 
 class FXCustomButton : public FXWindowsControl {

@@ -9,6 +9,8 @@
 
 namespace quill {
 
+enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
+
 // Background and foreground per interaction state (None, Hover, Press).
 struct FXButtonPalette {
     TColor Back[3] = {};

@@ -15,6 +15,8 @@
 
 namespace quill {
 
+enum class FXCheckBoxState { Checked, Unchecked, Grayed };
+
 class FXCheckBox : public FXWindowsControl {
 public:
     explicit FXCheckBox(platform::TComponent* AOwner);

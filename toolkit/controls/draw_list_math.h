@@ -9,6 +9,17 @@
 
 namespace quill {
 
+// How the free space of a line of list items is shared out.
+enum class FXContentJustify {
+    Start,
+    Center,
+    SpaceBetween,
+    SpaceAround,
+    SpaceEvenly,
+    Ending,
+    Stretch
+};
+
 struct FXLinearPlacement {
     TRect Client;
     FXOrientation Orientation = FXOrientation::Vertical;

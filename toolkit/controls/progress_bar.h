@@ -17,6 +17,8 @@
 
 namespace quill {
 
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
 class FXProgress : public FXWindowsControl {
 public:
     explicit FXProgress(platform::TComponent* AOwner);

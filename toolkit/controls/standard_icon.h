@@ -9,6 +9,8 @@
 
 namespace quill {
 
+enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
+
 class FXStandardIcon : public FXWindowsControl {
 public:
     explicit FXStandardIcon(platform::TComponent* AOwner);

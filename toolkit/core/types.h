@@ -1,6 +1,7 @@
 #pragma once
-// Shared value types and enumerations of the toolkit. Nothing here needs the operating
-// system, so every unit (and the native tests) can include it.
+// The value types and enumerations several controls share; a control's own enumerations are
+// in its header. Nothing here needs the operating system, so every unit (and the native
+// tests) can include it.
 
 #include "platform/types.h"
 #include "syslib/set.h"
@@ -48,41 +49,12 @@ using FXTextFlags = TSet<FXTextFlag>;
 
 enum class FXDrawLayout { Left, Top, Right, Bottom };
 
-enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
-
-enum class FXDetailType { None, Underline, Outline };
-
 enum class FXOrientation { Horizontal, Vertical };
-
-enum class FXCheckBoxState { Checked, Unchecked, Grayed };
-
-enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
-
-enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
 
 // Which theme colour a container fills with: the window background or the content surface.
 enum class FXBackgroundColor { Background, Content };
 
-// How the free space of a line of list items is shared out.
-enum class FXContentJustify {
-    Start,
-    Center,
-    SpaceBetween,
-    SpaceAround,
-    SpaceEvenly,
-    Ending,
-    Stretch
-};
-
-enum class FXProgressKind { Normal, Intermediate, Paused, Error };
-
 enum class FXControlState { None, Hover, Press };
-
-enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
-using FXRedrawFlags = TSet<FXRedrawFlag>;
-
-enum class FXFocusFlag { CatchTab, CatchLeft, CatchUp, CatchRight, CatchDown };
-using FXFocusFlags = TSet<FXFocusFlag>;
 
 // A rectangle with four corner diameters. The last field is carried along but never drawn.
 struct RoundedRect {

@@ -18,6 +18,12 @@
 
 namespace quill {
 
+enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
+using FXRedrawFlags = TSet<FXRedrawFlag>;
+
+enum class FXFocusFlag { CatchTab, CatchLeft, CatchUp, CatchRight, CatchDown };
+using FXFocusFlags = TSet<FXFocusFlag>;
+
 class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;

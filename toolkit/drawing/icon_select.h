@@ -14,6 +14,8 @@
 
 namespace quill {
 
+enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
+
 class FXIconSelect : public FXPersistent {
 public:
     explicit FXIconSelect(platform::TPersistent* AOwner = nullptr);
