@@ -8,7 +8,7 @@
 #include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
-#include "toolkit/dialogs.h"
+#include "toolkit/forms/dialogs.h"
 
 #include <windows.h>
 

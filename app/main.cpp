@@ -4,7 +4,7 @@
 #include "syslib/fault_handler.h"
 #include "syslib/utf8.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <windows.h>
 

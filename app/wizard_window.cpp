@@ -6,10 +6,10 @@
 #include "syslib/files.h"
 #include "syslib/processes.h"
 #include "syslib/protected_folders.h"
-#include "toolkit/icon_view.h"
-#include "toolkit/image.h"
-#include "toolkit/text_box.h"
-#include "toolkit/title_bar_panel.h"
+#include "toolkit/controls/icon_view.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/forms/title_bar_panel.h"
 
 #include <cmath>
 #include <cwchar>

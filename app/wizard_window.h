@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include "toolkit/animation_controller.h"
-#include "toolkit/button.h"
-#include "toolkit/check_box.h"
-#include "toolkit/form.h"
-#include "toolkit/layout.h"
-#include "toolkit/linear_strings_list.h"
-#include "toolkit/progress_bar.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/check_box.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/controls/linear_strings_list.h"
+#include "toolkit/controls/progress_bar.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/motion/animation_controller.h"
 
 #include "platform/timer.h"
 

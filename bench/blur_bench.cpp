@@ -9,8 +9,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/blur_material.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/material/blur_material.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

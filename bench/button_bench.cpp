@@ -11,9 +11,9 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/button.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

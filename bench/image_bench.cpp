@@ -11,8 +11,8 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/image.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

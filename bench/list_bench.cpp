@@ -13,8 +13,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/linear_strings_list.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/linear_strings_list.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/menus/popup_menu.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "app/uninstall_steps.h"
 #include "syslib/folder_guard.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <windows.h>
 

@@ -17,11 +17,11 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/animation_controller.h"
-#include "toolkit/colors.h"
-#include "toolkit/graphics.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/motion/animation_controller.h"
+#include "toolkit/theme/colors.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,8 +15,8 @@
 #include "platform/win_control.h"
 #include "syslib/process_boundary.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/forms/dialogs.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <psapi.h>
 

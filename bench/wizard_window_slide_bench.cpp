@@ -15,8 +15,8 @@
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "syslib/windows_runtime.h"
-#include "toolkit/layout.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
 #include <cstdio>

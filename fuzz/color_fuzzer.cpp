@@ -1,7 +1,7 @@
 // Colour arithmetic and opacity percentages on arbitrary values: no undefined behaviour, and
 // every result a plain 0x00BBGGRR colour or a byte inside its bounds.
 #include "fuzz/fuzz_input.h"
-#include "toolkit/colors.h"
+#include "toolkit/theme/colors.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // parts of rounded rectangles: no undefined behaviour, Tile within its cap, no inflation that
 // turns a rectangle inside out, and no corner beyond twice the longer side.
 #include "fuzz/fuzz_input.h"
-#include "toolkit/graphics_math.h"
+#include "toolkit/drawing/graphics_math.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The font-fit search over a synthetic measuring callback whose extents come from the input
 // (growing, levelling off or jumping about): it ends, and never returns a height above 1.
 #include "fuzz/fuzz_input.h"
-#include "toolkit/graphics_math.h"
+#include "toolkit/drawing/graphics_math.h"
 
 #include <cstdlib>
 #include <vector>

@@ -2,8 +2,8 @@
 // positions: no undefined behaviour, a dragged position always inside its range, and only
 // items that exist among the rows in view.
 #include "fuzz/fuzz_input.h"
-#include "toolkit/draw_list_math.h"
-#include "toolkit/scrollbar_math.h"
+#include "toolkit/controls/draw_list_math.h"
+#include "toolkit/controls/scrollbar_math.h"
 
 #include <cstdlib>
 #include <vector>

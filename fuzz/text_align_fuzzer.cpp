@@ -1,7 +1,7 @@
 // Vertical text placement with arbitrary boxes and line heights: no undefined behaviour, one
 // box per line.
 #include "fuzz/fuzz_input.h"
-#include "toolkit/graphics_math.h"
+#include "toolkit/drawing/graphics_math.h"
 
 #include <cstdlib>
 #include <vector>

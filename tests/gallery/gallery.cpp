@@ -9,8 +9,8 @@
 #include "platform/timer.h"
 #include "syslib/windows_runtime.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,12 +8,12 @@
 #include <gdiplus.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/animation_controller.h"
-#include "toolkit/colors.h"
-#include "toolkit/graphics.h"
-#include "toolkit/text_box.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/motion/animation_controller.h"
+#include "toolkit/theme/colors.h"
+#include "toolkit/theme/theme_manager.h"
 
 using namespace quill;
 using platform::Create;

@@ -8,9 +8,9 @@
 #include "platform/plain_panel.h"
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/button.h"
-#include "toolkit/glyphs.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/drawing/glyphs.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "tests/gallery/gallery_caption.h"
 
-#include "toolkit/graphics.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/theme/theme_manager.h"
 
 namespace gallery {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A line of text in the theme's colours, for the labels of the gallery's pages.
 
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include <windows.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/check_box.h"
-#include "toolkit/glyphs.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/check_box.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/drawing/glyphs.h"
 
 using namespace quill;
 using platform::Create;

@@ -8,8 +8,8 @@
 #include "platform/application.h"
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/forms/dialogs.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <cstdio>
 

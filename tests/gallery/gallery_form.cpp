@@ -8,10 +8,10 @@
 #include "platform/application.h"
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/form.h"
-#include "toolkit/layout.h"
-#include "toolkit/progress_bar.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/controls/progress_bar.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/forms/form.h"
 
 #include <cstdio>
 

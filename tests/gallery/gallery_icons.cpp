@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/glyphs.h"
-#include "toolkit/icon_view.h"
-#include "toolkit/standard_icon.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/icon_view.h"
+#include "toolkit/controls/standard_icon.h"
+#include "toolkit/drawing/glyphs.h"
+#include "toolkit/theme/theme_manager.h"
 
 using namespace quill;
 using platform::Create;

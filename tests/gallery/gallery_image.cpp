@@ -8,10 +8,10 @@
 #include "tests/gallery/gallery_caption.h"
 #include "tests/gallery/gallery_page.h"
 #include "tests/unit/gif_test_writer.h"
-#include "toolkit/graphics.h"
-#include "toolkit/image.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/controls/image.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/theme/theme_manager.h"
 
 using namespace quill;
 using platform::Create;

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/graphics.h"
-#include "toolkit/layout.h"
-#include "toolkit/panel.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/theme/theme_manager.h"
 
 using namespace quill;
 using platform::Create;

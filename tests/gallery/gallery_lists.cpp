@@ -5,9 +5,9 @@
 #include <windows.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/linear_strings_list.h"
-#include "toolkit/scrollbar.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/linear_strings_list.h"
+#include "toolkit/controls/scrollbar.h"
+#include "toolkit/controls/text_box.h"
 
 #include <string>
 #include <vector>

@@ -6,10 +6,10 @@
 
 #include "platform/plain_panel.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/button.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/text_box.h"
-#include "toolkit/tooltip.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/forms/tooltip.h"
+#include "toolkit/menus/popup_menu.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 
 #include "platform/timer.h"
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/progress_bar.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/progress_bar.h"
+#include "toolkit/controls/text_box.h"
 
 using namespace quill;
 using platform::Create;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "tests/gallery/gallery_page.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/text_box.h"
 
 using namespace quill;
 using platform::Create;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/application.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

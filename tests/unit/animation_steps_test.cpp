@@ -1,4 +1,4 @@
-#include "toolkit/animation_steps.h"
+#include "toolkit/motion/animation_steps.h"
 
 #include <gtest/gtest.h>
 

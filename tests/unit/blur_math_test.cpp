@@ -1,4 +1,4 @@
-#include "toolkit/blur_math.h"
+#include "toolkit/material/blur_math.h"
 
 #include <gtest/gtest.h>
 

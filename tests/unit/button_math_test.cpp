@@ -1,6 +1,6 @@
-#include "toolkit/button_math.h"
+#include "toolkit/controls/button_math.h"
 
-#include "toolkit/colors.h"
+#include "toolkit/theme/colors.h"
 
 #include <gtest/gtest.h>
 

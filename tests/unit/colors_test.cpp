@@ -1,4 +1,4 @@
-#include "toolkit/colors.h"
+#include "toolkit/theme/colors.h"
 
 #include <gtest/gtest.h>
 

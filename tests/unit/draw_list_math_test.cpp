@@ -1,4 +1,4 @@
-#include "toolkit/draw_list_math.h"
+#include "toolkit/controls/draw_list_math.h"
 
 #include <gtest/gtest.h>
 

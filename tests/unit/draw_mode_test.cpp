@@ -1,4 +1,4 @@
-#include "toolkit/graphics_math.h"
+#include "toolkit/drawing/graphics_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/easing.h"
+#include "toolkit/motion/easing.h"
 
 #include <gtest/gtest.h>
 

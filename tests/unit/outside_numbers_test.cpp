@@ -3,8 +3,8 @@
 
 #include "platform/component.h"
 #include "syslib/registry_keys.h"
-#include "toolkit/colors.h"
-#include "toolkit/graphics_math.h"
+#include "toolkit/drawing/graphics_math.h"
+#include "toolkit/theme/colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/popup_menu_math.h"
+#include "toolkit/menus/popup_menu_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/progress_bar_math.h"
+#include "toolkit/controls/progress_bar_math.h"
 
 #include <gtest/gtest.h>
 

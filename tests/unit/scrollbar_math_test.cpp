@@ -1,4 +1,4 @@
-#include "toolkit/scrollbar_math.h"
+#include "toolkit/controls/scrollbar_math.h"
 
 #include <gtest/gtest.h>
 

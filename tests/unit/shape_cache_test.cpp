@@ -1,4 +1,4 @@
-#include "toolkit/shape_cache.h"
+#include "toolkit/drawing/shape_cache.h"
 
 #include <gtest/gtest.h>
 

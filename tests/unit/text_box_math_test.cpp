@@ -1,4 +1,4 @@
-#include "toolkit/text_box_math.h"
+#include "toolkit/controls/text_box_math.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/animation_controller.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/motion/animation_controller.h"
 
 #include <gtest/gtest.h>
 

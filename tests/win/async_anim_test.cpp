@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/thread.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/async_anim.h"
+#include "toolkit/motion/async_anim.h"
 
 #include <gtest/gtest.h>
 

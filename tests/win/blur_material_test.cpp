@@ -3,9 +3,9 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/blur_material.h"
-#include "toolkit/form.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/material/blur_material.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "platform/forms.h"
 #include "platform/timer.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/button.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@ public:
     }
     std::vector<std::string> Events;
     std::vector<TClock::time_point> ClickTimes;
-    std::vector<TPoint> MenuPoints;
     TColor Pixel(int X, int Y) {
         return GetPixel(FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
     }
@@ -63,7 +62,6 @@ public:
     void Release() { Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 20)); }
 
 protected:
-    void OpenDropDownMenu(TPoint ScreenPoint) override { MenuPoints.push_back(ScreenPoint); }
 };
 
 struct TScene {
@@ -285,6 +283,14 @@ TEST(Button, ClickOrderOfEventsAndModalResult) {
     EXPECT_EQ(Alone->Events, (std::vector<std::string>{"OnClick"}));
 }
 
+// A menu that only notes where it was opened.
+struct TNotedMenu : FXContextMenu {
+    TComponent Component{nullptr};
+    std::vector<TPoint> Points;
+    void PopupAtPoint(TPoint Point) override { Points.push_back(Point); }
+    TComponent& MenuComponent() override { return Component; }
+};
+
 TEST(Button, DropDownAndLinkKinds) {
     TScene Scene;
     TProbeButton* Drop = Scene.Add(FXButtonKind::Dropdown);
@@ -292,11 +298,11 @@ TEST(Button, DropDownAndLinkKinds) {
     Drop->Click();
     EXPECT_EQ(Drop->Events, (std::vector<std::string>{"OnDropDown", "OnClick"}))
         << "fires without a menu too";
-    EXPECT_TRUE(Drop->MenuPoints.empty());
-    Drop->SetDropDown(reinterpret_cast<FXPopupMenu*>(Drop)); // only its presence counts here
+    TNotedMenu Menu;
+    Drop->SetDropDown(&Menu);
     Drop->Click();
-    ASSERT_EQ(Drop->MenuPoints.size(), 1u);
-    EXPECT_EQ(Drop->MenuPoints[0], Drop->ClientToScreen({0, 40}));
+    ASSERT_EQ(Menu.Points.size(), 1u);
+    EXPECT_EQ(Menu.Points[0], Drop->ClientToScreen({0, 40}));
     Drop->SetDropDown(nullptr);
 
     TLinkShell Shell;

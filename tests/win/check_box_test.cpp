@@ -3,9 +3,9 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/check_box.h"
-#include "toolkit/glyphs.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/check_box.h"
+#include "toolkit/drawing/glyphs.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

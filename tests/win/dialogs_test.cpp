@@ -6,13 +6,13 @@
 
 #include "platform/application.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/button.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/form.h"
-#include "toolkit/panel.h"
-#include "toolkit/standard_icon.h"
-#include "toolkit/text_box.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/controls/standard_icon.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/forms/dialogs.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

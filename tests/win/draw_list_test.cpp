@@ -3,8 +3,8 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/linear_strings_list.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/linear_strings_list.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

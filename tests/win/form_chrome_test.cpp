@@ -7,9 +7,9 @@
 #include "platform/application.h"
 #include "platform/timer.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/form.h"
-#include "toolkit/layout.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "platform/application.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/form.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/forms/form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "syslib/paths.h"
-#include "toolkit/fx_paths.h"
+#include "toolkit/adapters/fx_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "tests/win/raw_registry.h"
-#include "toolkit/fx_registry.h"
+#include "toolkit/adapters/fx_registry.h"
 
 #include <gtest/gtest.h>
 

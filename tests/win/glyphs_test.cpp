@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "toolkit/glyphs.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/theme_system.h"
+#include "toolkit/drawing/glyphs.h"
+#include "toolkit/theme/theme_manager.h"
+#include "toolkit/theme/theme_system.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/png_picture.h"
-#include "toolkit/graphics.h"
+#include "toolkit/drawing/graphics.h"
 
 #include <objidl.h>
 

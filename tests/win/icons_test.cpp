@@ -1,11 +1,11 @@
 #include <windows.h>
 
 #include "platform/forms.h"
-#include "toolkit/glyphs.h"
-#include "toolkit/icon_select.h"
-#include "toolkit/icon_view.h"
-#include "toolkit/standard_icon.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/icon_view.h"
+#include "toolkit/controls/standard_icon.h"
+#include "toolkit/drawing/glyphs.h"
+#include "toolkit/drawing/icon_select.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

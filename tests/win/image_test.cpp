@@ -5,7 +5,7 @@
 #include "platform/wic_picture.h"
 #include "tests/unit/gif_test_writer.h"
 #include "tests/unit/png_test_writer.h"
-#include "toolkit/image.h"
+#include "toolkit/controls/image.h"
 
 #include <gtest/gtest.h>
 

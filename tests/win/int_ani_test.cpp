@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/int_ani.h"
+#include "toolkit/motion/int_ani.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/layout.h"
-#include "toolkit/panel.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/theme_propagation.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/controls/layout.h"
+#include "toolkit/controls/panel.h"
+#include "toolkit/core/theme_propagation.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

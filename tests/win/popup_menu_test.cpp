@@ -4,9 +4,9 @@
 #include "platform/forms.h"
 #include "platform/plain_panel.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/button.h"
-#include "toolkit/popup_menu.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/button.h"
+#include "toolkit/menus/popup_menu.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

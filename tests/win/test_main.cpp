@@ -2,7 +2,7 @@
 // them, so every test runs where the program's code runs.
 
 #include "syslib/windows_runtime.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/text_box.h"
-#include "toolkit/theme_manager.h"
+#include "toolkit/controls/text_box.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

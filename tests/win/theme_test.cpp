@@ -6,9 +6,9 @@
 #include "platform/forms.h"
 #include "tests/win/test_boundary.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/theme_system.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
+#include "toolkit/theme/theme_manager.h"
+#include "toolkit/theme/theme_system.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "platform/hint_window.h"
 #include "platform/plain_panel.h"
 #include "tests/win/ui_test_support.h"
-#include "toolkit/colors.h"
-#include "toolkit/form.h"
-#include "toolkit/theme_manager.h"
-#include "toolkit/tooltip.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/forms/tooltip.h"
+#include "toolkit/theme/colors.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "toolkit/windows_control.h"
+#include "toolkit/core/windows_control.h"
 
 #include <gtest/gtest.h>
 

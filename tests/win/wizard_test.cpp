@@ -2,7 +2,7 @@
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "test_boundary.h"
-#include "toolkit/text_box.h"
+#include "toolkit/controls/text_box.h"
 
 #include <windows.h>
 

@@ -1,0 +1,176 @@
+#pragma once
+// The image control: a windowless control that shows a picture placed by a draw mode, with
+// opacity, mirroring, an inflation margin, smoothing, an optional off-screen copy of what it
+// draws, and the animation settings of GIF pictures.
+
+#include <windows.h>
+
+#include <uxtheme.h>
+
+#include "platform/bitmap.h"
+#include "platform/control.h"
+#include "platform/picture.h"
+#include "toolkit/drawing/graphics_math.h"
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace quill {
+
+class CImage;
+
+// How a GIF picture of the image control animates.
+class CImageGif : public platform::TPersistent {
+public:
+    explicit CImageGif(CImage* AOwner = nullptr) : FOwner(AOwner) {}
+
+    bool GetEnable() const { return FEnable; }
+    void SetEnable(bool Value);
+    // Percent of the file's speed; 0 or less holds the current frame.
+    int GetAnimationSpeed() const { return FSpeed; }
+    void SetAnimationSpeed(int Value);
+    void Assign(const platform::TPersistent* Source) override;
+
+    static const platform::TPropertyTable& ClassProperties();
+    const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
+
+private:
+    CImage* FOwner;
+    bool FEnable = false;
+    int FSpeed = 100;
+};
+
+class CImage : public platform::TGraphicControl {
+public:
+    explicit CImage(platform::TComponent* AOwner);
+    ~CImage() override;
+
+    platform::TPicture& GetPicture() { return FPicture; }
+    // Copies the picture's graphic.
+    void SetPicture(const platform::TPicture& Value) { FPicture.Assign(Value); }
+    TDrawMode GetDrawMode() const { return FDrawMode; }
+    void SetDrawMode(TDrawMode Value);
+    std::uint8_t GetOpacity() const { return FOpacity; }
+    void SetOpacity(std::uint8_t Value);
+    bool GetSmooth() const { return FSmoothPicture; }
+    void SetSmooth(bool Value);
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    bool GetTransparentGraphic() const { return FTransparentGraphic; }
+    void SetTransparentGraphic(bool Value);
+    bool GetFlipX() const { return FFlipX; }
+    void SetFlipX(bool Value);
+    bool GetFlipY() const { return FFlipY; }
+    void SetFlipY(bool Value);
+    bool GetDrawCache() const { return FDrawCache; }
+    void SetDrawCache(bool Value);
+    int GetInflationValue() const { return FInflationValue; }
+    void SetInflationValue(int Value);
+    // Stored and repainted; the drawing does not rotate.
+    int GetRotationAngle() const { return FRotationAngle; }
+    void SetRotationAngle(int Value);
+    bool GetIncrementalDisplay() const { return FIncrementalDisplay; }
+    void SetIncrementalDisplay(bool Value) { FIncrementalDisplay = Value; }
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    CImageGif* GetGifSettings() const { return FGifSettings.get(); }
+    void SetGifSettings(CImageGif* Value);
+    // Set by a form whose glass frame lies under the control: graphics without alpha of
+    // their own are then painted opaque.
+    bool GetGlassPaint() const { return FGlassPaint; }
+    void SetGlassPaint(bool Value) { FGlassPaint = Value; }
+
+    // The canvas of the picture's bitmap (a picture without a graphic gets one of the
+    // control's size); any other graphic raises EInvalidOperation.
+    platform::TCanvas& GetCanvas();
+    // The off-screen copy's canvas while DrawCache is on, else GetCanvas().
+    platform::TCanvas& GetCachedCanvas();
+    platform::TBitmap* CachedBitmap() const { return FCached.get(); }
+    void InvalidateControl() { Repaint(); }
+    // Grows the control by these amounts on its four sides.
+    void Inflate(int Up, int Right, int Down, int Left);
+
+    // Where the picture is drawn, inflated and with mirrored edges swapped; the control's
+    // rectangle when there is nothing to place.
+    std::vector<TRect> DrawRects() const;
+    bool Opaque() const { return (FControlStyle & platform::csOpaque) != 0; }
+    bool Drawing() const { return FDrawing; }
+    // Whether a scaled copy is being made on a worker thread for the first paint.
+    bool ScalingAhead() const { return !FAhead.empty(); }
+
+    static const platform::TPropertyTable& ClassProperties();
+    const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
+
+protected:
+    void Paint(HDC DC) override;
+    void Resize() override;
+    void Loaded() override;
+
+private:
+    friend class CImageGif;
+    void PictureChanged();
+    void ApplyGifSettings();
+    void UpdateOpaque();
+    void UpdateCache();
+    void AdjustSize();
+    bool GifAnimated() const;
+    void DrawPicture(platform::TCanvas& Canvas, const std::vector<TRect>& Rects,
+                     std::uint8_t Opacity);
+    // The graphic as a bitmap for the scaled drawing, mirrored as asked; made once per change.
+    platform::TBitmap* SourceBitmap(bool MirrorX, bool MirrorY);
+    // Source scaled to one box size, kept while the picture and the size stay, so that
+    // repeated paints and tiles blend a ready bitmap; null for boxes too large to keep.
+    platform::TBitmap* Scaled(platform::TBitmap& Source, int Width, int Height);
+    bool KeepsScaled(int Width, int Height) const;
+    bool HasScaled(const platform::TBitmap& Source, int Width, int Height) const;
+    // The high-quality scaling of a large PNG takes long under GDI+; once the control has
+    // its box it is started on a worker thread, so that the first paint finds it made.
+    void ScaleAhead();
+    // Waits for the workers; keeps the copy that fits Source at that size, if one does.
+    void FinishAhead(const platform::TBitmap* Source = nullptr, int Width = 0, int Height = 0);
+
+    platform::TPicture FPicture;
+    bool FIncrementalDisplay = false;
+    bool FTransparent = true;
+    bool FDrawing = false;
+    TDrawMode FDrawMode = TDrawMode::CenterFit;
+    std::unique_ptr<CImageGif> FGifSettings;
+    std::uint8_t FOpacity = 255;
+    bool FSmoothPicture = true;
+    bool FTransparentGraphic = false;
+    int FInflationValue = 0;
+    int FRotationAngle = 0;
+    bool FDrawCache = false;
+    std::unique_ptr<platform::TBitmap> FCached;
+    bool FFlipX = false;
+    bool FFlipY = false;
+    bool FAutoSize = false;
+    bool FGlassPaint = false;
+    std::unique_ptr<platform::TBitmap> FConverted; // the graphic as a bitmap, when it is none
+    std::unique_ptr<platform::TBitmap> FMirrored;
+    int FMirroredAs = 0; // 1: X, 2: Y
+    std::unique_ptr<platform::TBitmap> FScaled;
+    const platform::TBitmap* FScaledFrom = nullptr;
+    bool FScaledSmooth = false;
+    struct TAhead {
+        std::future<std::unique_ptr<platform::TBitmap>> Result;
+        int Width, Height;
+        bool Smooth;
+    };
+    // Workers read FConverted: it stays as it is until they are finished.
+    std::vector<TAhead> FAhead;
+    bool FPainted = false;
+};
+
+// Paints Draw over Area of DC with every pixel's alpha made opaque (on a glass surface GDI
+// leaves it clear): through a buffered-paint surface, or, when BeginBufferedPaint fails, a
+// plain back buffer. Either way what lies beneath shows through the drawing's clear parts.
+using TBeginBufferedPaint = HPAINTBUFFER(WINAPI*)(HDC, const RECT*, BP_BUFFERFORMAT,
+                                                  BP_PAINTPARAMS*, HDC*);
+void PaintOpaqueOnGlass(HDC DC, const TRect& Area, const std::function<void(HDC)>& Draw,
+                        TBeginBufferedPaint Begin = BeginBufferedPaint);
+
+} // namespace quill

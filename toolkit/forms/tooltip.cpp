@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include "toolkit/forms/tooltip.h"
+
+#include "toolkit/drawing/graphics.h"
+#include "toolkit/theme/colors.h"
+#include "toolkit/theme/theme_manager.h"
+
+namespace quill {
+
+FXCustomTooltip::FXCustomTooltip(platform::TComponent* AOwner) : platform::THintWindow(AOwner) {
+    Font().SetName(L"Segoe UI");
+    Font().SetSize(8);
+}
+
+void FXCustomTooltip::CreateParams(TCreateParams& Params) {
+    platform::THintWindow::CreateParams(Params);
+    Params.Style &= ~static_cast<DWORD>(WS_BORDER);
+}
+
+TRect FXCustomTooltip::CalcHintRect(int MaxWidth, const std::wstring& AHint, void*) {
+    HDC DC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
+    RECT R{0, 0, MaxWidth, 0};
+    DrawTextW(DC, AHint.c_str(), static_cast<int>(AHint.size()), &R,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    return {0, 0, R.right + 2 * (TooltipPaddingX + BorderThickness),
+            R.bottom + 2 * (TooltipPaddingY + BorderThickness)};
+}
+
+TRect FXCustomTooltip::TextRect(int Width, int Height) const {
+    const int T = BorderThickness;
+    return {TooltipPaddingX + T, TooltipPaddingY + T, Width - TooltipPaddingX - T,
+            Height - TooltipPaddingY - T};
+}
+
+void FXCustomTooltip::Paint(HDC DC) {
+    RECT Client{};
+    ::GetClientRect(Handle(), &Client);
+    HBRUSH Back = CreateSolidBrush(ColorToRGB(BackColor));
+    FillRect(DC, &Client, Back);
+    // The frame fills its inside with the current brush.
+    HGDIOBJ OldBrush = SelectObject(DC, Back);
+    const TRect All{0, 0, Client.right, Client.bottom};
+    DrawFrameBorder(DC, All, BorderColor, BorderThickness, 5);
+    SelectObject(DC, OldBrush);
+    DeleteObject(Back);
+    HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(GetContrastTextColor(BackColor)));
+    DrawTextRect(
+        DC, TextRect(All.Width(), All.Height()), HintText(),
+        FXTextFlags{FXTextFlag::WordWrap, FXTextFlag::VerticalCenter, FXTextFlag::TrimDots});
+    SelectObject(DC, Old);
+}
+
+void FXCustomTooltip::WndProc(platform::TMessage& Message) {
+    if (Message.Msg == WM_NCPAINT) {
+        Message.Result = 0;
+        return;
+    }
+    platform::THintWindow::WndProc(Message);
+}
+
+FXLightTooltip::FXLightTooltip(platform::TComponent* AOwner) : FXCustomTooltip(AOwner) {
+    ApplyColor();
+}
+
+void FXLightTooltip::ApplyColor() {
+    if (!ThemeManager)
+        return;
+    BackColor = ThemeManager->FSystemToolTip->GetLightBackGround();
+    BorderColor = ThemeManager->FSystemToolTip->GetLightBackGroundInterior();
+}
+
+FXDarkTooltip::FXDarkTooltip(platform::TComponent* AOwner) : FXCustomTooltip(AOwner) {
+    ApplyColor();
+}
+
+void FXDarkTooltip::ApplyColor() {
+    if (!ThemeManager)
+        return;
+    BackColor = ThemeManager->FSystemToolTip->GetDarkBackGround();
+    BorderColor = ThemeManager->FSystemToolTip->GetDarkBackGroundInterior();
+}
+
+void UseThemeTooltip(bool Dark) {
+    if (Dark)
+        platform::SetHintWindowClass<FXDarkTooltip>();
+    else
+        platform::SetHintWindowClass<FXLightTooltip>();
+}
+
+} // namespace quill

@@ -1,0 +1,147 @@
+#include "toolkit/menus/popup_menu_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quill {
+
+int NextSelectable(std::span<const FXMenuEntry> Entries, int Current, int Direction) {
+    const int Count = static_cast<int>(Entries.size());
+    if (Current < 0 || Current >= Count)
+        return Direction >= 0 ? FirstSelectable(Entries) : LastSelectable(Entries);
+    const int Step = Direction >= 0 ? 1 : -1;
+    for (int i = Current + Step; i >= 0 && i < Count; i += Step)
+        if (IsSelectable(Entries[static_cast<size_t>(i)]))
+            return i;
+    return Current;
+}
+
+int FirstSelectable(std::span<const FXMenuEntry> Entries) {
+    for (size_t i = 0; i < Entries.size(); ++i)
+        if (IsSelectable(Entries[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int LastSelectable(std::span<const FXMenuEntry> Entries) {
+    for (size_t i = Entries.size(); i-- > 0;)
+        if (IsSelectable(Entries[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+// Keeps [Start, Start + Length) inside [Low, High); the low end wins when it does not fit.
+int KeepInside(int Start, int Length, int Low, int High) {
+    return std::max(Low, std::min(Start, High - Length));
+}
+
+// From Start, or, past the high end, from Flipped; a flip that would leave the low end
+// gives way to Start pushed back inside.
+int OpenInward(int Start, int Flipped, int Length, int Low, int High) {
+    if (Start + Length > High && Flipped >= Low)
+        Start = Flipped;
+    return KeepInside(Start, Length, Low, High);
+}
+
+} // namespace
+
+FXMenuPlacement PlaceMenu(TPoint Drop, TPoint Cursor, TSize Size, const TRect& WorkArea) {
+    const TPoint P{OpenInward(Drop.X, Cursor.X - Size.cx, Size.cx, WorkArea.Left, WorkArea.Right),
+                   OpenInward(Drop.Y, Cursor.Y - Size.cy, Size.cy, WorkArea.Top, WorkArea.Bottom)};
+    return {P, P.Y < Drop.Y};
+}
+
+TPoint PlaceSubmenu(const TRect& ParentWindow, int ItemTop, TSize Size, const TRect& WorkArea) {
+    constexpr int Overlap = 10;
+    return {OpenInward(ParentWindow.Right - Overlap, ParentWindow.Left + Overlap - Size.cx, Size.cx,
+                       WorkArea.Left, WorkArea.Right),
+            KeepInside(ItemTop, Size.cy, WorkArea.Top, WorkArea.Bottom)};
+}
+
+FXOpeningPlan OpeningPlan(FXAnimateSelection Type, TSize Normal) {
+    switch (Type) {
+    case FXAnimateSelection::Instant:
+        break;
+    case FXAnimateSelection::Opacity:
+        return {true, 0, 255, 0, 0};
+    case FXAnimateSelection::Linear:
+    case FXAnimateSelection::Square:
+        return {true, Normal.cy / 8, Normal.cy, 10, 10};
+    }
+    return {};
+}
+
+TSize OpeningFrameSize(FXAnimateSelection Type, int V, TSize Normal) {
+    switch (Type) {
+    case FXAnimateSelection::Linear:
+        return {Normal.cx, V};
+    case FXAnimateSelection::Square: {
+        if (Normal.cy <= 0)
+            return Normal;
+        const double Share = static_cast<double>(V) / Normal.cy;
+        return {static_cast<int>(std::trunc(Share * (Normal.cx - 50))) + 50, V};
+    }
+    case FXAnimateSelection::Instant:
+    case FXAnimateSelection::Opacity:
+        break;
+    }
+    return Normal;
+}
+
+std::uint8_t OpeningAlpha(FXAnimateSelection Type, int V) {
+    if (Type != FXAnimateSelection::Opacity)
+        return 255;
+    return static_cast<std::uint8_t>(std::clamp(V, 0, 255));
+}
+
+int ItemTextX(bool CheckColumn, bool IconColumn, bool HasIcon) {
+    int X = CheckColumn ? 55 : 20;
+    if (HasIcon || (IconColumn && !CheckColumn))
+        X += 35;
+    return X;
+}
+
+int ItemExtent(int TextX, int TextWidth, bool HasSubItems, int ShortcutWidth, int ArrowWidth) {
+    if (HasSubItems)
+        return TextX + TextWidth + 20 + ArrowWidth + 20;
+    return TextX + TextWidth + ShortcutWidth + 40;
+}
+
+std::pair<int, int> RadioGroupAround(const std::vector<bool>& IsRadio, int Index) {
+    const int Count = static_cast<int>(IsRadio.size());
+    if (Index < 0 || Index >= Count || !IsRadio[static_cast<size_t>(Index)])
+        return {Index, Index};
+    int First = Index;
+    while (First > 0 && IsRadio[static_cast<size_t>(First - 1)])
+        --First;
+    int Last = Index;
+    while (Last + 1 < Count && IsRadio[static_cast<size_t>(Last + 1)])
+        ++Last;
+    return {First, Last};
+}
+
+bool ChainClosesAfterExecute(const FXCloseFlags& Flags, bool HasOnClick, bool AutoCheck) {
+    if (HasOnClick)
+        return Flags.OnExecute;
+    if (AutoCheck)
+        return Flags.OnCheck;
+    return Flags.OnNoExecuteClick;
+}
+
+bool OutsideRoundedCorners(int X, int Y, int Width, int Height, int Diameter) {
+    if (X < 0 || Y < 0 || X >= Width || Y >= Height)
+        return true;
+    const double R = Diameter / 2.0;
+    const double Px = X + 0.5;
+    const double Py = Y + 0.5;
+    // The centre of the corner's circle nearest to the pixel, when the pixel is in a corner.
+    const double Cx = Px < R ? R : (Px > Width - R ? Width - R : Px);
+    const double Cy = Py < R ? R : (Py > Height - R ? Height - R : Py);
+    const double Dx = Px - Cx;
+    const double Dy = Py - Cy;
+    return Dx * Dx + Dy * Dy > R * R;
+}
+
+} // namespace quill

@@ -1,0 +1,111 @@
+#pragma once
+// A step animation that runs inside the thread that starts it: Start returns when the last
+// step is done or the run was cancelled. Forms use it for short colour and alpha fades; their
+// step handlers keep the window alive by serving its messages. Waits between steps serve the
+// synchronous calls of workers, so a worker that would resume or stop it is not blocked.
+
+#include "toolkit/motion/animation_steps.h"
+#include "toolkit/motion/easing.h"
+
+#include <atomic>
+#include <functional>
+
+namespace quill {
+
+class FXAsyncAnim {
+public:
+    using TCallback = std::function<void()>;
+
+    FXAsyncAnim() = default;
+    FXAsyncAnim(const FXAsyncAnim&) = delete;
+    FXAsyncAnim& operator=(const FXAsyncAnim&) = delete;
+    virtual ~FXAsyncAnim() = default;
+
+    // The object deletes itself when its run ends; it must then come from new.
+    bool GetFreeOnFinish() const { return FFreeOnFinish; }
+    void SetFreeOnFinish(bool Value) { FFreeOnFinish = Value; }
+    float GetDelay() const { return FDelay; }
+    void SetDelay(float Value);
+    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
+    void SetDelayMaxSegment(int Value);
+    float GetDuration() const { return FDuration; }
+    void SetDuration(float Value);
+    FXAnimationKind GetKind() const { return FKind; }
+    void SetKind(FXAnimationKind Value) { FKind = Value; }
+    bool GetInverse() const { return FInverse; }
+    void SetInverse(bool Value) { FInverse = Value; }
+    int GetSteps() const { return FSteps; }
+    void SetSteps(int Value);
+    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
+    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
+    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
+    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
+
+    // StepValue / TotalStep while a run is on, else 1.
+    double GetPercent() const;
+    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
+    void SetRunning(bool Value);
+    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
+    void SetPaused(bool Value);
+    FXTaskStatus GetStatus() const { return FStatus; }
+    int GetStepValue() const { return FStepValue; }
+    int GetTotalStep() const { return FTotalStep; }
+    int GetSleepStep() const { return FSleepStep; }
+
+    TCallback OnStart;
+    TCallback OnStep;
+    TCallback OnFinish;
+
+    // Runs the whole animation unless one is on; may delete the object (FreeOnFinish).
+    void Start();
+    // Ends the run at its next check, without OnFinish; from a handler or another thread.
+    void Stop() { FCanceled = true; }
+
+protected:
+    virtual void ExecuteAnimation();
+    // Computes and hands over the value of step StepValue.
+    virtual void DoStepValue() {}
+    bool Canceled() const { return FCanceled; }
+
+private:
+    bool FFreeOnFinish = false;
+    FXAnimationKind FKind = FXAnimationKind::Linear;
+    float FDelay = 0;
+    int FDelayMaxSegment = 2;
+    float FDuration = 2;
+    bool FInverse = false;
+    int FSteps = 0;
+    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
+    std::atomic<bool> FCanceled{false};
+    bool FLatencyAdjust = false;
+    bool FLatencyCanSkipSteps = true;
+    std::atomic<int> FStepValue{0};
+    std::atomic<int> FTotalStep{0};
+    int FSleepStep = 0;
+    int FDepth = 0;
+};
+
+class FXAsyncIntAnim : public FXAsyncAnim {
+public:
+    using TValueCall = std::function<void(int Value)>;
+
+    int GetStartValue() const { return FStartValue; }
+    void SetStartValue(int Value) { FStartValue = Value; }
+    int GetEndValue() const { return FEndValue; }
+    void SetEndValue(int Value) { FEndValue = Value; }
+    int GetCurrentValue() const { return FCurrentValue; }
+
+    TValueCall OnValue;
+
+protected:
+    void ExecuteAnimation() override;
+    void DoStepValue() override;
+
+private:
+    int FStartValue = 0;
+    int FEndValue = 0;
+    int FDelta = 0;
+    std::atomic<int> FCurrentValue{0};
+};
+
+} // namespace quill
