@@ -53,6 +53,10 @@ FXTextFlag VerticalFlag(FXLayout Layout) {
 }
 
 // The layouts below sum in 64 bits and saturate the edges, as the rectangles do.
+TRect SquareAt(L Left, L Top, L Size) {
+    return {Saturate(Left), Saturate(Top), Saturate(Left + Size), Saturate(Top + Size)};
+}
+
 void SideBySide(const FXButtonLayoutInput& In, L Size, FXButtonLayout& Out) {
     const TRect& C = Out.Caption;
     const L W = C.Width(), H = C.Height();
@@ -70,8 +74,7 @@ void SideBySide(const FXButtonLayoutInput& In, L Size, FXButtonLayout& Out) {
     const L ImageLeft = ImageFirst ? X : X + Caption + 5;
     const L TextLeft = ImageFirst ? X + Size + 5 : X;
     const L ImageTop = C.Top + OffsetIn(In.Vertical, H, Size);
-    Out.Image = {Saturate(ImageLeft), Saturate(ImageTop), Saturate(ImageLeft + Size),
-                 Saturate(ImageTop + Size)};
+    Out.Image = SquareAt(ImageLeft, ImageTop, Size);
     Out.Text.Left = Saturate(TextLeft);
     Out.Text.Right = Saturate(TextLeft + Caption);
     Out.Flags.Include(VerticalFlag(In.Vertical));
@@ -98,8 +101,7 @@ void Stacked(const FXButtonLayoutInput& In, L Size, FXButtonLayout& Out) {
     const L ImageTop = ImageFirst ? Y : Y + Text + 5;
     const L TextTop = ImageFirst ? Y + Size + 5 : Y;
     const L ImageLeft = C.Left + OffsetIn(In.Horizontal, W, Size);
-    Out.Image = {Saturate(ImageLeft), Saturate(ImageTop), Saturate(ImageLeft + Size),
-                 Saturate(ImageTop + Size)};
+    Out.Image = SquareAt(ImageLeft, ImageTop, Size);
     Out.Text.Top = Saturate(TextTop);
     Out.Text.Bottom = Saturate(TextTop + Text);
     Out.Flags.Include(HorizontalFlag(In.Horizontal));
@@ -177,7 +179,10 @@ FXButtonLayout LayoutButton(const FXButtonLayoutInput& In) {
     }
     if (In.WordWrap)
         Out.Flags.Include(FXTextFlag::WordWrap);
-    const L Size = RoundEven(In.LineHeight * In.ImageScale);
+    // Beyond four times the button's longer side an icon shows no more than a sliver, and its
+    // glyph would still be fitted and drawn whole.
+    const L Longer = std::max({In.Main.Width(), In.Main.Height(), 0});
+    const L Size = std::min(L{RoundEven(In.LineHeight * In.ImageScale)}, 4 * Longer);
     Out.Image = Out.Text = Out.Caption;
     if (In.ImageLayout == FXDrawLayout::Left || In.ImageLayout == FXDrawLayout::Right)
         SideBySide(In, Size, Out);

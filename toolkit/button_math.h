@@ -61,6 +61,7 @@ struct FXButtonLayout {
     FXTextFlags Flags;
 };
 
+// The icon's side is the line height times the scale, at most four times Main's longer side.
 FXButtonLayout LayoutButton(const FXButtonLayoutInput& In);
 
 // Only web addresses (http or https, with something after the scheme, no blanks or control
