@@ -1,7 +1,7 @@
 // The toolkit's layout, pixel and step arithmetic over arbitrary numbers: the ends of the int
-// range, NaN and infinities included. The first byte picks a unit; every public routine of it
-// then runs on the rest. Undefined behaviour, a hang or a broken promise (checked here) is a
-// finding.
+// range, NaN and infinities included. The first byte picks a unit; the routines of it that take
+// numbers then run on the rest (picture placement, text alignment and font fitting have targets
+// of their own). Undefined behaviour, a hang or a broken promise (checked here) is a finding.
 #include "fuzz/fuzz_input.h"
 #include "toolkit/animation_steps.h"
 #include "toolkit/blur_math.h"
