@@ -162,4 +162,30 @@ TEST(MenuCorners, OutsideTheRoundedShapeOnlyInTheCorners) {
     EXPECT_FALSE(OutsideRoundedCorners(0, 0, W, H, 0)) << "no radius, no corners";
 }
 
+TEST(MenuCorners, ShapeMirrorsBothWaysWhateverTheDiameter) {
+    struct Case {
+        int W, H, D;
+    } Cases[] = {
+        {215, 116, 29}, // the menu's own
+        {40, 20, 30},   // wider than the shorter side
+        {20, 40, 30},   // the same on end
+        {29, 29, 29},   // as wide as both sides
+        {10, 7, 29},    // wider than both
+        {7, 3, 1000},   {1, 1, 29},
+    };
+    for (const Case& C : Cases) {
+        for (int Y = 0; Y < C.H; ++Y)
+            for (int X = 0; X < C.W; ++X) {
+                const bool Outside = OutsideRoundedCorners(X, Y, C.W, C.H, C.D);
+                ASSERT_EQ(OutsideRoundedCorners(C.W - 1 - X, Y, C.W, C.H, C.D), Outside)
+                    << C.W << "x" << C.H << " d" << C.D << " at " << X << "," << Y;
+                ASSERT_EQ(OutsideRoundedCorners(X, C.H - 1 - Y, C.W, C.H, C.D), Outside)
+                    << C.W << "x" << C.H << " d" << C.D << " at " << X << "," << Y;
+            }
+        // However large the corners, they never reach the middle.
+        EXPECT_FALSE(OutsideRoundedCorners(C.W / 2, C.H / 2, C.W, C.H, C.D))
+            << C.W << "x" << C.H << " d" << C.D;
+    }
+}
+
 } // namespace

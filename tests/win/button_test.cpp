@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,6 +44,7 @@ public:
             ClickTimes.push_back(TClock::now());
         };
     }
+    using FXButton::ScaleChanged;
     std::vector<std::string> Events;
     std::vector<TClock::time_point> ClickTimes;
     TColor Pixel(int X, int Y) {
@@ -548,4 +550,31 @@ TEST(Button, DropDownChevronSinksOnPress) {
     B->Release();
     ASSERT_TRUE(Settle(*B));
     EXPECT_EQ(B->ArrowOffset(), 0) << "back up";
+}
+
+TEST(Button, LineWidthAndImageScaleFromOutsideStopAtWhatAScreenShows) {
+    TScene Scene;
+    TProbeButton* B = Scene.Add();
+    B->SetAnimation(false);
+    B->SetDetail(FXDetailType::Outline);
+    B->GetImage()->SetEnabled(true);
+    const double Inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double Set, LineWidth, ImageScale;
+    } Cases[] = {
+        {4.5, 4.5, 4.5},
+        {1e10, MaxButtonLineWidth, MaxButtonImageScale},
+        {Inf, MaxButtonLineWidth, MaxButtonImageScale},
+        {-1, MaxButtonLineWidth, MaxButtonImageScale}, // refused: the last value stays
+    };
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(platform::SetPropValue(*B, L"LineWidth", C.Set));
+        ASSERT_TRUE(platform::SetPropValue(*B, L"ImageScale", C.Set));
+        EXPECT_EQ(B->GetLineWidth(), C.LineWidth) << C.Set;
+        EXPECT_EQ(B->GetImageScale(), C.ImageScale) << C.Set;
+        EXPECT_NO_THROW(B->Repaint()) << C.Set;
+    }
+    // A rescale keeps the width within the same bound.
+    B->ScaleChanged(2.0f);
+    EXPECT_EQ(B->GetLineWidth(), MaxButtonLineWidth);
 }

@@ -152,7 +152,10 @@ void FXCustomButton::SetStateImage(FXIconSelect* Value) {
 
 void FXCustomButton::SetImageScale(double Value) {
     // Written so that NaN is refused too.
-    if (Value == FImageScale || !(Value >= 0))
+    if (!(Value >= 0))
+        return;
+    Value = std::min(Value, MaxButtonImageScale);
+    if (Value == FImageScale)
         return;
     FImageScale = Value;
     StandardUpdateLayout();
@@ -232,7 +235,10 @@ void FXCustomButton::SetStateDuration(int Value) {
 }
 
 void FXCustomButton::SetLineWidth(double Value) {
-    if (Value == FLineWidth || !(Value >= 0))
+    if (!(Value >= 0))
+        return;
+    Value = std::min(Value, MaxButtonLineWidth);
+    if (Value == FLineWidth)
         return;
     FLineWidth = Value;
     StandardUpdateLayout();
@@ -344,8 +350,8 @@ void FXCustomButton::FontUpdate() {
 }
 
 void FXCustomButton::ScaleChanged(float Scaling) {
-    FLineWidth *= Scaling;
-    FMargin = static_cast<int>(std::nearbyint(FMargin * Scaling));
+    FLineWidth = std::min(FLineWidth * Scaling, MaxButtonLineWidth);
+    FMargin = RoundToEven(FMargin * double(Scaling));
     FBorderWidth *= Scaling;
     FXWindowsControl::ScaleChanged(Scaling);
 }
@@ -386,11 +392,11 @@ void FXCustomButton::BuildBodyMasks() {
         FUnderlineMask.Build(W, H, [&](HDC DC) {
             GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr);
         });
-        R.Bottom = static_cast<int>(std::nearbyint(R.Bottom - FLineWidth));
+        R.Bottom = RoundToEven(R.Bottom - FLineWidth);
         break;
     case FXDetailType::Outline:
         PenWidth = static_cast<float>(FLineWidth);
-        Inset = static_cast<int>(std::nearbyint(FLineWidth));
+        Inset = RoundToEven(FLineWidth);
         break;
     default:
         if (FBorderWidth != 0) {
@@ -399,7 +405,7 @@ void FXCustomButton::BuildBodyMasks() {
         }
         break;
     }
-    R = {R.Left + Inset, R.Top + Inset, R.Right - Inset, R.Bottom - Inset};
+    R = R.Inflated(-Inset);
     if (R.Width() <= 0)
         return;
     FFillMask.Build(

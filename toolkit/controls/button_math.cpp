@@ -5,18 +5,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 
 namespace quill {
 
 namespace {
 
-// To the nearest integer, halves to the even neighbour.
+using platform::Saturate;
+using L = long long;
+
+// To the nearest integer, halves to the even neighbour; NaN is 0, and a value beyond the int
+// range ends at its limits (a line width or scale from outside may be anything).
 int RoundEven(double Value) {
-    return static_cast<int>(std::nearbyint(Value));
+    if (std::isnan(Value))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::clamp<double>(
+        Value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
 
 // Where a thing of Size starts in Room along one axis.
-int OffsetIn(FXLayout Layout, int Room, int Size) {
+L OffsetIn(FXLayout Layout, L Room, L Size) {
     if (Layout == FXLayout::Center)
         return (Room - Size) / 2;
     return Layout == FXLayout::Ending ? Room - Size : 0;
@@ -44,11 +52,16 @@ FXTextFlag VerticalFlag(FXLayout Layout) {
     }
 }
 
-void SideBySide(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
+// The layouts below sum in 64 bits and saturate the edges, as the rectangles do.
+TRect SquareAt(L Left, L Top, L Size) {
+    return {Saturate(Left), Saturate(Top), Saturate(Left + Size), Saturate(Top + Size)};
+}
+
+void SideBySide(const FXButtonLayoutInput& In, L Size, FXButtonLayout& Out) {
     const TRect& C = Out.Caption;
-    const int W = C.Width(), H = C.Height();
-    int Caption = In.CaptionWidth;
-    int X = C.Left;
+    const L W = C.Width(), H = C.Height();
+    L Caption = In.CaptionWidth;
+    L X = C.Left;
     if (W - Size < Caption) {
         Caption = W - Size;
     } else if (In.Horizontal == FXLayout::Center) {
@@ -57,29 +70,25 @@ void SideBySide(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
         X += W - Caption - Size;
     }
     Out.Flags.Include(FXTextFlag::Left);
-    if (In.ImageLayout == FXDrawLayout::Left) {
-        Out.Image.Left = X;
-        Out.Text.Left = X + Size + 5;
-    } else {
-        Out.Text.Left = X;
-        Out.Image.Left = X + Caption + 5;
-    }
-    Out.Image.Right = Out.Image.Left + Size;
-    Out.Text.Right = Out.Text.Left + Caption;
-    Out.Image.Top = C.Top + OffsetIn(In.Vertical, H, Size);
-    Out.Image.Bottom = Out.Image.Top + Size;
+    const bool ImageFirst = In.ImageLayout == FXDrawLayout::Left;
+    const L ImageLeft = ImageFirst ? X : X + Caption + 5;
+    const L TextLeft = ImageFirst ? X + Size + 5 : X;
+    const L ImageTop = C.Top + OffsetIn(In.Vertical, H, Size);
+    Out.Image = SquareAt(ImageLeft, ImageTop, Size);
+    Out.Text.Left = Saturate(TextLeft);
+    Out.Text.Right = Saturate(TextLeft + Caption);
     Out.Flags.Include(VerticalFlag(In.Vertical));
 }
 
-void Stacked(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
+void Stacked(const FXButtonLayoutInput& In, L Size, FXButtonLayout& Out) {
     const TRect& C = Out.Caption;
-    const int W = C.Width(), H = C.Height();
-    int Lines = 0;
+    const L W = C.Width(), H = C.Height();
+    L Lines = 0;
     if (In.CaptionWidth != 0)
         // A caption area without width still holds the caption on one line.
         Lines = W > 0 ? (In.CaptionWidth + W - 1) / W : 1;
-    int Text = In.LineHeight * Lines;
-    int Y = C.Top;
+    L Text = In.LineHeight * Lines;
+    L Y = C.Top;
     if (H - Size < Text) {
         Text = H - Size;
     } else if (In.Vertical == FXLayout::Center) {
@@ -87,19 +96,14 @@ void Stacked(const FXButtonLayoutInput& In, int Size, FXButtonLayout& Out) {
     } else if (In.Vertical == FXLayout::Ending) {
         Y += H - Text - Size;
     }
-    if (In.ImageLayout == FXDrawLayout::Top) {
-        Out.Flags.Include(FXTextFlag::Top);
-        Out.Image.Top = Y;
-        Out.Text.Top = Y + Size + 5;
-    } else {
-        Out.Flags.Include(FXTextFlag::Bottom);
-        Out.Text.Top = Y;
-        Out.Image.Top = Y + Text + 5;
-    }
-    Out.Image.Bottom = Out.Image.Top + Size;
-    Out.Text.Bottom = Out.Text.Top + Text;
-    Out.Image.Left = C.Left + OffsetIn(In.Horizontal, W, Size);
-    Out.Image.Right = Out.Image.Left + Size;
+    const bool ImageFirst = In.ImageLayout == FXDrawLayout::Top;
+    Out.Flags.Include(ImageFirst ? FXTextFlag::Top : FXTextFlag::Bottom);
+    const L ImageTop = ImageFirst ? Y : Y + Text + 5;
+    const L TextTop = ImageFirst ? Y + Size + 5 : Y;
+    const L ImageLeft = C.Left + OffsetIn(In.Horizontal, W, Size);
+    Out.Image = SquareAt(ImageLeft, ImageTop, Size);
+    Out.Text.Top = Saturate(TextTop);
+    Out.Text.Bottom = Saturate(TextTop + Text);
     Out.Flags.Include(HorizontalFlag(In.Horizontal));
 }
 
@@ -157,14 +161,15 @@ void DimDisabledPalette(FXButtonPalette& P, TColor& Accent) {
 
 FXButtonLayout LayoutButton(const FXButtonLayoutInput& In) {
     FXButtonLayout Out;
-    const int Frame = In.Margin + RoundEven(In.LineWidth) + 5;
-    Out.Caption = {In.Main.Left + Frame, In.Main.Top + Frame, In.Main.Right - Frame,
-                   In.Main.Bottom - Frame};
+    const L Frame = L{In.Margin} + RoundEven(In.LineWidth) + 5;
+    const TRect& M = In.Main;
+    Out.Caption = {Saturate(M.Left + Frame), Saturate(M.Top + Frame), Saturate(M.Right - Frame),
+                   Saturate(M.Bottom - Frame)};
     if (In.Dropdown) {
-        const int C = std::max(In.LineHeight, 30);
+        const L C = std::max(In.LineHeight, 30);
         Out.Indicator = Out.Caption;
-        Out.Indicator.Left = Out.Caption.Right - C;
-        Out.Caption.Right -= C + 5;
+        Out.Indicator.Left = Saturate(Out.Caption.Right - C);
+        Out.Caption.Right = Saturate(Out.Caption.Right - C - 5);
     }
     if (!In.HasImage) {
         Out.Text = Out.Caption;
@@ -174,7 +179,10 @@ FXButtonLayout LayoutButton(const FXButtonLayoutInput& In) {
     }
     if (In.WordWrap)
         Out.Flags.Include(FXTextFlag::WordWrap);
-    const int Size = RoundEven(In.LineHeight * In.ImageScale);
+    // Beyond four times the button's longer side an icon shows no more than a sliver, and its
+    // glyph would still be fitted and drawn whole.
+    const L Longer = std::max({In.Main.Width(), In.Main.Height(), 0});
+    const L Size = std::min(L{RoundEven(In.LineHeight * In.ImageScale)}, 4 * Longer);
     Out.Image = Out.Text = Out.Caption;
     if (In.ImageLayout == FXDrawLayout::Left || In.ImageLayout == FXDrawLayout::Right)
         SideBySide(In, Size, Out);

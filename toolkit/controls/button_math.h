@@ -34,6 +34,11 @@ FXButtonPalette ButtonPalette(FXButtonKind EffectiveKind, bool Dark,
 // A disabled button: grey body and a caption dimmed toward it; Accent greyed as well.
 void DimDisabledPalette(FXButtonPalette& Palette, TColor& Accent);
 
+// A line width or image scale set from outside stops here: no screen shows a wider line or a
+// larger icon, and the layout and the body masks stay far from the int limits.
+inline constexpr double MaxButtonLineWidth = 10000;
+inline constexpr double MaxButtonImageScale = 1000;
+
 struct FXButtonLayoutInput {
     TRect Main;
     int Margin = 0;
@@ -58,6 +63,7 @@ struct FXButtonLayout {
     FXTextFlags Flags;
 };
 
+// The icon's side is the line height times the scale, at most four times Main's longer side.
 FXButtonLayout LayoutButton(const FXButtonLayoutInput& In);
 
 // Only web addresses (http or https, with something after the scheme, no blanks or control

@@ -22,6 +22,19 @@ int TrackLength(const TRect& DrawRect, FXOrientation Orientation) {
     return Orientation == FXOrientation::Horizontal ? DrawRect.Width() : DrawRect.Height();
 }
 
+namespace {
+
+using platform::Saturate;
+
+// The band of Thickness centred across [Low, High), in 64 bits and saturated.
+void CentreAcross(int& Low, int& High, long long Room, long long Thickness) {
+    const long long Start = Low + (Room - Thickness) / 2;
+    Low = Saturate(Start);
+    High = Saturate(Start + Thickness);
+}
+
+} // namespace
+
 FXProgressRects ProgressRects(const FXProgressLayout& L) {
     FXProgressRects R;
     R.DrawRect = L.Client;
@@ -33,29 +46,24 @@ FXProgressRects ProgressRects(const FXProgressLayout& L) {
     const int Across = std::max(Horizontal ? L.Client.Height() : L.Client.Width(), 0);
     const int ActiveLine = std::clamp(L.ActiveLineSize, 0, Across);
     const int TrackLine = std::clamp(L.LineSize, 0, Across);
+    const int Along = Horizontal ? L.Client.Width() : L.Client.Height();
+    const int Filled = FilledLength(L.Value, std::max(Along, 1) - 1);
     if (Horizontal) {
-        const int Length = L.Client.Width() - 1;
-        Fill.Top += (L.Client.Height() - ActiveLine) / 2;
-        Fill.Bottom = Fill.Top + ActiveLine;
-        Fill.Right = Fill.Left + FilledLength(L.Value, Length);
-        Line.Top += (L.Client.Height() - TrackLine) / 2;
-        Line.Bottom = Line.Top + TrackLine;
+        CentreAcross(Fill.Top, Fill.Bottom, L.Client.Height(), ActiveLine);
+        Fill.Right = Saturate(static_cast<long long>(Fill.Left) + Filled);
+        CentreAcross(Line.Top, Line.Bottom, L.Client.Height(), TrackLine);
     } else {
-        const int Length = L.Client.Height() - 1;
-        Fill.Left += (L.Client.Width() - ActiveLine) / 2;
-        Fill.Right = Fill.Left + ActiveLine;
-        Fill.Bottom = Fill.Top + FilledLength(L.Value, Length);
-        Line.Left += (L.Client.Width() - TrackLine) / 2;
-        Line.Right = Line.Left + TrackLine;
+        CentreAcross(Fill.Left, Fill.Right, L.Client.Width(), ActiveLine);
+        Fill.Bottom = Saturate(static_cast<long long>(Fill.Top) + Filled);
+        CentreAcross(Line.Left, Line.Right, L.Client.Width(), TrackLine);
     }
     if (L.Indeterminate) {
-        if (Horizontal) {
-            Fill.Left = L.Client.Left + L.Offset;
-            Fill.Right = Fill.Left + L.InterSize;
-        } else {
-            Fill.Top = L.Client.Top + L.Offset;
-            Fill.Bottom = Fill.Top + L.InterSize;
-        }
+        int& Low = Horizontal ? Fill.Left : Fill.Top;
+        int& High = Horizontal ? Fill.Right : Fill.Bottom;
+        const long long Start =
+            static_cast<long long>(Horizontal ? L.Client.Left : L.Client.Top) + L.Offset;
+        Low = Saturate(Start);
+        High = Saturate(Start + L.InterSize);
     }
     R.FilledRect = Fill;
     R.LineRect = Line;
@@ -65,7 +73,7 @@ FXProgressRects ProgressRects(const FXProgressLayout& L) {
 FXSegmentState NextSegment(FXSegmentState S, int Length) {
     const int Length0 = std::max(Length, 0);
     const int Step = S.LengthState == 0 ? Length0 / 30 : Length0 / 20;
-    S.Offset += std::max(Step, 1);
+    S.Offset = Saturate(static_cast<long long>(S.Offset) + std::max(Step, 1));
     const bool Restart = S.Offset >= Length0;
     if (Restart)
         S.LengthState = S.LengthState == 0 ? 1 : 0;

@@ -36,25 +36,30 @@ int ThumbLength(int Track, int CustomSize, int PageSize, std::int64_t Min, std::
 }
 
 FXScrollbarRects ScrollbarRects(const FXScrollbarLayout& L) {
+    using platform::Saturate;
+    using Wide = long long;
     const bool Horizontal = L.Orientation == FXOrientation::Horizontal;
     const TRect Client = Horizontal ? Transposed(L.Client) : L.Client;
     FXScrollbarRects R;
     const int Thickness = Client.Width();
     R.DrawRect = Client;
     R.Button1 = TRect::Bounds(Client.Left, Client.Top, Thickness, Thickness);
-    R.Button2 = R.Button1.Offset(0, Client.Height() - Thickness);
-    const int Buttons = L.EnableButtons ? 2 * Thickness : 0;
-    const int S = L.SliderSpacing;
-    TRect Slider = {Client.Left + S, Client.Top + S, Client.Right - S, Client.Bottom - S};
-    const int Track = Slider.Height() - 2 * S - Buttons;
+    R.Button2 = R.Button1.Offset(0, Saturate(Wide{Client.Height()} - Thickness));
+    // In 64 bits: a client or spacing near the int limits ends there instead of wrapping.
+    const Wide Buttons = L.EnableButtons ? 2 * Wide{Thickness} : 0;
+    const Wide S = L.SliderSpacing;
+    TRect Slider = {Saturate(Client.Left + S), Saturate(Client.Top + S), Saturate(Client.Right - S),
+                    Saturate(Client.Bottom - S)};
+    const int Track = Saturate(Slider.Height() - 2 * S - Buttons);
     const int Length = ThumbLength(Track, L.CustomSize, L.PageSize, L.Min, L.Max);
     // A track shorter than its thumb leaves the thumb at its start; a position outside the
     // range (while it is being read) leaves it at an end.
-    R.TrackStart = Slider.Top + Buttons / 2;
-    R.Travel = std::max(0, Track - Length);
+    R.TrackStart = Saturate(Slider.Top + Buttons / 2);
+    R.Travel = Saturate(std::max<Wide>(0, Wide{Track} - Length));
     const double Fraction = std::clamp(GetPercentageCustom(L.Position, L.Min, L.Max), 0.0, 1.0);
-    Slider.Top = R.TrackStart + static_cast<int>(Fraction * R.Travel);
-    Slider.Bottom = Slider.Top + Length;
+    const Wide Top = R.TrackStart + static_cast<Wide>(Fraction * R.Travel);
+    Slider.Top = Saturate(Top);
+    Slider.Bottom = Saturate(Top + Length);
     R.SliderRect = Slider;
     R.Roundness = Thickness / 2;
     R.SliderSize = Slider.Width() / 2;
@@ -76,7 +81,7 @@ std::int64_t DragPosition(const FXScrollbarRects& Rects, int ThumbEdge, std::int
     if (Rects.Travel <= 0 || Max <= Min)
         return Min;
     const long double Fraction =
-        std::clamp((long double)(ThumbEdge - Rects.TrackStart) / Rects.Travel, 0.0L, 1.0L);
+        std::clamp(((long double)ThumbEdge - Rects.TrackStart) / Rects.Travel, 0.0L, 1.0L);
     // In long double, so that no range of 64-bit ends overflows on the way.
     const long double Span = (long double)Max - (long double)Min;
     // The first position whose thumb (placed by truncation) reaches the edge, so that the thumb

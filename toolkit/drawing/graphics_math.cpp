@@ -57,7 +57,8 @@ std::vector<std::wstring> WrapTextLines(const TTextWidthFunc& TextWidth, const s
     }
 
     std::vector<std::wstring> Lines(1);
-    int W = 0;
+    // Measured widths are summed in 64 bits: a measure may answer anything.
+    long long W = 0;
     const int Room = Rect.Width();
     for (const std::wstring& Word : Words) {
         if (Word.size() == 1 && Word[0] == CR) {
@@ -65,7 +66,7 @@ std::vector<std::wstring> WrapTextLines(const TTextWidthFunc& TextWidth, const s
             W = 0;
             continue;
         }
-        const int Width = TextWidth(Word);
+        const long long Width = TextWidth(Word);
         if (Room < W + Width) {
             Lines.emplace_back();
             W = 0;
@@ -386,8 +387,8 @@ void BlendPremultipliedRow(const std::uint32_t* Source, std::uint32_t* Dest, int
 
 TRect FrameBorderRect(const TRect& Rect, int Thickness) {
     const int E = Thickness / 2;
-    const int F = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;
-    return {E, E, Rect.Width() - F, Rect.Height() - F};
+    const long long F = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;
+    return {E, E, Saturate(Rect.Width() - F), Saturate(Rect.Height() - F)};
 }
 
 std::vector<double> GaussianKernel(double Radius) {

@@ -10,16 +10,18 @@ TPixelImage::TPixelImage(int AWidth, int AHeight, std::uint32_t Fill)
       Pixels(std::size_t(Width) * Height, Fill) {}
 
 void TPixelImage::CopyArea(const TPixelImage& Source, const TRect& Area, TPoint SourceOffset) {
-    const int Left = std::max({Area.Left, 0, -SourceOffset.X});
-    const int Top = std::max({Area.Top, 0, -SourceOffset.Y});
-    const int Right = std::min({Area.Right, Width, Source.Width - SourceOffset.X});
-    const int Bottom = std::min({Area.Bottom, Height, Source.Height - SourceOffset.Y});
+    // In 64 bits: an offset from outside may be anything.
+    const long long DX = SourceOffset.X, DY = SourceOffset.Y;
+    const long long Left = std::max({0LL + Area.Left, 0LL, -DX});
+    const long long Top = std::max({0LL + Area.Top, 0LL, -DY});
+    const long long Right = std::min({0LL + Area.Right, 0LL + Width, Source.Width - DX});
+    const long long Bottom = std::min({0LL + Area.Bottom, 0LL + Height, Source.Height - DY});
     if (Right <= Left)
         return;
-    for (int Y = Top; Y < Bottom; ++Y) {
+    for (long long Y = Top; Y < Bottom; ++Y) {
         const std::uint32_t* From =
-            &Source.Pixels[std::size_t(Y + SourceOffset.Y) * Source.Width + Left + SourceOffset.X];
-        std::copy(From, From + (Right - Left), &At(Left, Y));
+            &Source.Pixels[std::size_t(Y + DY) * Source.Width + std::size_t(Left + DX)];
+        std::copy(From, From + (Right - Left), &At(int(Left), int(Y)));
     }
 }
 
@@ -153,15 +155,19 @@ TRect BlurPatchArea(const TRect& Wanted, const TRect& Bounds, double Radius, int
     TRect Area;
     if (!platform::IntersectRect(Area, Wanted, Bounds))
         return {};
-    const int Factor = std::max(Downscale, 1);
+    // In 64 bits, as a downscale from outside may be anything; the patch ends at Bounds.
+    using L = long long;
+    const L Factor = std::max(Downscale, 1);
     // The kernel's half width and one more small pixel for the stretch, in whole pixels.
-    const int Reach = (static_cast<int>(GaussianKernel(Radius).size() / 2) + 2) * Factor;
-    auto Down = [&](int V) { return Bounds.Left + (V - Bounds.Left) / Factor * Factor; };
-    auto DownY = [&](int V) { return Bounds.Top + (V - Bounds.Top) / Factor * Factor; };
-    TRect Patch{Down(std::max(Area.Left - Reach, Bounds.Left)),
-                DownY(std::max(Area.Top - Reach, Bounds.Top)),
-                std::min(Down(Area.Right + Reach + Factor - 1), Bounds.Right),
-                std::min(DownY(Area.Bottom + Reach + Factor - 1), Bounds.Bottom)};
+    const L Reach = (static_cast<L>(GaussianKernel(Radius).size() / 2) + 2) * Factor;
+    auto Down = [&](L V, L Origin) { return Origin + (V - Origin) / Factor * Factor; };
+    const TRect Patch{
+        static_cast<int>(Down(std::max<L>(Area.Left - Reach, Bounds.Left), Bounds.Left)),
+        static_cast<int>(Down(std::max<L>(Area.Top - Reach, Bounds.Top), Bounds.Top)),
+        static_cast<int>(
+            std::min<L>(Down(Area.Right + Reach + Factor - 1, Bounds.Left), Bounds.Right)),
+        static_cast<int>(
+            std::min<L>(Down(Area.Bottom + Reach + Factor - 1, Bounds.Top), Bounds.Bottom))};
     return Patch;
 }
 

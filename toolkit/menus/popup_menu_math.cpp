@@ -32,14 +32,18 @@ int LastSelectable(std::span<const FXMenuEntry> Entries) {
 
 namespace {
 
+using platform::Saturate;
+using L = long long;
+
 // Keeps [Start, Start + Length) inside [Low, High); the low end wins when it does not fit.
-int KeepInside(int Start, int Length, int Low, int High) {
-    return std::max(Low, std::min(Start, High - Length));
+// Sizes and areas near the int limits are summed in 64 bits and end at them.
+int KeepInside(L Start, L Length, L Low, L High) {
+    return Saturate(std::max(Low, std::min(Start, High - Length)));
 }
 
 // From Start, or, past the high end, from Flipped; a flip that would leave the low end
 // gives way to Start pushed back inside.
-int OpenInward(int Start, int Flipped, int Length, int Low, int High) {
+int OpenInward(L Start, L Flipped, L Length, L Low, L High) {
     if (Start + Length > High && Flipped >= Low)
         Start = Flipped;
     return KeepInside(Start, Length, Low, High);
@@ -48,13 +52,14 @@ int OpenInward(int Start, int Flipped, int Length, int Low, int High) {
 } // namespace
 
 FXMenuPlacement PlaceMenu(TPoint Drop, TPoint Cursor, TSize Size, const TRect& WorkArea) {
-    const TPoint P{OpenInward(Drop.X, Cursor.X - Size.cx, Size.cx, WorkArea.Left, WorkArea.Right),
-                   OpenInward(Drop.Y, Cursor.Y - Size.cy, Size.cy, WorkArea.Top, WorkArea.Bottom)};
+    const TPoint P{
+        OpenInward(Drop.X, L{Cursor.X} - Size.cx, Size.cx, WorkArea.Left, WorkArea.Right),
+        OpenInward(Drop.Y, L{Cursor.Y} - Size.cy, Size.cy, WorkArea.Top, WorkArea.Bottom)};
     return {P, P.Y < Drop.Y};
 }
 
 TPoint PlaceSubmenu(const TRect& ParentWindow, int ItemTop, TSize Size, const TRect& WorkArea) {
-    constexpr int Overlap = 10;
+    constexpr L Overlap = 10;
     return {OpenInward(ParentWindow.Right - Overlap, ParentWindow.Left + Overlap - Size.cx, Size.cx,
                        WorkArea.Left, WorkArea.Right),
             KeepInside(ItemTop, Size.cy, WorkArea.Top, WorkArea.Bottom)};
@@ -80,8 +85,10 @@ TSize OpeningFrameSize(FXAnimateSelection Type, int V, TSize Normal) {
     case FXAnimateSelection::Square: {
         if (Normal.cy <= 0)
             return Normal;
+        // The width follows the height from 50 pixels up, ending at the int limits.
         const double Share = static_cast<double>(V) / Normal.cy;
-        return {static_cast<int>(std::trunc(Share * (Normal.cx - 50))) + 50, V};
+        const double Width = std::trunc(Share * (Normal.cx - 50.0)) + 50;
+        return {Saturate(static_cast<L>(std::clamp(Width, -1e18, 1e18))), V};
     }
     case FXAnimateSelection::Instant:
     case FXAnimateSelection::Opacity:
@@ -105,8 +112,8 @@ int ItemTextX(bool CheckColumn, bool IconColumn, bool HasIcon) {
 
 int ItemExtent(int TextX, int TextWidth, bool HasSubItems, int ShortcutWidth, int ArrowWidth) {
     if (HasSubItems)
-        return TextX + TextWidth + 20 + ArrowWidth + 20;
-    return TextX + TextWidth + ShortcutWidth + 40;
+        return Saturate(L{TextX} + TextWidth + 20 + ArrowWidth + 20);
+    return Saturate(L{TextX} + TextWidth + ShortcutWidth + 40);
 }
 
 std::pair<int, int> RadioGroupAround(const std::vector<bool>& IsRadio, int Index) {
@@ -133,14 +140,15 @@ bool ChainClosesAfterExecute(const FXCloseFlags& Flags, bool HasOnClick, bool Au
 bool OutsideRoundedCorners(int X, int Y, int Width, int Height, int Diameter) {
     if (X < 0 || Y < 0 || X >= Width || Y >= Height)
         return true;
-    const double R = Diameter / 2.0;
-    const double Px = X + 0.5;
-    const double Py = Y + 0.5;
-    // The centre of the corner's circle nearest to the pixel, when the pixel is in a corner.
-    const double Cx = Px < R ? R : (Px > Width - R ? Width - R : Px);
-    const double Cy = Py < R ? R : (Py > Height - R ? Height - R : Py);
-    const double Dx = Px - Cx;
-    const double Dy = Py - Cy;
+    // A corner reaches at most to the middle of a side; the pixel's centre is folded into the
+    // nearest corner, so that the shape mirrors both ways whatever the diameter.
+    const double R = std::min({Diameter / 2.0, Width / 2.0, Height / 2.0});
+    const double Px = std::min(X + 0.5, Width - (X + 0.5));
+    const double Py = std::min(Y + 0.5, Height - (Y + 0.5));
+    if (Px >= R || Py >= R)
+        return false;
+    const double Dx = Px - R;
+    const double Dy = Py - R;
     return Dx * Dx + Dy * Dy > R * R;
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/motion/animation_steps.h"
 
+#include "platform/types.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -70,8 +72,9 @@ bool WaitDelay(const FXDelayPlan& Plan, IFXStepClock& Clock, const FXCancelCheck
 int StepAfterSlowHandler(int Step, int TotalStep, long long ElapsedMs, int SleepStep) {
     if (SleepStep <= 0 || ElapsedMs < 2LL * SleepStep)
         return Step;
-    const long long skipped = Step + ElapsedMs / SleepStep - 1;
-    return static_cast<int>(std::min<long long>(skipped, TotalStep - 2));
+    // Steps skipped beyond the last one count as that many; no sum leaves 64 bits.
+    const long long skipped = Step + std::min(ElapsedMs / SleepStep, 1LL << 40) - 1;
+    return platform::Saturate(std::min<long long>(skipped, TotalStep - 2LL));
 }
 
 bool RunSteps(const FXStepLoop& Loop, IFXStepClock& Clock) {
@@ -110,8 +113,9 @@ bool RunSteps(const FXStepLoop& Loop, IFXStepClock& Clock) {
 
 int IntAniValue(const FXIntAniRun& Run, double Percent) {
     const float eased = Run.Function ? Run.Function(ClampPercent(Percent)) : ClampPercent(Percent);
-    return static_cast<int>(Run.StartValue +
-                            static_cast<long long>(RoundToEven(double(Run.DeltaValue) * eased)));
+    // The sum ends at the int limits rather than wrapping to the other end.
+    return platform::Saturate(Run.StartValue +
+                              static_cast<long long>(RoundToEven(double(Run.DeltaValue) * eased)));
 }
 
 std::optional<int> RunIntAni(const FXIntAniRun& Run, IFXStepClock& Clock) {
@@ -120,7 +124,7 @@ std::optional<int> RunIntAni(const FXIntAniRun& Run, IFXStepClock& Clock) {
     if (Stop(Run.Cancelled))
         return std::nullopt;
     if (Run.Plan.Duration == 0)
-        return static_cast<int>(static_cast<long long>(Run.StartValue) + Run.DeltaValue);
+        return platform::Saturate(static_cast<long long>(Run.StartValue) + Run.DeltaValue);
     const auto origin = Clock.Now();
     int value = Run.StartValue;
     for (int i = 1; i <= Run.Plan.Steps; ++i) {
