@@ -47,8 +47,9 @@ TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary);
 // The same without clean-up, for a process a fault has left in an unknown state.
 [[noreturn]] void AbortProcess(int exitCode);
 
-// Starts a program or opens a document through the shell; failures go
-// unreported, as no caller could act on them.
+// Starts a program, hidden and detached when not visible, with its path, its
+// parameters and its folder exactly as given (the shell only for "runas");
+// failures go unreported, as no caller could act on them.
 void LaunchProgram(const std::wstring& fileName, bool visible, const std::wstring& parameters,
                    bool asAdministrator, const std::wstring& workingFolder);
 void LaunchProgram(const TLaunchRequest& request);

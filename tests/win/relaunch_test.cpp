@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,16 +133,15 @@ TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
     EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
 }
 
-// Launches for real, as the program does, and records like the test boundary.
+// Launches for real, through the system's boundary, and records like the test boundary.
 class LaunchingBoundary : public TRecordingBoundary {
 public:
     using TRecordingBoundary::TRecordingBoundary;
     void Launch(const tesk::TLaunchRequest& request) override {
         TRecordingBoundary::Launch(request);
-        const wchar_t* folder =
-            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
-        ShellExecuteW(nullptr, L"open", request.FileName.c_str(), request.Parameters.c_str(),
-                      folder, request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+        tesk::TProcessBoundary* self = tesk::SetProcessBoundary(nullptr);
+        tesk::LaunchProgram(request);
+        tesk::SetProcessBoundary(self);
     }
 };
 
