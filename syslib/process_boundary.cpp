@@ -223,6 +223,14 @@ public:
 #endif
     }
 
+    void SetCurrentFolder(const std::wstring& folder) override {
+#ifdef _WIN32
+        SetCurrentDirectoryW(folder.c_str());
+#else
+        (void)folder;
+#endif
+    }
+
     void Sleep(unsigned milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
@@ -256,6 +264,15 @@ TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary) {
     TProcessBoundary* previous = Current;
     Current = boundary ? boundary : &SystemBoundary;
     return previous;
+}
+
+void LeaveStartFolder() {
+#ifdef _WIN32
+    const std::wstring system =
+        FilledBuffer([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    if (!system.empty())
+        ProcessBoundary().SetCurrentFolder(system);
+#endif
 }
 
 void EndProcess(int exitCode) {

@@ -30,6 +30,7 @@ public:
     // Runs the program to its end, sharing this process's standard handles;
     // its exit code, or nothing when it could not be started.
     virtual std::optional<int> LaunchAndWait(const TLaunchRequest& request) = 0;
+    virtual void SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
     [[noreturn]] virtual void Exit(int exitCode) = 0;
     // Ends at once, without the clean-up of Exit: for a process whose state a
@@ -41,6 +42,10 @@ public:
 TProcessBoundary& ProcessBoundary();
 // Installs a boundary (nullptr restores the system's); returns the previous one.
 TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary);
+
+// Makes the system folder this process's current folder: one the process
+// keeps open, and that a folder it is to delete must therefore not hold.
+void LeaveStartFolder();
 
 // Ends this process (or the test's stand-in for it) with the code.
 [[noreturn]] void EndProcess(int exitCode);
