@@ -170,22 +170,19 @@ class HandOver(unittest.TestCase):
         self.assertTrue(os.path.exists(self.unix(decoy)), "the folder's expanded twin stays")
 
     def test_a_current_folder_inside_the_install_folder_does_not_keep_it(self):
-        # As a shortcut's "Start in" or a scheduler starts it, from cmd here.
+        # As a shortcut's "Start in" or a scheduler starts it; cmd itself stays elsewhere,
+        # since a folder that is any process's current folder cannot be deleted.
         for program in ("outside", "inside"):
             with self.subTest(program=program):
                 key, inside = self.make_install()
                 exe = inside if program == "inside" else self.exe
-                out_file = windows_join(harness.TOOLS_FOLDER, "out.txt")
-                result = subprocess.run(
-                    [harness.WINE_RUN, self.prefix.root, "cmd", "/c", exe, "-silent",
-                     ">" + out_file], cwd=os.path.dirname(self.unix(inside)),
-                    capture_output=True, timeout=120)
-                with open(self.unix(out_file), "rb") as f:
-                    lines = harness.split_lines(f.read().decode("utf-8", errors="replace"))
-                self.assertEqual((result.returncode, lines), (0, SILENT_OK))
+                start_in = windows_join(self.install, "bin")
+                # Lines do not pass through "start"; its exit code is the uninstaller's.
+                code, _ = self.prefix.cmd_redirected("start", "", "/wait", "/d", start_in, exe,
+                                                     "-silent", timeout=120)
+                self.assertEqual(code, 0)
                 self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
                 self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
