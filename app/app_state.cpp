@@ -111,8 +111,11 @@ platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::w
 }
 
 int RunProgram() {
+    // Started in the install folder (a shortcut's "Start in"), the process would hold it.
+    tesk::LeaveStartFolder();
     quill::UseToolkitErrorDialogs();
     IsElevated = tesk::IsAdministrator();
+    ShowHelpIfAsked();
     LoadAppInfo();
     MoveOutOfInstallFolder();
     ProcessCommandLine();

@@ -74,16 +74,19 @@ bool SilentMode() {
 
 void FatalError(const std::wstring& message, int exitCode) {
     if (tesk::sysconsole::ConsoleCalled())
-        tesk::sysconsole::QuickOutput(message);
+        tesk::sysconsole::QuickOutput(L"<!> " + message);
     else if (!SilentMode())
         ShowMessageDialog(L"Error", message, platform::TMsgDlgBtn::mbOK);
     tesk::EndProcess(exitCode);
 }
 
-void ProcessCommandLine() {
-    const bool fromConsole = tesk::sysconsole::ConsoleCalled();
+void ShowHelpIfAsked() {
     if (tesk::ParameterGiven(L"help"))
-        ShowHelp(fromConsole);
+        ShowHelp(tesk::sysconsole::ConsoleCalled());
+}
+
+void ProcessCommandLine() {
+    ShowHelpIfAsked();
     ConsoleOutput(L"");
     AutoDelete = tesk::ParameterGiven(L"auto-delete") || tesk::ParameterGiven(L"ad");
     if (tesk::ParameterGiven(L"auto-close") || tesk::ParameterGiven(L"closeafterfinish"))

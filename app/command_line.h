@@ -7,12 +7,15 @@ namespace uninstaller {
 
 // Returns only when the wizard is to be shown; every other path ends the process.
 void ProcessCommandLine();
-// Writes one line when the program was started from a command prompt.
+// -help shows the options and ends with exit code 0, whatever is installed.
+void ShowHelpIfAsked();
+// Writes one line when a reader gets it (an inherited output, a parent console).
 void ConsoleOutput(const std::wstring& text);
 void CheckElevation();
 // The -silent option: no window ever opens, messages go to a console or nowhere.
 bool SilentMode();
-// On the console when there is one, else in a dialog unless the run is silent.
+// On the console or inherited output as an error line ("<!> ") when it has a
+// reader, else in a dialog as plain text unless the run is silent.
 [[noreturn]] void FatalError(const std::wstring& message, int exitCode);
 
 } // namespace uninstaller

@@ -2,7 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "syslib/case_fold.h"
 #include "syslib/console.h"
+#include "syslib/files.h"
 #include "syslib/folder_guard.h"
 #include "syslib/parameters.h"
 #include "syslib/path_containment.h"
@@ -23,19 +25,56 @@ constexpr wchar_t TemporaryCopyName[] = L"uninstaller_temp.exe";
 constexpr wchar_t CommandSpecials[] = L"%!^&|<>()\"";
 const std::wstring TemporaryCopyInUseMessage =
     L"Another uninstaller is still running. Close it and try again. It runs from: ";
+const std::wstring TemporaryCopyIsFolderMessage =
+    L" is a folder, not a copy of the uninstaller, and has the name its temporary copy needs. "
+    L"Remove or rename it and try again.";
+const std::wstring OldCopyNotDeletedMessage =
+    L"The uninstaller could not delete its old temporary copy: ";
 const std::wstring TemporaryCopyFailedMessage =
     L"The uninstaller could not copy itself to the temporary folder: ";
 const std::wstring TemporaryCopyNotStartedMessage =
     L"The uninstaller could not start its copy in the temporary folder: ";
 
-// A copy left read-only is merely old; only one that cannot go is in use.
-bool RemoveOldCopy(const std::wstring& copy) {
+// A path as the user knows it: without the long-path prefix.
+std::wstring ShownPath(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
+}
+
+bool SomeProcessRunsFrom(const std::wstring& file) {
+    const std::wstring shown = ShownPath(file);
+    for (const tesk::TProcess& process : tesk::GetProcessList())
+        if (tesk::EqualIgnoringCase(ShownPath(process.FileName), shown))
+            return true;
+    return false;
+}
+
+// What stands where the copy goes is cleared, or named for what it is: only
+// a copy that some process runs or holds open means another uninstaller.
+void RemoveOldCopy(const std::wstring& copy) {
     const DWORD attributes = GetFileAttributesW(copy.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return true;
+        return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (!RemoveDirectoryW(copy.c_str()))
+            FatalError(tesk::QuotedPath(ShownPath(copy)) + TemporaryCopyIsFolderMessage,
+                       ExitNotRemoved);
+        return;
+    }
+    // Left read-only, a copy is merely old.
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(copy.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-    return DeleteFileW(copy.c_str()) != FALSE;
+    if (DeleteFileW(copy.c_str()))
+        return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || SomeProcessRunsFrom(copy))
+        FatalError(TemporaryCopyInUseMessage + ShownPath(copy), ExitNotRemoved);
+    FatalError(OldCopyNotDeletedMessage + ShownPath(copy) + L" (error " + std::to_wstring(error) +
+                   L")",
+               ExitNotRemoved);
 }
 
 // A script waits for the outcome: the copy's lines reach its console or
@@ -52,7 +91,7 @@ bool RemoveOldCopy(const std::wstring& copy) {
     if (failed && !movedFrom.empty())
         MoveFileW(request.FileName.c_str(), movedFrom.c_str());
     if (!code)
-        FatalError(TemporaryCopyNotStartedMessage + request.FileName, ExitNotRemoved);
+        FatalError(TemporaryCopyNotStartedMessage + ShownPath(request.FileName), ExitNotRemoved);
     tesk::EndProcess(*code);
 }
 
@@ -67,14 +106,13 @@ void MoveOutOfInstallFolder() {
         return;
     const std::wstring temporary = tesk::ReplacePathVariables(L"%TEMP%\\");
     const std::wstring copy = temporary + TemporaryCopyName;
-    if (!RemoveOldCopy(copy))
-        FatalError(TemporaryCopyInUseMessage + copy, ExitNotRemoved);
+    RemoveOldCopy(copy);
     const bool waiting = SilentMode();
     // A process that waits keeps its executable in use: moved out (a running
     // program may be moved, though not deleted), it no longer holds the folder.
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
-        FatalError(TemporaryCopyFailedMessage + copy, ExitNotRemoved);
+        FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
     const tesk::TLaunchRequest request{copy, true, L"-auto-delete " + tesk::JoinedParameters(),
                                        false, temporary};
     if (waiting)

@@ -13,23 +13,53 @@ namespace tesk {
 
 namespace {
 
-// Where the lines go once attached: standard output when the parent handed
-// one over (a script redirecting to a file or pipe), else the console itself.
+// Where the lines go once connected: the output this process inherited, or
+// the console of its parent.
 HANDLE OutputHandle = nullptr;
 bool OutputHandleOwned = false;
 bool OutputFailed = false;
+bool AttachedToParent = false;
 
 constexpr wchar_t HandOverVariable[] = L"TESK_CONSOLE_PARENT";
+
+// A pipe, a file or a console: a place a reader gets lines from. Not the
+// "NUL" device or another character device, where lines would vanish.
+bool HasReader(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+    case FILE_TYPE_PIPE:
+        return true;
+    case FILE_TYPE_CHAR: {
+        DWORD mode = 0;
+        return GetConsoleMode(handle, &mode) != FALSE;
+    }
+    default:
+        return false;
+    }
+}
+
+// Standard output, else standard error, when a reader is behind it.
+HANDLE InheritedOutput() {
+    for (const DWORD kind : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(kind);
+        if (HasReader(handle))
+            return handle;
+    }
+    return nullptr;
+}
 
 bool IsUsableHandle(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
            GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-HANDLE ChooseOutputHandle(HANDLE inherited) {
+// After attaching: the handle the parent's console gave, else the console itself.
+HANDLE ParentConsoleOutput(HANDLE before) {
     OutputHandleOwned = false;
-    if (IsUsableHandle(inherited))
-        return inherited;
+    if (IsUsableHandle(before))
+        return before;
     HANDLE console =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -107,6 +137,10 @@ std::wstring sysconsole::GetParentProcessName() {
 }
 
 bool sysconsole::ConsoleCalled() {
+    return InheritedOutput() != nullptr || ParentHasConsole();
+}
+
+bool sysconsole::ParentHasConsole() {
     const DWORD parent = ParentProcessId();
     if (parent == 0)
         return false;
@@ -126,11 +160,17 @@ std::pair<std::wstring, std::wstring> sysconsole::ConsoleHandOver() {
 bool sysconsole::Connect(bool force) {
     if (ConsoleConnected)
         return false;
-    if (!force && !ConsoleCalled())
-        return false;
-    HANDLE inherited = GetStdHandle(STD_OUTPUT_HANDLE);
-    AttachConsole(ATTACH_PARENT_PROCESS);
-    OutputHandle = ChooseOutputHandle(inherited);
+    const HANDLE inherited = InheritedOutput();
+    if (inherited) {
+        OutputHandle = inherited;
+        OutputHandleOwned = false;
+    } else {
+        if (!force && !ParentHasConsole())
+            return false;
+        const HANDLE before = GetStdHandle(STD_OUTPUT_HANDLE);
+        AttachedToParent = AttachConsole(ATTACH_PARENT_PROCESS) != FALSE;
+        OutputHandle = ParentConsoleOutput(before);
+    }
     OutputFailed = false;
     ConsoleConnected = true;
     return true;
@@ -142,7 +182,9 @@ void sysconsole::Disconnect() {
         CloseHandle(OutputHandle);
     OutputHandle = nullptr;
     OutputHandleOwned = false;
-    FreeConsole();
+    if (AttachedToParent)
+        FreeConsole();
+    AttachedToParent = false;
 }
 
 void sysconsole::QuickOutput(const std::wstring& text) {

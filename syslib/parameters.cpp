@@ -47,7 +47,11 @@ std::wstring TParameters::ParameterAt(int index) const {
     if (index < 0 || index >= static_cast<int>(FWords.size()))
         return {};
     std::wstring result = FWords[index];
-    if (!result.empty() && result[0] == L'/')
+    // "--x" is how many tools write an option; taken for "-x", a script
+    // that writes it never waits on a window it did not ask for.
+    if (result.rfind(L"--", 0) == 0)
+        result.erase(0, 1);
+    else if (!result.empty() && result[0] == L'/')
         result[0] = L'-';
     return result;
 }

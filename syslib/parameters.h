@@ -1,6 +1,6 @@
 #pragma once
 // Program parameters in the forgiving form the uninstaller's options use:
-// "/x" and "-x" alike, option names matched without regard to case.
+// "/x", "--x" and "-x" alike, option names matched without regard to case.
 
 #include <string>
 #include <string_view>
@@ -16,6 +16,7 @@ public:
     TParameters(std::wstring_view commandLine, std::wstring moduleFileName);
 
     int Count() const { return static_cast<int>(FWords.size()) - 1; }
+    // A leading "--" or "/" reads as "-", once: "---x" is "--x", "/-x" is "--x".
     std::wstring ParameterAt(int index) const;
     // Words 1 on, for this splitter to read back: a word holding a character
     // <= 32 goes in double quotes. The words never hold a double quote and

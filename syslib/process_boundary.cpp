@@ -83,6 +83,51 @@ std::optional<int> WaitForExitCode(const THandle& process) {
     return static_cast<int>(code);
 }
 
+// Some implementations (Wine) copy the standard handles into a child even
+// when it inherits nothing and gets a console of its own; while it is
+// created, there are none to copy.
+class TNoStandardHandles {
+public:
+    TNoStandardHandles() {
+        for (int i = 0; i < 3; ++i) {
+            FSaved[i] = GetStdHandle(Kinds[i]);
+            SetStdHandle(Kinds[i], nullptr);
+        }
+    }
+    ~TNoStandardHandles() {
+        for (int i = 0; i < 3; ++i)
+            SetStdHandle(Kinds[i], FSaved[i]);
+    }
+    TNoStandardHandles(const TNoStandardHandles&) = delete;
+    TNoStandardHandles& operator=(const TNoStandardHandles&) = delete;
+
+private:
+    static constexpr DWORD Kinds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE FSaved[3] = {};
+};
+
+const wchar_t* FolderOrNull(const TLaunchRequest& request) {
+    return request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+}
+
+// Given to CreateProcessW with the program's path apart: nothing searches for
+// the program or expands a variable in the line or the folder, as the shell
+// does with the folder under some implementations.
+std::wstring CommandLineFor(const TLaunchRequest& request) {
+    std::wstring commandLine = L"\"" + request.FileName + L"\"";
+    if (!request.Parameters.empty())
+        commandLine += L" " + request.Parameters;
+    return commandLine;
+}
+
+STARTUPINFOW StartupFor(const TLaunchRequest& request) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
+    return startup;
+}
+
 std::optional<int> ElevatedAndWait(const TLaunchRequest& request) {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
@@ -90,7 +135,7 @@ std::optional<int> ElevatedAndWait(const TLaunchRequest& request) {
     info.lpVerb = L"runas";
     info.lpFile = request.FileName.c_str();
     info.lpParameters = request.Parameters.c_str();
-    info.lpDirectory = request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
+    info.lpDirectory = FolderOrNull(request);
     info.nShow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
     if (!ShellExecuteExW(&info) || !info.hProcess)
         return std::nullopt;
@@ -118,12 +163,33 @@ public:
 
     void Launch(const TLaunchRequest& request) override {
 #ifdef _WIN32
-        const wchar_t* folder =
-            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
         TLaunchEnvironment environment(request);
-        ShellExecuteW(nullptr, request.AsAdministrator ? L"runas" : L"open",
-                      request.FileName.c_str(), request.Parameters.c_str(), folder,
-                      request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+        if (request.AsAdministrator) {
+            // Elevation is the shell's alone; the request has no folder for it to rewrite.
+            ShellExecuteW(nullptr, L"runas", request.FileName.c_str(), request.Parameters.c_str(),
+                          FolderOrNull(request), request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+            return;
+        }
+        // No handle of ours goes along, so none keeps a caller's pipe open
+        // after this process has ended: a hidden (console) program gets a
+        // console of its own, out of sight; a visible one no standard handles.
+        STARTUPINFOW startup = StartupFor(request);
+        if (request.Visible)
+            startup.dwFlags |= STARTF_USESTDHANDLES;
+        std::wstring commandLine = CommandLineFor(request);
+        const DWORD flags = request.Visible ? 0 : CREATE_NO_WINDOW;
+        PROCESS_INFORMATION process{};
+        BOOL started = FALSE;
+        {
+            const TNoStandardHandles none;
+            started = CreateProcessW(request.FileName.c_str(), commandLine.data(), nullptr, nullptr,
+                                     FALSE, flags | CREATE_NEW_PROCESS_GROUP, nullptr,
+                                     FolderOrNull(request), &startup, &process);
+        }
+        if (started) {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
 #else
         (void)request;
         throw std::logic_error("launching programs needs Windows");
@@ -135,14 +201,9 @@ public:
         TLaunchEnvironment environment(request);
         if (request.AsAdministrator)
             return ElevatedAndWait(request);
-        std::wstring commandLine = L"\"" + request.FileName + L"\"";
-        if (!request.Parameters.empty())
-            commandLine += L" " + request.Parameters;
+        std::wstring commandLine = CommandLineFor(request);
         TInheritedHandles handles;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = request.Visible ? SW_SHOWNORMAL : SW_HIDE;
+        STARTUPINFOW startup = StartupFor(request);
         if (handles.Any()) {
             startup.dwFlags |= STARTF_USESTDHANDLES;
             startup.hStdInput = handles.Input();
@@ -150,16 +211,23 @@ public:
             startup.hStdError = handles.Error();
         }
         PROCESS_INFORMATION process{};
-        const wchar_t* folder =
-            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
         if (!CreateProcessW(request.FileName.c_str(), commandLine.data(), nullptr, nullptr,
-                            handles.Any() ? TRUE : FALSE, 0, nullptr, folder, &startup, &process))
+                            handles.Any() ? TRUE : FALSE, 0, nullptr, FolderOrNull(request),
+                            &startup, &process))
             return std::nullopt;
         const THandle thread(process.hThread);
         return WaitForExitCode(THandle(process.hProcess));
 #else
         (void)request;
         throw std::logic_error("launching programs needs Windows");
+#endif
+    }
+
+    void SetCurrentFolder(const std::wstring& folder) override {
+#ifdef _WIN32
+        SetCurrentDirectoryW(folder.c_str());
+#else
+        (void)folder;
 #endif
     }
 
@@ -196,6 +264,15 @@ TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary) {
     TProcessBoundary* previous = Current;
     Current = boundary ? boundary : &SystemBoundary;
     return previous;
+}
+
+void LeaveStartFolder() {
+#ifdef _WIN32
+    const std::wstring system =
+        FilledBuffer([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
+    if (!system.empty())
+        ProcessBoundary().SetCurrentFolder(system);
+#endif
 }
 
 void EndProcess(int exitCode) {

@@ -30,6 +30,7 @@ public:
     // Runs the program to its end, sharing this process's standard handles;
     // its exit code, or nothing when it could not be started.
     virtual std::optional<int> LaunchAndWait(const TLaunchRequest& request) = 0;
+    virtual void SetCurrentFolder(const std::wstring& folder) = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
     [[noreturn]] virtual void Exit(int exitCode) = 0;
     // Ends at once, without the clean-up of Exit: for a process whose state a
@@ -42,13 +43,18 @@ TProcessBoundary& ProcessBoundary();
 // Installs a boundary (nullptr restores the system's); returns the previous one.
 TProcessBoundary* SetProcessBoundary(TProcessBoundary* boundary);
 
+// Makes the system folder this process's current folder: one the process
+// keeps open, and that a folder it is to delete must therefore not hold.
+void LeaveStartFolder();
+
 // Ends this process (or the test's stand-in for it) with the code.
 [[noreturn]] void EndProcess(int exitCode);
 // The same without clean-up, for a process a fault has left in an unknown state.
 [[noreturn]] void AbortProcess(int exitCode);
 
-// Starts a program or opens a document through the shell; failures go
-// unreported, as no caller could act on them.
+// Starts a program, hidden and detached when not visible, with its path, its
+// parameters and its folder exactly as given (the shell only for "runas");
+// failures go unreported, as no caller could act on them.
 void LaunchProgram(const std::wstring& fileName, bool visible, const std::wstring& parameters,
                    bool asAdministrator, const std::wstring& workingFolder);
 void LaunchProgram(const TLaunchRequest& request);

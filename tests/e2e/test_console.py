@@ -55,14 +55,18 @@ class ConsoleRuns(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(lines[2], "-" * 24)
 
-    def test_without_record_every_run_ends_with_ten(self):
-        for args in ((), ("-help",), ("-silent",), ("-start",)):
+    def test_without_record_every_run_but_help_ends_with_ten(self):
+        for args in ((), ("-silent",), ("-start",)):
             code, lines = self.both_ways(*args)
             self.assertEqual(code, 10, args)
-            self.assertEqual(lines, [NOT_INSTALLED], args)
+            self.assertEqual(lines, ["<!> " + NOT_INSTALLED], args)
+        code, lines = self.both_ways("-help")
+        self.assertEqual(code, 0)
+        self.assertEqual(lines[2], "-" * 24)
 
     def test_silent_per_user_prints_mode_and_result(self):
-        for args in (("-silent",), ("/SILENT", "-start"), ("-silent", "-r", "x.txt", "-alluser")):
+        for args in (("-silent",), ("/SILENT", "-start"), ("-silent", "-r", "x.txt", "-alluser"),
+                     ("--silent",)):
             self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\", "2.0.1-beta")
             code, lines = self.prefix.cmd_redirected(self.exe, *args)
             # A folder that is not there is nothing to remove; the record goes. Wine
@@ -80,6 +84,20 @@ class ConsoleRuns(unittest.TestCase):
         # The wizard removed what there was (the record) and closed by itself.
         self.assertEqual(code, 0)
         self.assertFalse(self.prefix.reg_exists("HKCU\\" + harness.RECORD))
+
+    def test_a_pipe_from_any_parent_gets_the_lines(self):
+        """A deployment agent that is no command prompt starts it with its output on a pipe."""
+        self.prefix.write_record("HKCU", "C:\\Nowhere\\Velmar Printing\\")
+        result = self.prefix.wine(self.exe, "-help")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(harness.split_lines(result.stdout)[2], "-" * 24)
+        result = self.prefix.wine(self.exe, "-silent")
+        self.assertEqual((result.returncode, harness.split_lines(result.stdout)),
+                         (0, ["", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"]))
+        self.prefix.remove_records()
+        result = self.prefix.wine(self.exe, "-silent")
+        self.assertEqual((result.returncode, harness.split_lines(result.stdout)),
+                         (10, ["<!> " + NOT_INSTALLED]))
 
 
 class WindowedRuns(unittest.TestCase):

@@ -151,6 +151,38 @@ class HandOver(unittest.TestCase):
                 self.assertNotEqual(code, 0)
                 self.assertLess(time.monotonic() - started, 30)
 
+    def test_self_deletion_in_a_folder_whose_name_holds_a_variable_deletes_that_executable(self):
+        self.write(windows_join(self.install, "VelPrint.exe"))
+        self.prefix.write_record("HKCU", self.install + "\\", "2.4.0")
+        system = self.prefix.variables("OS")["OS"]
+        self.assertNotIn("%", system)
+        odd = "C:\\t%OS%x\\uninstaller.exe"
+        decoy = f"C:\\t{system}x\\uninstaller.exe"
+        for path in (odd, decoy):
+            os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
+            self.addCleanup(shutil.rmtree, os.path.dirname(self.unix(path)), True)
+        shutil.copy(harness.UNINSTALLER_EXE, self.unix(odd))
+        self.write(decoy, "decoy")
+        result = self.prefix.wine(odd, "-silent", "-auto-delete", timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(self.wait_until_gone(self.unix(odd)), "the executable deletes itself")
+        time.sleep(1)
+        self.assertTrue(os.path.exists(self.unix(decoy)), "the folder's expanded twin stays")
+
+    def test_a_current_folder_inside_the_install_folder_does_not_keep_it(self):
+        # As a shortcut's "Start in" or a scheduler starts it; cmd itself stays elsewhere,
+        # since a folder that is any process's current folder cannot be deleted.
+        for program in ("outside", "inside"):
+            with self.subTest(program=program):
+                key, inside = self.make_install()
+                exe = inside if program == "inside" else self.exe
+                start_in = windows_join(self.install, "bin")
+                # Lines do not pass through "start"; its exit code is the uninstaller's.
+                code, _ = self.prefix.cmd_redirected("start", "", "/wait", "/d", start_in, exe,
+                                                     "-silent", timeout=120)
+                self.assertEqual(code, 0)
+                self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
+                self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -41,11 +41,13 @@ TEST(Parameters, IndexZeroIsTheModuleAndOutOfRangeIsEmpty) {
     EXPECT_EQ(p.ParameterAt(-1), L"");
 }
 
-TEST(Parameters, LeadingSlashBecomesDashOnlyOnce) {
-    TParameters p = Words(L"u.exe /start //x a/b");
-    EXPECT_EQ(p.ParameterAt(1), L"-start");
-    EXPECT_EQ(p.ParameterAt(2), L"-/x");
-    EXPECT_EQ(p.ParameterAt(3), L"a/b");
+TEST(Parameters, LeadingSlashOrDoubleDashBecomesOneDashOnlyOnce) {
+    TParameters p = Words(L"u.exe /start //x a/b --silent ---x /-x -- a--b");
+    const std::vector<std::wstring> expected = {L"-start", L"-/x", L"a/b", L"-silent",
+                                                L"--x",    L"--x", L"-",   L"a--b"};
+    ASSERT_EQ(p.Count(), static_cast<int>(expected.size()));
+    for (int i = 1; i <= p.Count(); ++i)
+        EXPECT_EQ(p.ParameterAt(i), expected[i - 1]) << i;
 }
 
 TEST(Parameters, OptionMatching) {
@@ -55,10 +57,17 @@ TEST(Parameters, OptionMatching) {
         int index;
     };
     const Case cases[] = {
-        {L"u.exe /start", L"start", 1}, {L"u.exe -START", L"start", 1},
-        {L"u.exe start", L"start", -1}, {L"u.exe --silent", L"silent", -1},
-        {L"u.exe - -", L"", -1},        {L"u.exe -x /SiLeNt", L"silent", 2},
-        {L"u.exe -ad -ad", L"ad", 1},   {L"u.exe -auto-delete", L"ad", -1},
+        {L"u.exe /start", L"start", 1},
+        {L"u.exe -START", L"start", 1},
+        {L"u.exe start", L"start", -1},
+        {L"u.exe --silent", L"silent", 1},
+        {L"u.exe --SILENT", L"silent", 1},
+        {L"u.exe ---silent", L"silent", -1},
+        {L"u.exe --", L"", -1},
+        {L"u.exe - -", L"", -1},
+        {L"u.exe -x /SiLeNt", L"silent", 2},
+        {L"u.exe -ad -ad", L"ad", 1},
+        {L"u.exe -auto-delete", L"ad", -1},
         {L"u.exe -Ä", L"ä", -1}, // only ASCII letters are folded
     };
     for (const Case& c : cases) {
@@ -71,6 +80,8 @@ TEST(Parameters, OptionMatching) {
 TEST(Parameters, JoinedParametersQuoteWordsWithSpacesAndPassSlashesAsDashes) {
     EXPECT_EQ(Words(L"u.exe \"a b\" -x").JoinedParameters(), L"\"a b\" -x");
     EXPECT_EQ(Words(L"u.exe /silent /ad").JoinedParameters(), L"-silent -ad");
+    // Handed on as the option it was read as, not as a word the copy would ignore.
+    EXPECT_EQ(Words(L"u.exe --silent --ad").JoinedParameters(), L"-silent -ad");
     EXPECT_EQ(Words(L"u.exe").JoinedParameters(), L"");
     EXPECT_EQ(Words(L"u.exe \"say \"\"hi\"\" x\"").JoinedParameters(), L"\"say hi x\"");
 }

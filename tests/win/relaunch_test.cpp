@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +41,7 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         SetFileAttributesW(FCopy.c_str(), FILE_ATTRIBUTE_NORMAL);
-        fs::remove(FCopy, ignored);
+        fs::remove_all(FCopy, ignored);
         fs::remove_all(FFolder, ignored);
     }
     fs::path FFolder, FSelf, FCopy;
@@ -126,6 +124,42 @@ TEST_F(Relaunch, ATemporaryCopyStillInUseEndsWithCode1AndABoxOnlyOutsideSilentMo
     EXPECT_EQ(ReadAll(FCopy), "running image");
 }
 
+TEST_F(Relaunch, AFolderNamedLikeTheCopyGoesWhenEmptyAndIsNamedAsAFolderOtherwise) {
+    // The temporary folder given with the long-path prefix: no message shows it.
+    wchar_t temp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    const std::wstring folder = FCopy.parent_path().wstring();
+    SetEnvironmentVariableW(L"TEMP", (L"\\\\?\\" + folder).c_str());
+    for (const bool empty : {true, false}) {
+        fs::create_directories(FCopy);
+        if (!empty)
+            std::ofstream(FCopy / L"kept.txt") << "someone's";
+        TRecordingBoundary boundary(L"u.exe", FSelf.wstring());
+        std::wstring shown;
+        int code = -1;
+        {
+            MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
+            code = ExitCodeOf([] { MoveOutOfInstallFolder(); });
+        }
+        if (empty) {
+            EXPECT_EQ(code, ExitRemoved);
+            EXPECT_EQ(boundary.Launches.size(), 1u);
+            EXPECT_EQ(ReadAll(FCopy), "new image");
+            fs::remove(FCopy);
+        } else {
+            EXPECT_EQ(code, ExitNotRemoved);
+            EXPECT_TRUE(boundary.Launches.empty());
+            EXPECT_NE(shown.find(L"\"" + folder + L"\\uninstaller_temp.exe\" is a folder"),
+                      std::wstring::npos)
+                << shown;
+            EXPECT_EQ(shown.find(L"Another uninstaller"), std::wstring::npos) << shown;
+            EXPECT_EQ(shown.find(L"\\\\?\\"), std::wstring::npos) << shown;
+            EXPECT_TRUE(fs::exists(FCopy / L"kept.txt"));
+        }
+    }
+    SetEnvironmentVariableW(L"TEMP", temp);
+}
+
 TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
     TRecordingBoundary boundary(L"u.exe /silent \"x y\"", L"C:\\Temp\\u.exe");
     EXPECT_EQ(ExitCodeOf([] { RestartAsAdministrator(L""); }), ExitElevatedCopy);
@@ -135,16 +169,15 @@ TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
     EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
 }
 
-// Launches for real, as the program does, and records like the test boundary.
+// Launches for real, through the system's boundary, and records like the test boundary.
 class LaunchingBoundary : public TRecordingBoundary {
 public:
     using TRecordingBoundary::TRecordingBoundary;
     void Launch(const tesk::TLaunchRequest& request) override {
         TRecordingBoundary::Launch(request);
-        const wchar_t* folder =
-            request.WorkingFolder.empty() ? nullptr : request.WorkingFolder.c_str();
-        ShellExecuteW(nullptr, L"open", request.FileName.c_str(), request.Parameters.c_str(),
-                      folder, request.Visible ? SW_SHOWNORMAL : SW_HIDE);
+        tesk::TProcessBoundary* self = tesk::SetProcessBoundary(nullptr);
+        tesk::LaunchProgram(request);
+        tesk::SetProcessBoundary(self);
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include "syslib/process_boundary.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,17 @@ public:
     TRecordingBoundary(std::wstring commandLine, std::wstring moduleFileName)
         : FCommandLine(std::move(commandLine)), FModuleFileName(std::move(moduleFileName)) {
         FPrevious = tesk::SetProcessBoundary(this);
+        // A run as the desktop starts it: no output a reader waits on.
+        for (int i = 0; i < 2; ++i) {
+            FOutputs[i] = GetStdHandle(OutputKinds[i]);
+            SetStdHandle(OutputKinds[i], nullptr);
+        }
     }
-    ~TRecordingBoundary() override { tesk::SetProcessBoundary(FPrevious); }
+    ~TRecordingBoundary() override {
+        for (int i = 0; i < 2; ++i)
+            SetStdHandle(OutputKinds[i], FOutputs[i]);
+        tesk::SetProcessBoundary(FPrevious);
+    }
 
     std::wstring CommandLine() override { return FCommandLine; }
     std::wstring ModuleFileName() override { return FModuleFileName; }
@@ -29,6 +40,7 @@ public:
         WaitedLaunches.push_back(request);
         return WaitedExitCode;
     }
+    void SetCurrentFolder(const std::wstring& folder) override { CurrentFolders.push_back(folder); }
     void Sleep(unsigned milliseconds) override { Sleeps.push_back(milliseconds); }
     [[noreturn]] void Exit(int exitCode) override { throw TProcessExited{exitCode}; }
     [[noreturn]] void Abort(int exitCode) override {
@@ -40,6 +52,7 @@ public:
     std::vector<tesk::TLaunchRequest> WaitedLaunches;
     // What a waited-for program ends with; nothing stands for one that never started.
     std::optional<int> WaitedExitCode = 0;
+    std::vector<std::wstring> CurrentFolders;
     std::vector<unsigned> Sleeps;
     bool Aborted = false;
 
@@ -47,6 +60,8 @@ private:
     std::wstring FCommandLine;
     std::wstring FModuleFileName;
     tesk::TProcessBoundary* FPrevious;
+    static constexpr DWORD OutputKinds[2] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE FOutputs[2] = {};
 };
 
 // Runs an action that must end the process; the exit code it ended with.
