@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -99,6 +100,49 @@ private:
     bool FCreated = false;
 };
 
+// A copy of the command interpreter under another name, waiting for input on a
+// pipe this test holds open, so it runs until it is ended.
+class RunningCopy {
+public:
+    explicit RunningCopy(const fs::path& program) {
+        fs::create_directories(program.parent_path());
+        SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        CreatePipe(&FRead, &FWrite, &inherit, 0);
+        SetHandleInformation(FWrite, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = FRead;
+        std::wstring command = L"\"" + program.wstring() + L"\" /q /k";
+        CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                       nullptr, nullptr, &startup, &FInfo);
+    }
+    ~RunningCopy() {
+        End();
+        CloseHandle(FInfo.hProcess);
+        CloseHandle(FInfo.hThread);
+        CloseHandle(FRead);
+        CloseHandle(FWrite);
+    }
+    bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    int Pid() const { return static_cast<int>(FInfo.dwProcessId); }
+    void End() {
+        if (FInfo.hProcess && Running()) {
+            TerminateProcess(FInfo.hProcess, 1);
+            WaitForSingleObject(FInfo.hProcess, 10000);
+        }
+    }
+
+private:
+    HANDLE FRead = nullptr;
+    HANDLE FWrite = nullptr;
+    PROCESS_INFORMATION FInfo{};
+};
+
 void RunSteps() {
     for (int step = 0; step <= 4; ++step)
         UninstallStep(step);
@@ -137,6 +181,7 @@ protected:
     void TearDown() override { Clear(); }
     void Clear() {
         std::error_code ignored;
+        SetFileAttributesW(FShortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove(FShortcut, ignored);
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
             for (const wchar_t* record : {RecordPath, ProductRecordPath})
@@ -467,6 +512,62 @@ TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
     UninstallStep(3);
     EXPECT_FALSE(UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall)) << "later steps still run";
+}
+
+TEST_F(UninstallSteps, ReadOnlyShortcutIsDeleted) {
+    SetFileAttributesW(FShortcut.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    RunSteps();
+    ExpectRestRemoved(L"read-only shortcut");
+    EXPECT_FALSE(fs::exists(FInstall));
+}
+
+TEST_F(UninstallSteps, RunningProductRefusesTheRemovalBeforeAnythingIsTouched) {
+    AppInfo.ExeLocation = (FInstall / L"VelPrint.exe").wstring();
+    RunningCopy product(AppInfo.ExeLocation);
+    RunningCopy upperCase(FInstall / L"sub0" / L"VELPRINT.EXE");
+    RunningCopy elsewhere(FBase / L"Other Printing" / L"VelPrint.exe");
+    ASSERT_TRUE(product.Running() && upperCase.Running() && elsewhere.Running());
+    RunSteps();
+    ExpectNothingTouched(L"running");
+    EXPECT_TRUE(fs::exists(FInstall / L"sub3" / L"3.dll"));
+    const auto [low, high] = std::minmax(product.Pid(), upperCase.Pid());
+    EXPECT_EQ(UninstallErrorReason, L"\"" + AppInfo.ExeLocation + L"\" is running (processes " +
+                                        std::to_wstring(low) + L", " + std::to_wstring(high) +
+                                        L"): close it and try again. Nothing was removed.");
+
+    // Once the product has ended the same installation goes; a program of its
+    // name outside the install folder is not the product.
+    product.End();
+    upperCase.End();
+    const TAppInfo installation = AppInfo;
+    ResetAppState();
+    AppInfo = installation;
+    RunSteps();
+    ExpectRestRemoved(L"ended");
+    EXPECT_FALSE(fs::exists(FInstall));
+    EXPECT_TRUE(elsewhere.Running());
+}
+
+TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
+    const fs::path taxes = FBase / L"Taxes 2024";
+    WriteFile(taxes / L"return.pdf");
+    AppInfo.InstallPath = L"\\\\?\\" + taxes.wstring();
+    RunSteps();
+    ExpectNothingTouched(L"not the product's");
+    EXPECT_EQ(UninstallErrorReason, L"The install folder \"" + taxes.wstring() +
+                                        L"\" does not hold Velmar Printing: nothing was removed.");
+
+    ResetAppState();
+    SetUp();
+    AppInfo.InstallPath = L"\\\\?\\" + FInstall.wstring() + L"\\";
+    const fs::path held = FInstall / L"sub1" / L"1.dll";
+    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    RunSteps();
+    CloseHandle(handle);
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_EQ(UninstallErrorReason, L"Files remain in \"" + FInstall.wstring() + L"\\\".");
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
