@@ -3,6 +3,7 @@
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
 #include "tests/win/raw_registry.h"
+#include "tests/win/waiting_program.h"
 
 #include <windows.h>
 
@@ -100,48 +101,27 @@ private:
     bool FCreated = false;
 };
 
-// A copy of the command interpreter under another name, waiting for input on a
-// pipe this test holds open, so it runs until it is ended.
-class RunningCopy {
+// The command interpreter copied to the path and run from there until it is ended.
+class RunningCopy : public testing_support::WaitingProgram {
 public:
-    explicit RunningCopy(const fs::path& program) {
+    explicit RunningCopy(const fs::path& program) : WaitingProgram(Copied(program)) {}
+
+private:
+    static std::wstring Copied(const fs::path& program) {
         fs::create_directories(program.parent_path());
         SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
         wchar_t system[MAX_PATH];
         GetSystemDirectoryW(system, MAX_PATH);
         CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        CreatePipe(&FRead, &FWrite, &inherit, 0);
-        SetHandleInformation(FWrite, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = FRead;
-        std::wstring command = L"\"" + program.wstring() + L"\" /q /k";
-        CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &FInfo);
+        return program.wstring();
     }
-    ~RunningCopy() {
-        End();
-        CloseHandle(FInfo.hProcess);
-        CloseHandle(FInfo.hThread);
-        CloseHandle(FRead);
-        CloseHandle(FWrite);
-    }
-    bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
-    int Pid() const { return static_cast<int>(FInfo.dwProcessId); }
-    void End() {
-        if (FInfo.hProcess && Running()) {
-            TerminateProcess(FInfo.hProcess, 1);
-            WaitForSingleObject(FInfo.hProcess, 10000);
-        }
-    }
-
-private:
-    HANDLE FRead = nullptr;
-    HANDLE FWrite = nullptr;
-    PROCESS_INFORMATION FInfo{};
 };
+
+// Open as a running program keeps its files: they cannot be deleted meanwhile.
+HANDLE HoldOpen(const fs::path& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+}
 
 void RunSteps() {
     for (int step = 0; step <= 4; ++step)
@@ -253,8 +233,7 @@ TEST_F(UninstallSteps, MachineRecordIsDeletedFromThe64BitView) {
 
 TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     const fs::path held = FInstall / L"sub1" / L"1.dll";
-    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     RunSteps();
     EXPECT_TRUE(UninstallError);
@@ -277,8 +256,7 @@ TEST_F(UninstallSteps, FileFreedShortlyAfterwardsIsStillRemoved) {
     // As the executable of the uninstaller that has just handed over to this copy.
     const fs::path held = FInstall / L"uninstaller.exe";
     WriteFile(held);
-    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     std::thread release([handle] {
         Sleep(700);
@@ -499,8 +477,7 @@ TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
 }
 
 TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
-    HANDLE handle = CreateFileW(FShortcut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = HoldOpen(FShortcut);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     EXPECT_NO_THROW(UninstallStep(1));
     CloseHandle(handle);
@@ -561,8 +538,7 @@ TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
     SetUp();
     AppInfo.InstallPath = L"\\\\?\\" + FInstall.wstring() + L"\\";
     const fs::path held = FInstall / L"sub1" / L"1.dll";
-    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     RunSteps();
     CloseHandle(handle);
