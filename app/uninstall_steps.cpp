@@ -99,11 +99,13 @@ bool DeleteShortcut(const std::wstring& path) {
     FILE_BASIC_INFO found{};
     if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &found, sizeof(found)))
         return false;
-    // Zero times leave the times as they are.
+    // Zero times leave the times as they are; only these attributes can be set.
     FILE_BASIC_INFO attributes{};
     attributes.FileAttributes =
-        found.FileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        found.FileAttributes &
+        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     const bool readOnly = attributes.FileAttributes & FILE_ATTRIBUTE_READONLY;
     if (readOnly) {
         FILE_BASIC_INFO writable = attributes;
