@@ -1,6 +1,7 @@
 #include "app/uninstall_steps.h"
 
 #include "app/app_state.h"
+#include "app/running_product.h"
 #include "syslib/app_registration.h"
 #include "syslib/files.h"
 #include "syslib/folder_delete.h"
@@ -9,6 +10,7 @@
 #include "syslib/paths.h"
 #include "syslib/registry.h"
 #include "syslib/utf8.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -68,7 +70,9 @@ std::wstring RemovalRefusal() {
         if (!refusal.empty())
             return refusal + L" Nothing was removed.";
     }
-    return {};
+    // A running program keeps its executable, and the delete would take
+    // everything around it.
+    return RunningProductRefusal(RunningProductCopies());
 }
 
 // Judged again right before each step that deletes: the folders may have
@@ -84,13 +88,51 @@ bool Refused() {
     return true;
 }
 
+// A read-only file refuses its deletion, so the attribute goes first; it comes
+// back when the file stays all the same. A link in the file's place goes as
+// the link. False with the system's error when the file stays.
+bool DeleteShortcut(const std::wstring& path) {
+    const tesk::TFileHandle file(
+        CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FILE_BASIC_INFO found{};
+    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &found, sizeof(found)))
+        return false;
+    // Zero times leave the times as they are; only these attributes can be set.
+    FILE_BASIC_INFO attributes{};
+    attributes.FileAttributes =
+        found.FileAttributes &
+        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const bool readOnly = attributes.FileAttributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly) {
+        FILE_BASIC_INFO writable = attributes;
+        writable.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_READONLY);
+        if (writable.FileAttributes == 0)
+            writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileInformationByHandle(file.Get(), FileBasicInfo, &writable, sizeof(writable)))
+            return false;
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
+                                   sizeof(disposition)))
+        return true;
+    const DWORD error = GetLastError();
+    if (readOnly)
+        SetFileInformationByHandle(file.Get(), FileBasicInfo, &attributes, sizeof(attributes));
+    SetLastError(error);
+    return false;
+}
+
 // "" when done; otherwise why not.
 std::wstring RemoveShortcutAndIdentity() {
     const std::wstring desktop = tesk::GetUserShellFolder(tesk::ufDesktop);
     // Without a desktop folder the name alone would point at the current drive's root.
     if (!desktop.empty()) {
         const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
-        if (tesk::FileExists(shortcut) && !DeleteFileW(shortcut.c_str()))
+        if (tesk::FileExists(shortcut) && !DeleteShortcut(shortcut))
             return L"The desktop shortcut " + tesk::QuotedPath(shortcut) +
                    L" could not be deleted: " + LastErrorText();
     }

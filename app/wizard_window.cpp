@@ -1,18 +1,16 @@
 #include "app/wizard_window.h"
 
 #include "app/app_state.h"
+#include "app/running_product.h"
 #include "app/uninstall_steps.h"
 #include "platform/application.h"
 #include "syslib/files.h"
-#include "syslib/processes.h"
-#include "syslib/protected_folders.h"
 #include "toolkit/controls/icon_view.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/text_box.h"
 #include "toolkit/forms/title_bar_panel.h"
 
 #include <cmath>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -245,12 +243,6 @@ void PlaceComponent(platform::TControl& Control, platform::TWinControl& Parent,
     }
 }
 
-// The part after the last separator.
-std::wstring FileNamePart(const std::wstring& Path) {
-    const std::size_t Slash = Path.find_last_of(L"\\/:");
-    return Slash == std::wstring::npos ? Path : Path.substr(Slash + 1);
-}
-
 template <typename T>
 T* Find(const TUninstaller& Form, const wchar_t* Name) {
     return dynamic_cast<T*>(Form.FindComponent(Name));
@@ -395,7 +387,7 @@ void TUninstaller::ShowPage(std::uint8_t Page) {
     if (Page == PageNone || Page == CurrentPage || FClosing)
         return;
     if (Page == PageUninstall && ProductRunning()) {
-        Process_Names->SetItems({FileNamePart(AppInfo.ExeLocation)});
+        Process_Names->SetItems({ProductExecutableName()});
         ShowPage(PageProcesses);
         return;
     }
@@ -455,34 +447,8 @@ void TUninstaller::PanelAnimateFinish(platform::TPersistent*) {
         OldPage->Hide();
 }
 
-namespace {
-
-bool IsProductProcess(const tesk::TProcess& Process, const std::wstring& Name) {
-    if (_wcsicmp(Process.Module.c_str(), Name.c_str()) != 0)
-        return false;
-    // A program of the same name elsewhere is not ours.
-    const std::wstring Path = tesk::NormalizeAbsolutePath(Process.FileName);
-    const std::wstring Folder = tesk::NormalizeAbsolutePath(AppInfo.InstallPath);
-    return Path.empty() || Folder.empty() || tesk::PathIsWithin(Path, Folder);
-}
-
-std::vector<tesk::TProcess> RunningCopies() {
-    std::vector<tesk::TProcess> Copies;
-    if (!tesk::FileExists(AppInfo.ExeLocation))
-        return Copies;
-    const std::wstring Name = FileNamePart(AppInfo.ExeLocation);
-    if (Name.empty())
-        return Copies;
-    for (const tesk::TProcess& Process : tesk::GetProcessList())
-        if (IsProductProcess(Process, Name))
-            Copies.push_back(Process);
-    return Copies;
-}
-
-} // namespace
-
 bool TUninstaller::ProductRunning() {
-    const std::vector<tesk::TProcess> Copies = RunningCopies();
+    const std::vector<tesk::TProcess> Copies = RunningProductCopies();
     if (Copies.empty())
         return false;
     RunningProcess = Copies.front();
@@ -490,7 +456,7 @@ bool TUninstaller::ProductRunning() {
 }
 
 void TUninstaller::Navigation_TerminateClick(platform::TPersistent*) {
-    for (const tesk::TProcess& Process : RunningCopies())
+    for (const tesk::TProcess& Process : RunningProductCopies())
         Process.KillProcess();
 }
 

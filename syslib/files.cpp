@@ -1,5 +1,7 @@
 #include "syslib/files.h"
 
+#include "syslib/case_fold.h"
+
 namespace tesk {
 
 namespace {
@@ -57,10 +59,26 @@ std::wstring LongPathName(const std::wstring& fullPath, const TEntryNameLookup& 
     return result;
 }
 
+std::wstring ShownPath(const std::wstring& path) {
+    const std::wstring_view prefix = L"\\\\?\\";
+    if (path.rfind(prefix, 0) != 0)
+        return path;
+    const std::wstring_view rest = std::wstring_view(path).substr(prefix.size());
+    const wchar_t letter = static_cast<wchar_t>(rest.empty() ? 0 : rest[0] | 0x20);
+    const bool driveLetter =
+        letter >= L'a' && letter <= L'z' && rest.size() >= 3 && rest[1] == L':' && rest[2] == L'\\';
+    if (driveLetter)
+        return std::wstring(rest);
+    if (EqualIgnoringCase(rest.substr(0, 4), L"UNC\\"))
+        return L"\\\\" + std::wstring(rest.substr(4));
+    return path;
+}
+
 std::wstring QuotedPath(const std::wstring& path) {
-    if (path.size() > ShownPathLength)
-        return L"\"" + path.substr(0, ShownPathLength) + L"...\"";
-    return L"\"" + path + L"\"";
+    const std::wstring shown = ShownPath(path);
+    if (shown.size() > ShownPathLength)
+        return L"\"" + shown.substr(0, ShownPathLength) + L"...\"";
+    return L"\"" + shown + L"\"";
 }
 
 } // namespace tesk

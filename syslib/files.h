@@ -38,8 +38,12 @@ std::wstring LongPathName(const std::wstring& fullPath, const TEntryNameLookup& 
 std::wstring LongPathName(const std::wstring& fullPath);
 #endif
 
-// The path in double quotes for a message; one longer than a message can
-// show is cut to its first 260 characters and "...".
+// The path as the user writes it: "\\?\C:\x" as "C:\x", "\\?\UNC\srv\share"
+// as "\\srv\share". Other prefixed paths have no such form and stay as they are.
+std::wstring ShownPath(const std::wstring& path);
+
+// The shown path in double quotes for a message; one longer than a message
+// can show is cut to its first 260 characters and "...".
 std::wstring QuotedPath(const std::wstring& path);
 
 } // namespace tesk

@@ -1,7 +1,7 @@
 """The folder guard end to end: per-user records whose install folder lies
 somewhere no delete may reach, each holding the product's executable, removed
 by `-silent` from cmd.exe. Nothing may go: not the folder, not the data
-folder, not the record."""
+folder, not the desktop shortcut, not the record."""
 
 import ntpath
 import os
@@ -22,9 +22,9 @@ class GuardedLocations(unittest.TestCase):
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
         cls.exe = cls.prefix.install_uninstaller()
-        out = cls.prefix.wine("cmd", "/c", "echo", "%APPDATA%", check=True).stdout
-        cls.data = windows_join(out.strip().splitlines()[-1].strip(), "Velmar Software",
-                                harness.PRODUCT)
+        folders = cls.prefix.variables("APPDATA", "USERPROFILE")
+        cls.data = windows_join(folders["APPDATA"], "Velmar Software", harness.PRODUCT)
+        cls.shortcut = windows_join(folders["USERPROFILE"], "Desktop", harness.PRODUCT + ".lnk")
 
     def setUp(self):
         self.prefix.remove_records()
@@ -32,6 +32,8 @@ class GuardedLocations(unittest.TestCase):
         self.settings = windows_join(self.data, "settings.ini")
         self.write(self.settings)
         self.addCleanup(self.remove_tree, self.data)
+        self.write(self.shortcut, "shortcut")
+        self.addCleanup(os.remove, self.unix(self.shortcut))
 
     def unix(self, path):
         return self.prefix.unix_path(path)
@@ -63,17 +65,24 @@ class GuardedLocations(unittest.TestCase):
         self.addCleanup(self.prefix.wine, "reg", "delete", OTHER_USER_KEY, "/f", "/reg:64")
 
     def assert_nothing_removed(self, location, canary):
+        """Returns the reason line."""
         key = self.prefix.write_record("HKCU", location, "2.4.0")
         code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=120)
         self.assertEqual(code, 1, lines)
-        # A reason may follow the error line.
         self.assertEqual(lines[:len(SILENT_FAILED)], SILENT_FAILED)
+        self.assertEqual(len(lines), len(SILENT_FAILED) + 1, lines)
+        reason = lines[-1]
+        self.assertTrue(reason.startswith("<!> "), reason)
+        self.assertTrue(reason.lower().endswith("nothing was removed."), reason)
+        self.assertNotIn("\\\\?\\", reason, "paths as the user writes them")
         with open(self.unix(canary)) as f:
             self.assertEqual(f.read(), "canary")
         product = windows_join(ntpath.dirname(canary), "VelPrint.exe")
         self.assertTrue(os.path.exists(self.unix(product)))
         self.assertTrue(os.path.exists(self.unix(self.settings)), "data folder")
+        self.assertTrue(os.path.exists(self.unix(self.shortcut)), "desktop shortcut")
         self.assertTrue(self.prefix.reg_exists(key), "uninstall record")
+        return reason
 
     # Scenarios -------------------------------------------------------------------------
 
@@ -84,8 +93,9 @@ class GuardedLocations(unittest.TestCase):
 
     def test_long_path_prefix_over_the_network(self):
         canary = self.make_product_folder("C:\\Program Files\\" + harness.PRODUCT)
-        self.assert_nothing_removed(
+        reason = self.assert_nothing_removed(
             "\\\\?\\UNC\\127.0.0.1\\c$\\Program Files\\" + harness.PRODUCT, canary)
+        self.assertIn('"\\\\127.0.0.1\\c$\\Program Files\\' + harness.PRODUCT + '"', reason)
 
     def test_device_path_of_the_program_folder(self):
         canary = self.make_product_folder("C:\\Program Files\\" + harness.PRODUCT)
@@ -111,7 +121,24 @@ class GuardedLocations(unittest.TestCase):
         link = "C:\\velmar link"
         os.symlink(self.unix("C:\\windows"), self.unix(link))
         self.addCleanup(self.remove_tree, link)
-        self.assert_nothing_removed(windows_join(link, harness.PRODUCT), canary)
+        reason = self.assert_nothing_removed(windows_join(link, harness.PRODUCT), canary)
+        self.assertIn('"C:\\windows\\' + harness.PRODUCT + '"',
+                      reason.replace("WINDOWS", "windows"))
+
+    def test_data_folder_whose_real_location_is_inside_the_windows_folder(self):
+        company = ntpath.dirname(self.data)
+        self.remove_tree(company)
+        inside = "C:\\windows\\velmar company"
+        os.makedirs(self.unix(inside))
+        self.addCleanup(self.remove_tree, inside)
+        os.symlink(self.unix(inside), self.unix(company))
+        self.addCleanup(self.remove_tree, company)
+        self.write(self.settings)
+        install = "C:\\velmar apps\\" + harness.PRODUCT
+        canary = self.make_product_folder(install)
+        reason = self.assert_nothing_removed(install, canary)
+        self.assertIn('"C:\\windows\\velmar company\\' + harness.PRODUCT + '"',
+                      reason.replace("WINDOWS", "windows"))
 
 
 if __name__ == "__main__":

@@ -267,6 +267,59 @@ class SilentRemoval(unittest.TestCase):
             self.assertTrue(os.path.exists(self.unix(kept)), kept)
         self.assertTrue(self.prefix.reg_exists(key))
 
+    # A read-only shortcut, the product running -------------------------------------------
+
+    def running_product_ids(self):
+        """The process ids of every running VelPrint.exe, in order, as wmic lists them."""
+        out = subprocess.run([harness.WINE_RUN, self.prefix.root, "wmic", "process", "get",
+                              "name,processid"], capture_output=True, timeout=60).stdout
+        rows = [line.split() for line in out.decode("utf-16", errors="replace").splitlines()]
+        return sorted(int(row[1]) for row in rows
+                      if len(row) == 2 and row[0].lower() == "velprint.exe")
+
+    def contents(self, *paths):
+        """Every file at or below the paths with its size and mode: what a removal would change."""
+        found = {}
+        for path in paths:
+            unix = self.unix(path)
+            if os.path.isfile(unix):
+                found[unix] = (os.path.getsize(unix), os.stat(unix).st_mode)
+            for folder, _, files in os.walk(unix):
+                for name in files:
+                    file = os.path.join(folder, name)
+                    found[file] = (os.path.getsize(file), os.stat(file).st_mode)
+        return found
+
+    def test_read_only_desktop_shortcut_is_removed(self):
+        key = self.make_install()
+        os.chmod(self.unix(self.shortcut), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key)
+
+    def test_running_product_refuses_the_removal_and_nothing_is_touched(self):
+        key = self.make_install()
+        product = windows_join(self.install, "VelPrint.exe")
+        os.chmod(self.unix(product), 0o644)
+        shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
+        self.assertEqual(self.running_product_ids(), [])
+        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "120"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                  for _ in range(2)]
+        for copy in copies:
+            self.addCleanup(copy.wait)
+            self.addCleanup(copy.kill)
+            self.addCleanup(copy.stdout.close)
+            copy.stdout.readline()  # it runs
+        ids = self.running_product_ids()
+        self.assertEqual(len(ids), 2)
+        before = self.contents(self.install, self.data, self.shortcut)
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        reason = (f'<!> "{product}" is running (processes {ids[0]}, {ids[1]}): close it and '
+                  "try again. Nothing was removed.")
+        self.assertEqual((code, lines), (1, SILENT_FAILED + [reason]))
+        self.assertEqual(self.contents(self.install, self.data, self.shortcut), before)
+        self.assertTrue(self.prefix.reg_exists(key), "uninstall record")
 
 if __name__ == "__main__":
     unittest.main()

@@ -64,4 +64,28 @@ TEST(QuotedPath, CutsAPathTooLongForAMessage) {
     EXPECT_EQ(tesk::QuotedPath(longest + L"b"), L"\"" + longest + L"...\"");
 }
 
+TEST(QuotedPath, NamesThePathWithoutTheLongPathPrefix) {
+    const struct {
+        std::wstring Path;
+        std::wstring Shown;
+    } cases[] = {
+        {L"\\\\?\\C:\\Program Files\\Velmar", L"C:\\Program Files\\Velmar"},
+        {L"\\\\?\\c:\\", L"c:\\"},
+        {L"\\\\?\\UNC\\srv\\share\\Velmar", L"\\\\srv\\share\\Velmar"},
+        {L"\\\\?\\unc\\srv\\share", L"\\\\srv\\share"},
+        // No form the user would write: shown as they are.
+        {L"\\\\?\\Volume{0a1b}\\Velmar", L"\\\\?\\Volume{0a1b}\\Velmar"},
+        {L"\\\\?\\C:", L"\\\\?\\C:"},
+        {L"\\\\?\\UNCserver\\share", L"\\\\?\\UNCserver\\share"},
+        {L"\\\\.\\C:\\Velmar", L"\\\\.\\C:\\Velmar"},
+        {L"\\\\srv\\share", L"\\\\srv\\share"},
+        {L"C:\\x\\\\?\\C:\\y", L"C:\\x\\\\?\\C:\\y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::QuotedPath(c.Path), L"\"" + c.Shown + L"\"") << c.Path;
+    // The length that is cut is the length shown.
+    const std::wstring longest = L"C:\\" + std::wstring(257, L'a');
+    EXPECT_EQ(tesk::QuotedPath(L"\\\\?\\" + longest), L"\"" + longest + L"\"");
+}
+
 } // namespace

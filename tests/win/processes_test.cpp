@@ -1,4 +1,5 @@
 #include "syslib/processes.h"
+#include "tests/win/waiting_program.h"
 
 #include <windows.h>
 
@@ -12,40 +13,7 @@ namespace {
 
 using tesk::TProcess;
 
-// A command interpreter that waits for input on a pipe this test holds open,
-// so it runs until it is killed.
-class WaitingChild {
-public:
-    WaitingChild() {
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        CreatePipe(&FRead, &FWrite, &inherit, 0);
-        SetHandleInformation(FWrite, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = FRead;
-        std::wstring command = L"cmd.exe /q /k";
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &startup, &FInfo);
-    }
-    ~WaitingChild() {
-        if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(FInfo.hProcess, 1);
-        CloseHandle(FInfo.hProcess);
-        CloseHandle(FInfo.hThread);
-        CloseHandle(FRead);
-        CloseHandle(FWrite);
-    }
-    int Pid() const { return static_cast<int>(FInfo.dwProcessId); }
-    bool EndsWithin(DWORD milliseconds) const {
-        return WaitForSingleObject(FInfo.hProcess, milliseconds) == WAIT_OBJECT_0;
-    }
-
-private:
-    HANDLE FRead = nullptr;
-    HANDLE FWrite = nullptr;
-    PROCESS_INFORMATION FInfo{};
-};
+using WaitingChild = testing_support::WaitingProgram;
 
 const TProcess* Find(const std::vector<TProcess>& list, int pid) {
     auto found =

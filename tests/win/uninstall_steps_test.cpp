@@ -3,6 +3,7 @@
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
 #include "tests/win/raw_registry.h"
+#include "tests/win/waiting_program.h"
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -99,6 +101,28 @@ private:
     bool FCreated = false;
 };
 
+// The command interpreter copied to the path and run from there until it is ended.
+class RunningCopy : public testing_support::WaitingProgram {
+public:
+    explicit RunningCopy(const fs::path& program) : WaitingProgram(Copied(program)) {}
+
+private:
+    static std::wstring Copied(const fs::path& program) {
+        fs::create_directories(program.parent_path());
+        SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
+        return program.wstring();
+    }
+};
+
+// Open as a running program keeps its files: they cannot be deleted meanwhile.
+HANDLE HoldOpen(const fs::path& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+}
+
 void RunSteps() {
     for (int step = 0; step <= 4; ++step)
         UninstallStep(step);
@@ -137,6 +161,7 @@ protected:
     void TearDown() override { Clear(); }
     void Clear() {
         std::error_code ignored;
+        SetFileAttributesW(FShortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove(FShortcut, ignored);
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
             for (const wchar_t* record : {RecordPath, ProductRecordPath})
@@ -208,8 +233,7 @@ TEST_F(UninstallSteps, MachineRecordIsDeletedFromThe64BitView) {
 
 TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     const fs::path held = FInstall / L"sub1" / L"1.dll";
-    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     RunSteps();
     EXPECT_TRUE(UninstallError);
@@ -232,8 +256,7 @@ TEST_F(UninstallSteps, FileFreedShortlyAfterwardsIsStillRemoved) {
     // As the executable of the uninstaller that has just handed over to this copy.
     const fs::path held = FInstall / L"uninstaller.exe";
     WriteFile(held);
-    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     std::thread release([handle] {
         Sleep(700);
@@ -454,8 +477,7 @@ TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
 }
 
 TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
-    HANDLE handle = CreateFileW(FShortcut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = HoldOpen(FShortcut);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     EXPECT_NO_THROW(UninstallStep(1));
     CloseHandle(handle);
@@ -467,6 +489,61 @@ TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
     UninstallStep(3);
     EXPECT_FALSE(UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall)) << "later steps still run";
+}
+
+TEST_F(UninstallSteps, ReadOnlyShortcutIsDeleted) {
+    SetFileAttributesW(FShortcut.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    RunSteps();
+    ExpectRestRemoved(L"read-only shortcut");
+    EXPECT_FALSE(fs::exists(FInstall));
+}
+
+TEST_F(UninstallSteps, RunningProductRefusesTheRemovalBeforeAnythingIsTouched) {
+    AppInfo.ExeLocation = (FInstall / L"VelPrint.exe").wstring();
+    RunningCopy product(AppInfo.ExeLocation);
+    RunningCopy upperCase(FInstall / L"sub0" / L"VELPRINT.EXE");
+    RunningCopy elsewhere(FBase / L"Other Printing" / L"VelPrint.exe");
+    ASSERT_TRUE(product.Running() && upperCase.Running() && elsewhere.Running());
+    RunSteps();
+    ExpectNothingTouched(L"running");
+    EXPECT_TRUE(fs::exists(FInstall / L"sub3" / L"3.dll"));
+    const auto [low, high] = std::minmax(product.Pid(), upperCase.Pid());
+    EXPECT_EQ(UninstallErrorReason, L"\"" + AppInfo.ExeLocation + L"\" is running (processes " +
+                                        std::to_wstring(low) + L", " + std::to_wstring(high) +
+                                        L"): close it and try again. Nothing was removed.");
+
+    // Once the product has ended the same installation goes; a program of its
+    // name outside the install folder is not the product.
+    product.End();
+    upperCase.End();
+    const TAppInfo installation = AppInfo;
+    ResetAppState();
+    AppInfo = installation;
+    RunSteps();
+    ExpectRestRemoved(L"ended");
+    EXPECT_FALSE(fs::exists(FInstall));
+    EXPECT_TRUE(elsewhere.Running());
+}
+
+TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
+    const fs::path taxes = FBase / L"Taxes 2024";
+    WriteFile(taxes / L"return.pdf");
+    AppInfo.InstallPath = L"\\\\?\\" + taxes.wstring();
+    RunSteps();
+    ExpectNothingTouched(L"not the product's");
+    EXPECT_EQ(UninstallErrorReason, L"The install folder \"" + taxes.wstring() +
+                                        L"\" does not hold Velmar Printing: nothing was removed.");
+
+    ResetAppState();
+    SetUp();
+    AppInfo.InstallPath = L"\\\\?\\" + FInstall.wstring() + L"\\";
+    const fs::path held = FInstall / L"sub1" / L"1.dll";
+    HANDLE handle = HoldOpen(held);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    RunSteps();
+    CloseHandle(handle);
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_EQ(UninstallErrorReason, L"Files remain in \"" + FInstall.wstring() + L"\\\".");
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
