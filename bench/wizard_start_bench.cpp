@@ -89,16 +89,17 @@ int main(int Count, char** Arguments) {
     Stage("windows runtime", [&] { Runtime.emplace(); });
     Stage("toolkit", [&] { Toolkit.emplace(); });
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
-    Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("install folder check", [] { MoveOutOfInstallFolder(); });
-    Stage("command line", [] { ProcessCommandLine(); });
+    TRun Run;
+    Stage("administrator check", [&] { Run.IsElevated = tesk::IsAdministrator(); });
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("install folder check", [&] { MoveOutOfInstallFolder(Run); });
+    Stage("command line", [&] { ProcessCommandLine(Run); });
     platform::TApplication& App = platform::Application();
     Stage("application", [&] { App.Initialize(); });
     TUninstaller* Form = nullptr;
     Stage("components", [&] {
         platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        Form = platform::Create<TUninstaller>(&App, Run);
     });
     Stage("FormCreate", [&] { Form->FormCreate(Form); });
     Stage("window handles", [&] { Form->HandleNeeded(); });
