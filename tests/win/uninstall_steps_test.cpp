@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,60 @@ HANDLE HoldOpen(const fs::path& path) {
 void RunSteps(TRun& run) {
     for (int step = 0; step <= StepCount + 1; ++step)
         UninstallStep(run, step);
+}
+
+// What a run makes of its steps' outcomes: the first fault gives the reason, a
+// refusal is remembered, and only a clean last step after no fault is a success.
+TEST(RunOutcomes, FirstFaultGivesTheReasonAndOnlyACleanRunSucceeds) {
+    using TOutcomes = std::vector<std::pair<TStep, TStepOutcome>>;
+    const TStepOutcome ok = TStepOutcome::Ok(), skipped = TStepOutcome::Skipped();
+    const TStep shortcut = TStep::ShortcutAndIdentity, folders = TStep::Folders,
+                record = TStep::Record;
+    const struct {
+        const char* Label;
+        TOutcomes Outcomes;
+        bool Error, Success, Refused;
+        std::wstring Reason;
+    } cases[] = {
+        {"clean", {{shortcut, ok}, {folders, ok}, {record, ok}}, false, true, false, L""},
+        {"not at the record yet", {{shortcut, ok}, {folders, ok}}, false, false, false, L""},
+        {"two failures",
+         {{shortcut, TStepOutcome::Failed(L"a")},
+          {folders, TStepOutcome::Failed(L"b")},
+          {record, skipped}},
+         true,
+         false,
+         false,
+         L"a"},
+        {"refused",
+         {{shortcut, TStepOutcome::Refused(L"r")}, {folders, skipped}, {record, skipped}},
+         true,
+         false,
+         true,
+         L"r"},
+        {"record fails",
+         {{shortcut, ok}, {folders, ok}, {record, TStepOutcome::Failed(L"k")}},
+         true,
+         false,
+         false,
+         L"k"},
+        {"a failure before a clean record",
+         {{shortcut, TStepOutcome::Failed(L"a")}, {folders, ok}, {record, ok}},
+         true,
+         false,
+         false,
+         L"a"},
+    };
+    for (const auto& c : cases) {
+        TRun run;
+        for (const auto& [step, outcome] : c.Outcomes)
+            run.Record(step, outcome);
+        EXPECT_EQ(run.UninstallError, c.Error) << c.Label;
+        EXPECT_EQ(run.UninstallSuccess, c.Success) << c.Label;
+        EXPECT_EQ(run.RemovalRefused(), c.Refused) << c.Label;
+        EXPECT_EQ(run.UninstallErrorReason(), c.Reason) << c.Label;
+        EXPECT_EQ(run.OutcomeOf(record).has_value(), c.Outcomes.size() == 3) << c.Label;
+    }
 }
 
 // An installation in the test prefix: folders, data, desktop shortcut and a
