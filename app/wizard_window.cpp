@@ -496,10 +496,6 @@ void TUninstaller::PostClose() {
     });
 }
 
-bool WizardShown() {
-    return TheWizard != nullptr && TheWizard->HandleAllocated() && TheWizard->GetVisible();
-}
-
 void CloseWizard() {
     if (TheWizard)
         TheWizard->PostClose();

@@ -76,7 +76,7 @@ private:
     bool FClosed = false;
 };
 
-bool WizardShown();
+// Closes the wizard of the run, when there is one, once the handler now running has returned.
 void CloseWizard();
 // The owner for messages shown while the wizard is up; none before.
 HWND WizardWindowHandle();
