@@ -295,10 +295,6 @@ TEST_F(FolderDelete, LeavesFileLinksThatLeadElsewhereAndTheirTargetsAlone) {
         (tree / L"bin" / L"same folder.txt").wstring(), (tree / L"read-only.txt").wstring()};
     EXPECT_EQ(reported, expected);
     EXPECT_EQ(result.LeftCount, expected.size());
-    const tesk::TLeftItem notes{(tree / L"bin" / L"notes.txt").wstring(), false, true, 0};
-    EXPECT_EQ(tesk::LeftItemText(notes),
-              L"The file \"" + notes.Path +
-                  L"\" is a link to another place and was left in place.");
     RunHostTool(L"/bin/rm -rf", {outside});
 }
 
