@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -75,6 +75,9 @@ constexpr TStatus NameInvalid = static_cast<TStatus>(0xC0000033);
 constexpr TStatus NameNotFound = static_cast<TStatus>(0xC0000034);
 constexpr TStatus PathNotFound = static_cast<TStatus>(0xC000003A);
 constexpr TStatus DeletePending = static_cast<TStatus>(0xC0000056);
+constexpr TStatus BufferOverflow = static_cast<TStatus>(0x80000005);
+constexpr TStatus InfoLengthMismatch = static_cast<TStatus>(0xC0000004);
+constexpr TStatus BufferTooSmall = static_cast<TStatus>(0xC0000023);
 
 } // namespace tesk::nt
 
@@ -200,23 +203,28 @@ public:
 
     // Empty when the system cannot tell.
     std::wstring_view Of(HANDLE handle) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        for (;;) {
             ULONG needed = 0;
             const ULONG bytes = static_cast<ULONG>(FBuffer.size() * sizeof(LONGLONG));
-            if (NtQueryObject(handle, nt::ObjectNameInformation, FBuffer.data(), bytes, &needed) ==
-                nt::Success) {
+            const nt::TStatus status =
+                NtQueryObject(handle, nt::ObjectNameInformation, FBuffer.data(), bytes, &needed);
+            if (status == nt::Success) {
                 const auto* name = reinterpret_cast<const nt::TUnicodeString*>(FBuffer.data());
                 return {name->Buffer, name->Length / sizeof(wchar_t)};
             }
-            if (needed <= bytes)
-                break;
-            FBuffer.resize(needed / sizeof(LONGLONG) + 1);
+            // Not every system tells the size it needs: the buffer grows up
+            // to what the longest name takes.
+            const bool tooSmall = status == nt::InfoLengthMismatch ||
+                                  status == nt::BufferOverflow || status == nt::BufferTooSmall;
+            if (!tooSmall || bytes >= LongestNameBytes)
+                return {};
+            FBuffer.resize(std::max<size_t>(needed, 2 * size_t(bytes)) / sizeof(LONGLONG) + 1);
         }
-        return {};
     }
 
 private:
     static constexpr size_t InitialBytes = 4096;
+    static constexpr ULONG LongestNameBytes = 0x10000 + 64;
     std::vector<LONGLONG> FBuffer; // aligned for the name's header
 };
 
