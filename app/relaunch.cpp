@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/uninstall_steps.h"
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
 #include "syslib/files.h"
@@ -113,8 +114,9 @@ void MoveOutOfInstallFolder() {
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
         FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
-    const tesk::TLaunchRequest request{copy, true, L"-auto-delete " + tesk::JoinedParameters(),
-                                       false, temporary};
+    const tesk::TLaunchRequest request{
+        copy,  true,      L"-auto-delete " + tesk::JoinedParameters(),
+        false, temporary, {{UninstallerOriginVariable, self}}};
     if (waiting)
         HandOverAndWait(request, moved ? self : std::wstring());
     tesk::LaunchProgram(request);

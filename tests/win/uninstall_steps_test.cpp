@@ -2,6 +2,7 @@
 #include "app/uninstall_steps.h"
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
+#include "syslib/registry_core.h"
 #include "tests/win/raw_registry.h"
 #include "tests/win/waiting_program.h"
 
@@ -239,9 +240,10 @@ TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     EXPECT_TRUE(UninstallError);
     EXPECT_FALSE(UninstallSuccess);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_FALSE(fs::exists(FInstall / L"VelPrint.exe"));
+    EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << "it shows the folder is the product's";
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
-    EXPECT_EQ(UninstallErrorReason, L"Files remain in \"" + AppInfo.InstallPath + L"\".");
+    EXPECT_EQ(UninstallErrorReason, L"\"" + held.wstring() + L"\" could not be deleted: " +
+                                        tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
     CloseHandle(handle);
 
     ResetAppState();
