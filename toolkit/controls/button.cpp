@@ -8,6 +8,7 @@
 #include "toolkit/controls/button.h"
 
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/drawing/graphics.h"
@@ -39,9 +40,8 @@ bool IsPressKey(WORD Key) {
     return Key == VK_RETURN || Key == VK_SPACE;
 }
 
-// A key message sent again because the key is held down.
-bool IsKeyRepeat(LPARAM LParam) {
-    return (LParam & (LPARAM{1} << 30)) != 0;
+bool IsPressChar(wchar_t Key) {
+    return Key == L'\r' || Key == L' ';
 }
 
 bool TokenIsElevated() {
@@ -580,41 +580,56 @@ void FXCustomButton::KeyUp(WORD& Key, platform::TShiftState Shift) {
 
 void FXCustomButton::KeyPress(wchar_t& Key) {
     FXWindowsControl::KeyPress(Key);
-    if ((Key == L'\r' || Key == L' ') && GetEnabled())
+    if (IsPressChar(Key) && GetEnabled())
         Click();
 }
 
-void FXCustomButton::WndProc(platform::TMessage& m) {
-    switch (m.Msg) {
-    case WM_KEYDOWN:
-    case WM_CHAR:
-        // A held key presses once: the system's repeats of it are dropped.
-        if (IsKeyRepeat(m.LParam) &&
-            (m.Msg == WM_KEYDOWN ? IsPressKey(static_cast<WORD>(m.WParam))
-                                 : (m.WParam == L'\r' || m.WParam == L' '))) {
-            m.Result = 0;
-            return;
-        }
-        break;
-    case WM_BUTTON_LOOP_PROBE:
-        if (FRepeatClicking)
-            FRepeatCancelled = true;
+// A held key presses once: the system's repeats of it are dropped.
+void FXCustomButton::WMKeyDown(platform::TMessage& m) {
+    if (platform::IsKeyRepeat(m.LParam) && IsPressKey(platform::KeyOf(m.WParam)))
         m.Result = 0;
-        return;
-    case WM_KILLFOCUS:
-        StopRepeat();
-        // A key held as the focus leaves sends its key-up elsewhere: the key's press ends here.
-        // A press of the mouse holds the capture and ends with its release.
-        if (FInteraction == FXControlState::Press && GetCapture() != FHandle)
-            ChangeInteractionState(FXControlState::None, true, false);
-        break;
-    case platform::CM_ENABLEDCHANGED:
-        StopRepeat();
-        break;
-    default:
-        break;
-    }
+    else
+        FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WMChar(platform::TMessage& m) {
+    if (platform::IsKeyRepeat(m.LParam) && IsPressChar(platform::CharOf(m.WParam)))
+        m.Result = 0;
+    else
+        FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WMLoopProbe(platform::TMessage& m) {
+    if (FRepeatClicking)
+        FRepeatCancelled = true;
+    m.Result = 0;
+}
+
+void FXCustomButton::WMKillFocus(platform::TMessage& m) {
+    StopRepeat();
+    // A key held as the focus leaves sends its key-up elsewhere: the key's press ends here.
+    // A press of the mouse holds the capture and ends with its release.
+    if (FInteraction == FXControlState::Press && GetCapture() != FHandle)
+        ChangeInteractionState(FXControlState::None, true, false);
     FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::CMEnabledChanged(platform::TMessage& m) {
+    StopRepeat();
+    FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WndProc(platform::TMessage& m) {
+    using C = FXCustomButton;
+    static constexpr platform::TMessageRoute<void (C::*)(platform::TMessage&)> Routes[] = {
+        {WM_KEYDOWN, &C::WMKeyDown},
+        {WM_CHAR, &C::WMChar},
+        {WM_BUTTON_LOOP_PROBE, &C::WMLoopProbe},
+        {WM_KILLFOCUS, &C::WMKillFocus},
+        {platform::CM_ENABLEDCHANGED, &C::CMEnabledChanged},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        FXWindowsControl::WndProc(m);
 }
 
 // ---- mouse and auto-repeat ----

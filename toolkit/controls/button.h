@@ -161,6 +161,11 @@ protected:
     bool OpenLink(const std::wstring& URL);
 
 private:
+    void WMKeyDown(platform::TMessage& Message);
+    void WMChar(platform::TMessage& Message);
+    void WMLoopProbe(platform::TMessage& Message);
+    void WMKillFocus(platform::TMessage& Message);
+    void CMEnabledChanged(platform::TMessage& Message);
     void StartTransition();
     void RepeatTick();
     bool RepeatMayGoOn() const;

@@ -1,6 +1,7 @@
 #include "toolkit/forms/form.h"
 
 #include "platform/application.h"
+#include "platform/message_params.h"
 #include "toolkit/core/theme_propagation.h"
 #include "toolkit/forms/tooltip.h"
 #include "toolkit/motion/async_anim.h"
@@ -520,8 +521,8 @@ void FXCustomForm::NcCalcSize(TMessage& m) {
     // maximised window reaches over the screen's edge by its frame, which is taken off. The
     // first calculation, at creation, comes without positions (WParam 0) and is answered the
     // same way, so the first show needs no frame change.
-    auto* Client = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
-                            : reinterpret_cast<RECT*>(m.LParam);
+    auto* Client = m.WParam ? &platform::PointeeOf<NCCALCSIZE_PARAMS>(m.LParam)->rgrc[0]
+                            : platform::PointeeOf<RECT>(m.LParam);
     if (IsZoomed(Handle())) {
         const int X = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
         const int Y = GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
@@ -535,10 +536,10 @@ void FXCustomForm::NcHitTest(TMessage& m) {
         platform::TForm::WndProc(m);
         return;
     }
-    POINT P{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+    const TPoint P = platform::PointOf(m.LParam);
     RECT Window;
     GetWindowRect(Handle(), &Window);
-    const int X = P.x - Window.left, Y = P.y - Window.top;
+    const int X = P.X - Window.left, Y = P.Y - Window.top;
     const int W = Window.right - Window.left, H = Window.bottom - Window.top;
     if (IsResizable() && !IsZoomed(Handle())) {
         const bool L = X < ResizeBorder, R = X >= W - ResizeBorder;
@@ -572,7 +573,7 @@ void FXCustomForm::NcHitTest(TMessage& m) {
 
 void FXCustomForm::PositionChanging(TMessage& m) {
     platform::TForm::WndProc(m);
-    auto* Pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+    auto* Pos = platform::PointeeOf<WINDOWPOS>(m.LParam);
     if (!Pos || (Pos->flags & SWP_NOMOVE))
         return;
     RECT Now;
@@ -671,82 +672,90 @@ void FXCustomForm::MinMaxInfo(TMessage& m) {
         return;
     }
     // While dimmed, the form keeps its size.
-    auto* Info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+    auto* Info = platform::PointeeOf<MINMAXINFO>(m.LParam);
     Info->ptMinTrackSize = {GetWidth(), GetHeight()};
     Info->ptMaxTrackSize = {GetWidth(), GetHeight()};
     m.Result = 0;
 }
 
-void FXCustomForm::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_NCCALCSIZE:
-        NcCalcSize(m);
+void FXCustomForm::WMMove(TMessage& m) {
+    platform::TForm::WndProc(m);
+    DoMove();
+    Perform(WM_FX_FORM_MOVED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void FXCustomForm::WMSize(TMessage& m) {
+    platform::TPackedSize Size = platform::PackedSizeOf(m.LParam);
+    SizeChanging(Size.Width, Size.Height);
+    m.LParam = platform::PackSize(Size);
+    platform::TForm::WndProc(m);
+    if (FSmoke && FSmoke->GetVisible())
+        FSmoke->CoverParent();
+    Perform(WM_FX_FORM_RESIZED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void FXCustomForm::WMShowWindow(TMessage& m) {
+    if (m.WParam)
+        KeepOnWorkArea();
+    platform::TForm::WndProc(m);
+    if (m.WParam)
+        ShownFirstTime();
+    if (FMicaEffect)
+        SetAlphaBlend(true);
+}
+
+void FXCustomForm::WMActivate(TMessage& m) {
+    platform::TForm::WndProc(m);
+    if (TTlCtrl)
+        TTlCtrl->Invalidate();
+    if (GetSmokeEffect() && FSmoke && FSmoke->GetVisible() && platform::IsActivation(m.WParam))
+        FSmoke->SetFocus();
+}
+
+void FXCustomForm::WMColorizationChanged(TMessage& m) {
+    DefaultHandler(m);
+    if (ThemeManager)
+        ThemeManager->MeasuredUpdateSettings();
+    UpdateTheme(true);
+}
+
+void FXCustomForm::WMSysCommand(TMessage& m) {
+    // Alt+Space.
+    if (platform::SysCommandOf(m.WParam) == SC_KEYMENU && m.LParam == VK_SPACE &&
+        TitleBarActive()) {
+        ShowWindowMenu();
+        m.Result = 0;
         return;
-    case WM_NCHITTEST:
-        NcHitTest(m);
-        return;
-    case WM_WINDOWPOSCHANGING:
-        PositionChanging(m);
-        return;
-    case WM_MOVE:
-        platform::TForm::WndProc(m);
-        DoMove();
-        Perform(WM_FX_FORM_MOVED, 0, reinterpret_cast<LPARAM>(this));
-        return;
-    case WM_SIZE: {
-        WORD W = LOWORD(m.LParam), H = HIWORD(m.LParam);
-        SizeChanging(W, H);
-        m.LParam = MAKELPARAM(W, H);
-        platform::TForm::WndProc(m);
-        if (FSmoke && FSmoke->GetVisible())
-            FSmoke->CoverParent();
-        Perform(WM_FX_FORM_RESIZED, 0, reinterpret_cast<LPARAM>(this));
-        return;
-    }
-    case WM_GETMINMAXINFO:
-        MinMaxInfo(m);
-        return;
-    case WM_SHOWWINDOW:
-        if (m.WParam)
-            KeepOnWorkArea();
-        platform::TForm::WndProc(m);
-        if (m.WParam)
-            ShownFirstTime();
-        if (FMicaEffect)
-            SetAlphaBlend(true);
-        return;
-    case WM_ACTIVATE:
-        platform::TForm::WndProc(m);
-        if (TTlCtrl)
-            TTlCtrl->Invalidate();
-        if (GetSmokeEffect() && FSmoke && FSmoke->GetVisible() && LOWORD(m.WParam) != WA_INACTIVE)
-            FSmoke->SetFocus();
-        return;
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        DefaultHandler(m);
-        if (ThemeManager)
-            ThemeManager->MeasuredUpdateSettings();
-        UpdateTheme(true);
-        return;
-    case WM_SYSCOMMAND:
-        // Alt+Space.
-        if ((m.WParam & 0xFFF0) == SC_KEYMENU && m.LParam == VK_SPACE && TitleBarActive()) {
-            ShowWindowMenu();
-            m.Result = 0;
-            return;
-        }
-        break;
-    case WM_CLOSE:
-        if (Fading()) {
-            FDeferredClose = true;
-            m.Result = 0;
-            return;
-        }
-        break;
-    default:
-        break;
     }
     platform::TForm::WndProc(m);
+}
+
+void FXCustomForm::WMClose(TMessage& m) {
+    if (Fading()) {
+        FDeferredClose = true;
+        m.Result = 0;
+        return;
+    }
+    platform::TForm::WndProc(m);
+}
+
+void FXCustomForm::WndProc(TMessage& m) {
+    using C = FXCustomForm;
+    static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
+        {WM_NCCALCSIZE, &C::NcCalcSize},
+        {WM_NCHITTEST, &C::NcHitTest},
+        {WM_WINDOWPOSCHANGING, &C::PositionChanging},
+        {WM_MOVE, &C::WMMove},
+        {WM_SIZE, &C::WMSize},
+        {WM_GETMINMAXINFO, &C::MinMaxInfo},
+        {WM_SHOWWINDOW, &C::WMShowWindow},
+        {WM_ACTIVATE, &C::WMActivate},
+        {WM_DWMCOLORIZATIONCOLORCHANGED, &C::WMColorizationChanged},
+        {WM_SYSCOMMAND, &C::WMSysCommand},
+        {WM_CLOSE, &C::WMClose},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        platform::TForm::WndProc(m);
 }
 
 const platform::TPropertyTable& FXCustomForm::ClassProperties() {

@@ -143,6 +143,13 @@ private:
     void NcHitTest(platform::TMessage& Message);
     void PositionChanging(platform::TMessage& Message);
     void MinMaxInfo(platform::TMessage& Message);
+    void WMMove(platform::TMessage& Message);
+    void WMSize(platform::TMessage& Message);
+    void WMShowWindow(platform::TMessage& Message);
+    void WMActivate(platform::TMessage& Message);
+    void WMColorizationChanged(platform::TMessage& Message);
+    void WMSysCommand(platform::TMessage& Message);
+    void WMClose(platform::TMessage& Message);
     void KeepOnWorkArea();
 
     std::unique_ptr<FXColorSets> FCustomColors;
