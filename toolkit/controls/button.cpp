@@ -187,9 +187,9 @@ void FXCustomButton::SetButtonKind(FXButtonKind Value) {
 }
 
 void FXCustomButton::SetRoundness(int Value) {
-    if (Value == FRoundNess)
+    if (Value == FRoundness)
         return;
-    FRoundNess = Value;
+    FRoundness = Value;
     StandardUpdateLayout();
 }
 
@@ -334,7 +334,7 @@ void FXCustomButton::UpdateRects() {
         IndicatorRect = L.Indicator;
     if (In.HasImage)
         ImageRect = L.Image;
-    TheTextRect = L.Text;
+    TextRect = L.Text;
     FTextDrawFlags = L.Flags;
 }
 
@@ -367,7 +367,7 @@ TColor FXCustomButton::PaintForeColor() const {
 }
 
 FXCustomButton::TBodyShape FXCustomButton::BodyShape() const {
-    return {GetWidth(), GetHeight(), DrawRect, FRoundNess, FDetail, FBorderWidth, FLineWidth};
+    return {GetWidth(), GetHeight(), DrawRect, FRoundness, FDetail, FBorderWidth, FLineWidth};
 }
 
 void FXCustomButton::BuildBodyMasks() {
@@ -384,7 +384,7 @@ void FXCustomButton::BuildBodyMasks() {
     switch (FDetail) {
     case FXDetailType::Underline:
         FUnderlineMask.Build(W, H, [&](HDC DC) {
-            GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr);
+            GDIRoundRect(DC, RoundedRect(R, FRoundness), White.get(), nullptr);
         });
         R.Bottom = static_cast<int>(std::nearbyint(R.Bottom - FLineWidth));
         break;
@@ -403,11 +403,11 @@ void FXCustomButton::BuildBodyMasks() {
     if (R.Width() <= 0)
         return;
     FFillMask.Build(
-        W, H, [&](HDC DC) { GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr); });
+        W, H, [&](HDC DC) { GDIRoundRect(DC, RoundedRect(R, FRoundness), White.get(), nullptr); });
     if (PenWidth > 0) {
         const auto Pen = NewARGBPen(0xFFFFFFFF, PenWidth);
         FBorderMask.Build(W, H, [&](HDC DC) {
-            GDIRoundRect(DC, RoundedRect(R, FRoundNess), nullptr, Pen.get());
+            GDIRoundRect(DC, RoundedRect(R, FRoundness), nullptr, Pen.get());
         });
     }
 }
@@ -432,7 +432,7 @@ void FXCustomButton::PaintBuffer() {
         const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
         SetTextColor(DC, ColorToRGB(Fore));
         const int OldMode = SetBkMode(DC, TRANSPARENT);
-        DrawTextRect(DC, TheTextRect, CurrentText(), FTextDrawFlags, 0);
+        DrawTextRect(DC, TextRect, CurrentText(), FTextDrawFlags, 0);
         SetBkMode(DC, OldMode);
     }
     if (FButtonKind == FXButtonKind::Dropdown) {

@@ -86,20 +86,20 @@ void FXCustomForm::InitForm() {
     FTitlebarInitialized = false;
     FEnableTitlebar = GetWindowsVersion() >= 6.0f;
     if (FEnableTitlebar) {
-        TTlCtrl = nullptr;
+        FTitleBarControl = nullptr;
         for (platform::TControl* Child : ControlList())
             if (auto* Panel = dynamic_cast<TCustomTitleBarPanel*>(Child)) {
-                TTlCtrl = Panel;
+                FTitleBarControl = Panel;
                 break;
             }
-        if (!TTlCtrl) {
+        if (!FTitleBarControl) {
             auto* Panel = platform::Create<FXTitleBarPanel>(this);
             Panel->SetParent(this);
             Panel->SetVisible(!FDisableCustomTitlebar);
-            TTlCtrl = Panel;
+            FTitleBarControl = Panel;
         }
         if (!FCustomTitleBar.Control)
-            FCustomTitleBar.Control = TTlCtrl;
+            FCustomTitleBar.Control = FTitleBarControl;
     } else {
         FTitlebarInitialized = true;
     }
@@ -115,10 +115,10 @@ void FXCustomForm::ShownFirstTime() {
         FCustomTitleBar.ShowSystemButtons = false;
         FCustomTitleBar.SystemColors = false;
         FCustomTitleBar.SystemHeight = false;
-        if (TTlCtrl)
-            FCustomTitleBar.Height = TTlCtrl->GetHeight();
+        if (FTitleBarControl)
+            FCustomTitleBar.Height = FTitleBarControl->GetHeight();
     }
-    FCustomTitleBar.Control = TTlCtrl;
+    FCustomTitleBar.Control = FTitleBarControl;
     FTitlebarInitialized = true;
     UpdateTheme(false);
 }
@@ -134,8 +134,8 @@ void FXCustomForm::SetCustomTitleBarEnabled(bool Value) {
 }
 
 void FXCustomForm::ApplyCustomTitleBar() {
-    if (TTlCtrl)
-        TTlCtrl->SetVisible(TitleBarActive());
+    if (FTitleBarControl)
+        FTitleBarControl->SetVisible(TitleBarActive());
     // A frame change costs a repaint of the whole window; only a frame drawn for the other
     // state needs one.
     if (HandleAllocated() && TitleBarActive() != FFrameHasTitleBar)
@@ -162,11 +162,12 @@ void FXCustomForm::SetClientSize(int AWidth, int AHeight) {
 }
 
 void FXCustomForm::AlignControls(platform::TRect& Rect) {
-    if (TTlCtrl && TTlCtrl->GetParent() == this && TTlCtrl->GetVisible()) {
-        TTlCtrl->SetBounds(0, 0, Rect.Width(), FCustomTitleBar.Height);
+    if (FTitleBarControl && FTitleBarControl->GetParent() == this &&
+        FTitleBarControl->GetVisible()) {
+        FTitleBarControl->SetBounds(0, 0, Rect.Width(), FCustomTitleBar.Height);
         // Children may reach under the title bar, which then stays above them.
         if (FDisableTitlebarAlign)
-            TTlCtrl->BringToFront();
+            FTitleBarControl->BringToFront();
         else
             Rect.Top += FCustomTitleBar.Height;
     }
@@ -563,8 +564,8 @@ void FXCustomForm::NcHitTest(TMessage& m) {
         if (m.Result)
             return;
     }
-    if (Y < GetTitlebarHeight() && TTlCtrl && TTlCtrl->GetVisible() &&
-        TTlCtrl->ButtonAt({X, Y}) == TTitleBarButton::None) {
+    if (Y < GetTitlebarHeight() && FTitleBarControl && FTitleBarControl->GetVisible() &&
+        FTitleBarControl->ButtonAt({X, Y}) == TTitleBarButton::None) {
         m.Result = HTCAPTION;
         return;
     }
@@ -706,8 +707,8 @@ void FXCustomForm::WMShowWindow(TMessage& m) {
 
 void FXCustomForm::WMActivate(TMessage& m) {
     platform::TForm::WndProc(m);
-    if (TTlCtrl)
-        TTlCtrl->Invalidate();
+    if (FTitleBarControl)
+        FTitleBarControl->Invalidate();
     if (GetSmokeEffect() && FSmoke && FSmoke->GetVisible() && platform::IsActivation(m.WParam))
         FSmoke->SetFocus();
 }

@@ -69,7 +69,7 @@ public:
     TCustomTitleBar& CustomTitleBar() { return FCustomTitleBar; }
     const TCustomTitleBar& TitleBar() const override { return FCustomTitleBar; }
     void SetCustomTitleBarEnabled(bool Value);
-    TCustomTitleBarPanel* TitleBarControl() const { return TTlCtrl; }
+    TCustomTitleBarPanel* TitleBarControl() const { return FTitleBarControl; }
     FXSmoke* Smoke() const { return FSmoke; }
     const FXColorSet& DrawColors() const { return *FDrawColors; }
     TColor DestColor() const { return FDestColor; }
@@ -162,7 +162,7 @@ private:
     TColor FDestColor = 0;
     bool FTitlebarInitialized = false;
     bool FEnableTitlebar = false;
-    TCustomTitleBarPanel* TTlCtrl = nullptr;
+    TCustomTitleBarPanel* FTitleBarControl = nullptr;
     bool FDisableCustomTitlebar = false;
     bool FManualCustomTitleBar = false;
     FXBackgroundColor FBackground = FXBackgroundColor::Background;
