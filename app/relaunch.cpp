@@ -1,6 +1,7 @@
 #include "app/relaunch.h"
 
 #include "app/command_line.h"
+#include "app/uninstall_steps.h"
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
 #include "syslib/files.h"
@@ -116,8 +117,9 @@ TEnding MoveOutOfInstallFolder(const TRun& run) {
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
         return FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
-    const tesk::TLaunchRequest request{copy, true, L"-auto-delete " + tesk::JoinedParameters(),
-                                       false, temporary};
+    const tesk::TLaunchRequest request{
+        copy,  true,      L"-auto-delete " + tesk::JoinedParameters(),
+        false, temporary, {{UninstallerOriginVariable, self}}};
     if (waiting)
         return HandOverAndWait(request, moved ? self : std::wstring());
     tesk::LaunchProgram(request);

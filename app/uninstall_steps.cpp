@@ -6,6 +6,8 @@
 #include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
 #include "syslib/install_location.h"
+#include "syslib/parameters.h"
+#include "syslib/path_containment.h"
 #include "syslib/paths.h"
 #include "syslib/registry.h"
 #include "syslib/utf8.h"
@@ -138,37 +140,84 @@ TStepOutcome RemoveShortcutAndIdentity(const TAppInfo& info) {
     return TStepOutcome::Ok();
 }
 
+// The folder above the data folder, removed with it when nothing else is in it.
+constexpr wchar_t CompanyDataFolder[] = L"Velmar Software";
+
+// The executable of the uninstaller in the install folder, by name; "" when
+// none is known. The one that handed over to this copy names itself; only a
+// file directly in the install folder counts.
+std::wstring OwnExecutableInInstallFolder(const std::wstring& installPath) {
+    for (const std::wstring& candidate :
+         {tesk::EnvironmentValue(UninstallerOriginVariable), tesk::ParameterAt(0)}) {
+        const size_t slash = candidate.find_last_of(L"\\/");
+        if (slash == std::wstring::npos || slash + 1 == candidate.size())
+            continue;
+        if (tesk::PathLiesInside(candidate, installPath) &&
+            !tesk::PathLiesInside(candidate.substr(0, slash), installPath))
+            return candidate.substr(slash + 1);
+    }
+    return {};
+}
+
+// Once the data folder is gone, the company's folder above it goes too when
+// that was its last entry.
+void RemoveEmptyCompanyFolder(std::wstring data) {
+    while (!data.empty() && (data.back() == L'\\' || data.back() == L'/'))
+        data.pop_back();
+    const size_t slash = data.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return;
+    const std::wstring company = data.substr(0, slash);
+    if (tesk::SameName(tesk::FolderOwnName(company), CompanyDataFolder) &&
+        tesk::FolderRemovalRefusal(company).empty())
+        tesk::RemoveEmptyFolder(company);
+}
+
 TStepOutcome RemoveFolders(const TAppInfo& info) {
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
     if (tesk::FolderExists(info.InstallPath))
         folders.push_back(info.InstallPath);
-    if (info.RemoveProgramData && tesk::FolderExists(info.AppDataPath))
+    const bool data = info.RemoveProgramData && tesk::FolderExists(info.AppDataPath);
+    if (data)
         folders.push_back(info.AppDataPath);
+    // Without these the folder no longer shows it is the product's, and the
+    // record's uninstaller could not run again: they go only with the rest.
+    std::vector<std::wstring> lastFiles{ProductExecutable};
+    const std::wstring own = OwnExecutableInInstallFolder(info.InstallPath);
+    if (!own.empty())
+        lastFiles.push_back(own);
 
     // A file may be in use only for a moment: the uninstaller that handed over
     // to this copy ends half a second after starting it, and until then its
     // executable in the install folder cannot be deleted. So what is left gets
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
-        std::wstring remaining;
+        std::wstring failure;
         for (const std::wstring& folder : folders) {
+            tesk::TFolderDeleteResult result;
             if (tesk::FolderExists(folder)) {
                 try {
-                    tesk::DeleteFolderTree(folder);
+                    result = tesk::DeleteFolderTree(folder, folder == info.InstallPath
+                                                                ? lastFiles
+                                                                : std::vector<std::wstring>());
                 } catch (const std::exception& error) {
                     return TStepOutcome::Failed(L"The folder " + tesk::QuotedPath(folder) +
                                                 L" could not be deleted: " +
                                                 tesk::Widen(error.what()));
                 }
             }
-            if (remaining.empty() && Remains(folder))
-                remaining = folder;
+            if (!failure.empty() || !Remains(folder))
+                continue;
+            failure = result.Left.empty() ? L"Files remain in " + tesk::QuotedPath(folder) + L"."
+                                          : tesk::LeftItemText(result.Left.front());
         }
-        if (remaining.empty())
+        if (data && !Remains(info.AppDataPath))
+            RemoveEmptyCompanyFolder(info.AppDataPath);
+        if (failure.empty())
             return TStepOutcome::Ok();
         if (pass == RetryPasses)
-            return TStepOutcome::Failed(L"Files remain in " + tesk::QuotedPath(remaining) + L".");
+            return TStepOutcome::Failed(failure);
         Sleep(RetryPause);
     }
 }

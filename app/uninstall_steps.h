@@ -5,6 +5,10 @@
 
 namespace uninstaller {
 
+// Where the uninstaller that hands over to its copy tells the copy its own
+// executable, which the install folder keeps until everything else is gone.
+inline constexpr wchar_t UninstallerOriginVariable[] = L"VELMAR_UNINSTALLER_ORIGIN";
+
 // Runs one step and records its outcome in the run. A removal that must be refused
 // is refused by the first step, before anything is deleted; the later ones then
 // touch nothing, and after any failure the record stays.

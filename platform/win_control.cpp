@@ -3,8 +3,8 @@
 #include "platform/win_control.h"
 
 #include "platform/application.h"
-#include "platform/control_internal.h"
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 
 #include <algorithm>
@@ -501,10 +501,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
 // One handler per message; what has none goes to the base control.
 TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
     using C = TWinControl;
-    static constexpr struct {
-        UINT Msg;
-        TMessageHandler Handler;
-    } Handlers[] = {
+    static constexpr TMessageRoute<TMessageHandler> Routes[] = {
         {WM_PAINT, &C::WMPaint},
         {WM_ERASEBKGND, &C::WMEraseBkgnd},
         {WM_NCPAINT, &C::WMNcPaint},
@@ -533,10 +530,7 @@ TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
         {CN_KEYUP, &C::CNKeyUp},
         {WM_SETCURSOR, &C::WMSetCursor},
     };
-    for (const auto& h : Handlers)
-        if (h.Msg == Msg)
-            return h.Handler;
-    return nullptr;
+    return RouteFor(Routes, Msg);
 }
 
 void TWinControl::WndProc(TMessage& m) {

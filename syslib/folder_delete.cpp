@@ -1,12 +1,14 @@
 #include "syslib/folder_delete.h"
 
 #include "syslib/files.h"
+#include "syslib/install_location.h"
 #include "syslib/protected_folders.h"
+#include "syslib/registry_core.h"
 #include "syslib/win_handles.h"
 
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -66,9 +68,16 @@ constexpr ULONG DeleteOnClose = 0x1000;
 constexpr ULONG OpenForBackupIntent = 0x4000;
 constexpr ULONG OpenReparsePoint = 0x200000;
 
+constexpr ULONG ObjectNameInformation = 1;
+
 constexpr TStatus Success = 0;
 constexpr TStatus NameInvalid = static_cast<TStatus>(0xC0000033);
-constexpr TStatus CannotDelete = static_cast<TStatus>(0xC0000121);
+constexpr TStatus NameNotFound = static_cast<TStatus>(0xC0000034);
+constexpr TStatus PathNotFound = static_cast<TStatus>(0xC000003A);
+constexpr TStatus DeletePending = static_cast<TStatus>(0xC0000056);
+constexpr TStatus BufferOverflow = static_cast<TStatus>(0x80000005);
+constexpr TStatus InfoLengthMismatch = static_cast<TStatus>(0xC0000004);
+constexpr TStatus BufferTooSmall = static_cast<TStatus>(0xC0000023);
 
 } // namespace tesk::nt
 
@@ -81,6 +90,8 @@ tesk::nt::TStatus NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID,
                                              BOOLEAN, tesk::nt::TUnicodeString*, BOOLEAN);
 tesk::nt::TStatus NTAPI NtQueryInformationFile(HANDLE, tesk::nt::TIoStatusBlock*, PVOID, ULONG,
                                                ULONG);
+tesk::nt::TStatus NTAPI NtQueryObject(HANDLE, ULONG, PVOID, ULONG, PULONG);
+ULONG NTAPI RtlNtStatusToDosError(tesk::nt::TStatus);
 }
 
 namespace tesk {
@@ -104,14 +115,19 @@ constexpr ACCESS_MASK FolderAccess =
 // process working in it, say): its contents can still go.
 constexpr ACCESS_MASK ListAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
+constexpr size_t ListingBytes = 64 * 1024;
+
 constexpr DWORD SettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Opens the entry itself: a link in its place is opened as the link, never
-// as what it points to. A relative name is taken in the folder of the handle,
-// so no path is parsed again and no length limit applies.
+// as what it points to, where the file system allows. A relative name is
+// taken in the folder of the handle, so no path is parsed again and no
+// length limit applies. Never with delete-on-close: a file system that
+// resolves links on open would delete the target when the handle closes,
+// before anything could check where the handle leads.
 // The handle holds the entry when the status is success, and nothing otherwise.
 nt::TStatus OpenEntry(THandle& handle, HANDLE folder, std::wstring_view name, ACCESS_MASK access,
                       ULONG options) {
@@ -130,6 +146,15 @@ nt::TStatus OpenEntry(THandle& handle, HANDLE folder, std::wstring_view name, AC
     if (result == nt::Success)
         handle.Reset(opened);
     return result;
+}
+
+// Gone since the listing: nothing left to report.
+bool Vanished(nt::TStatus status) {
+    return status == nt::NameNotFound || status == nt::PathNotFound || status == nt::DeletePending;
+}
+
+unsigned long SystemError(nt::TStatus status) {
+    return RtlNtStatusToDosError(status);
 }
 
 bool QueryFileId(HANDLE handle, LONGLONG& id) {
@@ -160,45 +185,113 @@ void MakeWritable(HANDLE handle, DWORD attributes) {
     SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof(basic));
 }
 
-// The item goes when the handle is closed; one still in use stays.
-void MarkForDeletion(HANDLE handle, DWORD attributes) {
+// The item goes when the handle is closed; one still in use stays. The
+// system's error, or 0.
+unsigned long MarkForDeletion(HANDLE handle, DWORD attributes) {
     MakeWritable(handle, attributes);
     FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)))
+        return 0;
+    return GetLastError();
 }
 
-// Deletes a file, or a file link as the link itself. A folder put in its
-// place since the listing is left to a later pass.
-void RemoveFile(HANDLE folder, std::wstring_view name, DWORD listed) {
-    THandle handle;
-    nt::TStatus status = nt::CannotDelete;
-    if (!(listed & FILE_ATTRIBUTE_READONLY)) {
-        status = OpenEntry(handle, folder, name, DELETE | SYNCHRONIZE,
-                           nt::NonDirectoryFile | nt::DeleteOnClose);
-        if (status == nt::Success)
-            return; // closing the handle deletes the file
+// The name of what a handle leads to, in the system's own form. One buffer
+// serves every query: a file is checked before it goes.
+class TFinalName {
+public:
+    TFinalName() : FBuffer(InitialBytes / sizeof(LONGLONG)) {}
+
+    // Empty when the system cannot tell.
+    std::wstring_view Of(HANDLE handle) {
+        for (;;) {
+            ULONG needed = 0;
+            const ULONG bytes = static_cast<ULONG>(FBuffer.size() * sizeof(LONGLONG));
+            const nt::TStatus status =
+                NtQueryObject(handle, nt::ObjectNameInformation, FBuffer.data(), bytes, &needed);
+            if (status == nt::Success) {
+                const auto* name = reinterpret_cast<const nt::TUnicodeString*>(FBuffer.data());
+                return {name->Buffer, name->Length / sizeof(wchar_t)};
+            }
+            // Not every system tells the size it needs: the buffer grows up
+            // to what the longest name takes.
+            const bool tooSmall = status == nt::InfoLengthMismatch ||
+                                  status == nt::BufferOverflow || status == nt::BufferTooSmall;
+            if (!tooSmall || bytes >= LongestNameBytes)
+                return {};
+            FBuffer.resize(std::max<size_t>(needed, 2 * size_t(bytes)) / sizeof(LONGLONG) + 1);
+        }
     }
-    if (status == nt::CannotDelete) {
-        status = OpenEntry(handle, folder, name,
-                           DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                           nt::NonDirectoryFile);
-        if (status == nt::Success)
-            MarkForDeletion(handle.Get(), FILE_ATTRIBUTE_READONLY);
+
+private:
+    static constexpr size_t InitialBytes = 4096;
+    static constexpr ULONG LongestNameBytes = 0x10000 + 64;
+    std::vector<LONGLONG> FBuffer; // aligned for the name's header
+};
+
+// Whether the handle's name is the folder's name followed by the entry's:
+// a file system that resolves a link on open hands over its target, whose
+// name is another.
+bool NamedAsListed(std::wstring_view actual, std::wstring_view folder, std::wstring_view entry) {
+    if (folder.empty())
+        return false;
+    const size_t separator = folder.back() == L'\\' ? 0 : 1;
+    return actual.size() == folder.size() + separator + entry.size() &&
+           actual.substr(0, folder.size()) == folder &&
+           (separator == 0 || actual[folder.size()] == L'\\') &&
+           actual.substr(folder.size() + separator) == entry;
+}
+
+// Calls `take` for every entry the folder lists, "." and ".." left out.
+template <typename TTake>
+void ForEachEntry(HANDLE folder, std::vector<LONGLONG>& buffer, TTake take) {
+    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(LONGLONG));
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+        nt::TIoStatusBlock status{};
+        if (NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, &status, buffer.data(), bytes,
+                                 nt::FileIdFullDirectoryInformation, FALSE, nullptr,
+                                 restart) != nt::Success)
+            return; // no more entries, or the listing failed: both end it
+        const char* at = reinterpret_cast<const char*>(buffer.data());
+        for (;;) {
+            const auto* entry = reinterpret_cast<const nt::TListedEntry*>(at);
+            const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..")
+                take(name, *entry);
+            if (entry->NextEntryOffset == 0)
+                break;
+            at += entry->NextEntryOffset;
+        }
     }
+}
+
+// "\??\C:\x" for a usable path; "" when the path has no full form.
+std::wstring NativePath(const std::wstring& folder, std::wstring& userPath) {
+    userPath = FullPathName(folder);
+    if (userPath.empty())
+        return {};
+    std::wstring path = ExtendedPath(userPath);
+    while (path.size() > 7 && path.back() == L'\\') // keep "\\?\C:\"
+        path.pop_back();
+    while (userPath.size() > 3 && userPath.back() == L'\\')
+        userPath.pop_back();
+    // "\\?\" and "\??\" name the same, the latter without the Win32 layer.
+    return L"\\??\\" + path.substr(4);
 }
 
 // Empties and removes a tree with an explicit stack, so that no depth can
 // exhaust the thread's stack. Every folder is opened relative to the handle
 // of the one above it and checked by its own handle, so a folder swapped for
 // a link after it was listed is not followed: the folder checked is the
-// folder emptied.
+// folder emptied. Every file is checked the same way before it is marked.
 class TTreeDeleter {
 public:
-    TTreeDeleter() : FBuffer(ListingBytes / sizeof(LONGLONG)) {}
+    TTreeDeleter(std::wstring userPath, const std::vector<std::wstring>& lastFiles)
+        : FUserPath(std::move(userPath)), FLastFiles(lastFiles),
+          FBuffer(ListingBytes / sizeof(LONGLONG)) {}
 
     // `listed`: the attributes the path showed before it was opened.
-    void Run(const std::wstring& ntPath, DWORD listed) {
-        Enter(nullptr, ntPath, {listed, 0});
+    TFolderDeleteResult Run(const std::wstring& ntPath, DWORD listed) {
+        Enter(ntPath, {listed, 0});
         while (!FLevels.empty()) {
             TLevel& level = FLevels.back();
             if (level.Next == level.Folders.size()) {
@@ -206,8 +299,9 @@ public:
                 continue;
             }
             const TFolder folder = std::move(level.Folders[level.Next++]);
-            Enter(level.Handle.Get(), folder.Name, folder.Listed);
+            Enter(folder.Name, folder.Listed);
         }
+        return std::move(FResult);
     }
 
 private:
@@ -215,9 +309,8 @@ private:
     // Window deepest ones. The others are reopened when the delete returns
     // to them.
     static constexpr size_t Window = 64;
-    static constexpr size_t ListingBytes = 64 * 1024;
 
-    // What the listing showed of a folder. Its Id is the same 8-byte file
+    // What the listing showed of an entry. Its Id is the same 8-byte file
     // reference the handle gives; 0 when not known.
     struct TListed {
         DWORD Attributes;
@@ -232,83 +325,165 @@ private:
     struct TLevel {
         THandle Handle; // empty while parked, or once lost
         std::wstring Name;
+        std::wstring FinalName;
         DWORD Attributes;
         LONGLONG Id;
-        bool Deletable;
+        unsigned long ListOnly; // why the folder itself cannot go; 0 when it can
+        size_t LeftBefore;      // items left when the folder was entered
         std::vector<TFolder> Folders;
         size_t Next;
     };
 
+    // The path of the item as the caller wrote the tree's, with the names
+    // of the open levels up to `depth` and then `name`.
+    std::wstring UserPath(size_t depth, std::wstring_view name) const {
+        std::wstring path = FUserPath;
+        for (size_t i = 1; i < depth; ++i)
+            path.append(L"\\").append(FLevels[i].Name);
+        if (!name.empty())
+            path.append(L"\\").append(name);
+        return path;
+    }
+
+    void Record(std::wstring path, bool folder, bool link, unsigned long error) {
+        ++FResult.LeftCount;
+        if (FResult.Left.size() < TFolderDeleteResult::MaxListed)
+            FResult.Left.push_back({std::move(path), folder, link, error});
+    }
+
+    // Something in the open folder at the top of the stack.
+    void RecordEntry(std::wstring_view name, bool folder, bool link, unsigned long error) {
+        Record(FLevels.empty() ? FUserPath : UserPath(FLevels.size(), name), folder, link, error);
+    }
+
     // Opens what was listed as a folder and deals with what the handle
-    // shows: a link or a file is removed, a plain folder is listed.
-    void Enter(HANDLE parent, const std::wstring& name, TListed listed) {
+    // shows: a link is removed as the link, a plain folder is listed, and
+    // anything that leads elsewhere is left.
+    void Enter(const std::wstring& name, TListed listed) {
+        TLevel* parent = FLevels.empty() ? nullptr : &FLevels.back();
+        const HANDLE parentHandle = parent ? parent->Handle.Get() : nullptr;
         THandle handle;
-        bool deletable = true;
-        if (OpenEntry(handle, parent, name, FolderAccess, nt::DirectoryFile) != nt::Success) {
-            deletable = false;
-            if (OpenEntry(handle, parent, name, ListAccess, nt::DirectoryFile) != nt::Success)
+        unsigned long listOnly = 0;
+        nt::TStatus status = OpenEntry(handle, parentHandle, name, FolderAccess, nt::DirectoryFile);
+        if (status != nt::Success) {
+            listOnly = SystemError(status);
+            status = OpenEntry(handle, parentHandle, name, ListAccess, nt::DirectoryFile);
+            if (status != nt::Success) {
+                if (!Vanished(status))
+                    RecordEntry(name, true, false, SystemError(status));
                 return;
+            }
         }
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
         if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
             !QueryFileId(handle.Get(), id))
-            return;
+            return RecordEntry(name, true, false, GetLastError());
         if (IsLink(tag)) {
-            if (deletable)
-                MarkForDeletion(handle.Get(), tag.FileAttributes); // gone when the handle closes
-            return;
+            const unsigned long error =
+                listOnly ? listOnly : MarkForDeletion(handle.Get(), tag.FileAttributes);
+            if (error)
+                RecordEntry(name, true, false, error);
+            return; // gone when the handle closes
         }
-        // A plain folder where a link was listed, or another folder than the
-        // one listed: a file system that resolves links on open has handed
-        // over the target, which is none of this tree's business.
+        // A plain folder where a link was listed, another folder than the one
+        // listed, or one named otherwise than its place: a file system that
+        // resolves links on open has handed over the target, which is none
+        // of this tree's business.
+        const std::wstring finalName(FFinalName.Of(handle.Get()));
         const bool resolved = (listed.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                               !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || resolved ||
-            (listed.Id != 0 && listed.Id != id))
-            return;
+        if (resolved || (listed.Id != 0 && listed.Id != id) || finalName.empty() ||
+            (parent && !NamedAsListed(finalName, parent->FinalName, name)))
+            return RecordEntry(name, true, true, 0);
+        if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return RecordEntry(name, true, false, ERROR_DIRECTORY);
         ParkOutsideWindow();
-        FLevels.push_back({std::move(handle), name, tag.FileAttributes, id, deletable, {}, 0});
-        List(FLevels.back());
+        FLevels.push_back({std::move(handle),
+                           name,
+                           finalName,
+                           tag.FileAttributes,
+                           id,
+                           listOnly,
+                           FResult.LeftCount,
+                           {},
+                           0});
+        TLevel& level = FLevels.back();
+        ForEachEntry(level.Handle.Get(), FBuffer,
+                     [&](std::wstring_view entryName, const nt::TListedEntry& entry) {
+                         Take(level, entryName, {entry.FileAttributes, entry.FileId.QuadPart});
+                     });
     }
 
     // Deletes the files of the folder at once; its folders wait, so that
     // the listing is done before anything below is opened.
-    void List(TLevel& level) {
-        for (BOOLEAN restart = TRUE;; restart = FALSE) {
-            nt::TIoStatusBlock status{};
-            if (NtQueryDirectoryFile(level.Handle.Get(), nullptr, nullptr, nullptr, &status,
-                                     FBuffer.data(), ListingBytes,
-                                     nt::FileIdFullDirectoryInformation, FALSE, nullptr,
-                                     restart) != nt::Success)
-                return; // no more entries, or the listing failed: both end it
-            const char* at = reinterpret_cast<const char*>(FBuffer.data());
-            for (;;) {
-                const auto* entry = reinterpret_cast<const nt::TListedEntry*>(at);
-                Take(level, *entry);
-                if (entry->NextEntryOffset == 0)
-                    break;
-                at += entry->NextEntryOffset;
-            }
-        }
+    void Take(TLevel& level, std::wstring_view name, TListed listed) {
+        if (listed.Attributes & FILE_ATTRIBUTE_DIRECTORY)
+            level.Folders.push_back({std::wstring(name), listed});
+        else if (FLevels.size() == 1 && IsLastFile(name))
+            FDeferred.push_back({std::wstring(name), listed});
+        else
+            RemoveFile(level, name, listed);
     }
 
-    void Take(TLevel& level, const nt::TListedEntry& entry) {
-        const std::wstring_view name(entry.FileName, entry.FileNameLength / sizeof(wchar_t));
-        if (name == L"." || name == L"..")
+    bool IsLastFile(std::wstring_view name) const {
+        for (const std::wstring& last : FLastFiles)
+            if (SameName(last, std::wstring(name)))
+                return true;
+        return false;
+    }
+
+    // Deletes a file, or a file link as the link itself, through a handle
+    // that shows the very entry listed. A folder put in its place since the
+    // listing stays.
+    void RemoveFile(TLevel& level, std::wstring_view name, TListed listed) {
+        const bool readOnly = listed.Attributes & FILE_ATTRIBUTE_READONLY;
+        THandle handle;
+        const nt::TStatus status = OpenEntry(
+            handle, level.Handle.Get(), name,
+            DELETE | SYNCHRONIZE | (readOnly ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES : 0),
+            nt::NonDirectoryFile);
+        if (status != nt::Success) {
+            if (!Vanished(status))
+                RecordEntry(name, false, false, SystemError(status));
             return;
-        const DWORD attributes = entry.FileAttributes;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            level.Folders.push_back({std::wstring(name), {attributes, entry.FileId.QuadPart}});
-        else
-            RemoveFile(level.Handle.Get(), name, attributes);
+        }
+        if (!NamedAsListed(FFinalName.Of(handle.Get()), level.FinalName, name))
+            return RecordEntry(name, false, true, 0);
+        const unsigned long error =
+            MarkForDeletion(handle.Get(), readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+        if (error)
+            RecordEntry(name, false, false, error);
+    }
+
+    // The files kept for last go once nothing else is left in the folder.
+    void RemoveDeferred(TLevel& level) {
+        if (FResult.LeftCount != level.LeftBefore)
+            return;
+        bool others = false;
+        ForEachEntry(level.Handle.Get(), FBuffer,
+                     [&](std::wstring_view name, const nt::TListedEntry&) {
+                         others = others || !IsLastFile(name);
+                     });
+        if (others)
+            return;
+        for (const TFolder& file : FDeferred)
+            RemoveFile(level, file.Name, file.Listed);
     }
 
     // Removes the emptied folder and makes sure the one above has a handle.
     void Leave() {
         TLevel& level = FLevels.back();
-        if (level.Handle && level.Deletable)
-            MarkForDeletion(level.Handle.Get(), level.Attributes);
+        if (FLevels.size() == 1 && !FDeferred.empty() && level.Handle)
+            RemoveDeferred(level);
+        if (level.Handle) {
+            const unsigned long error = level.ListOnly
+                                            ? level.ListOnly
+                                            : MarkForDeletion(level.Handle.Get(), level.Attributes);
+            // A folder that stays because of what it holds is told by that.
+            if (error && FResult.LeftCount == level.LeftBefore)
+                Record(UserPath(FLevels.size(), {}), true, false, error);
+        }
         FLevels.pop_back(); // closing the handle removes the folder
         if (!FLevels.empty() && !FLevels.back().Handle)
             Reopen(FLevels.size() - 1);
@@ -334,44 +509,101 @@ private:
             path += FLevels[i].Name;
         }
         THandle handle;
-        if (OpenEntry(handle, FLevels[anchor].Handle.Get(), path,
-                      level.Deletable ? FolderAccess : ListAccess,
-                      nt::DirectoryFile) != nt::Success)
-            return Lose(level);
+        const nt::TStatus status =
+            OpenEntry(handle, FLevels[anchor].Handle.Get(), path,
+                      level.ListOnly ? ListAccess : FolderAccess, nt::DirectoryFile);
+        if (status != nt::Success)
+            return Lose(index, false, SystemError(status));
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
         if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            !QueryFileId(handle.Get(), id) || IsLink(tag) || id != level.Id)
-            return Lose(level);
+            !QueryFileId(handle.Get(), id) || IsLink(tag) || id != level.Id ||
+            FFinalName.Of(handle.Get()) != level.FinalName)
+            return Lose(index, true, 0);
         level.Handle = std::move(handle);
     }
 
-    static void Lose(TLevel& level) {
+    void Lose(size_t index, bool link, unsigned long error) {
+        TLevel& level = FLevels[index];
         level.Folders.clear();
         level.Next = 0;
+        Record(UserPath(index + 1, {}), true, link, error);
     }
 
+    std::wstring FUserPath;
+    const std::vector<std::wstring>& FLastFiles;
+    std::vector<TFolder> FDeferred;
     std::vector<LONGLONG> FBuffer; // aligned for the listing's 64-bit fields
+    TFinalName FFinalName;
     std::vector<TLevel> FLevels;
+    TFolderDeleteResult FResult;
 };
 
-} // namespace
-
-void DeleteFolderTree(const std::wstring& folder) {
+// The path as the delete takes it, after the checks that raise.
+std::wstring UsableFolder(const std::wstring& folder, std::wstring& userPath, DWORD& attributes) {
     CheckUsablePath(folder);
-    const std::wstring full = FullPathName(folder);
-    if (full.empty())
+    const std::wstring ntPath = NativePath(folder, userPath);
+    if (ntPath.empty())
         throw std::invalid_argument("The folder path has a format paths may not have.");
-    std::wstring path = ExtendedPath(full);
-    while (path.size() > 7 && path.back() == L'\\') // keep "\\?\C:\"
-        path.pop_back();
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    attributes = GetFileAttributesW((L"\\\\?\\" + ntPath.substr(4)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw std::invalid_argument("The folder does not exist.");
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw std::invalid_argument("The path names a file, not a folder.");
-    // "\\?\" and "\??\" name the same, the latter without the Win32 layer.
-    TTreeDeleter().Run(L"\\??\\" + path.substr(4), attributes);
+    return ntPath;
+}
+
+} // namespace
+
+std::wstring LeftItemText(const TLeftItem& item) {
+    const std::wstring path = QuotedPath(item.Path);
+    if (item.IsLink)
+        return std::wstring(item.IsFolder ? L"The folder " : L"The file ") + path +
+               L" is a link to another place and was left in place.";
+    return path + L" could not be deleted: " + SystemErrorText(static_cast<long>(item.Error));
+}
+
+TFolderDeleteResult DeleteFolderTree(const std::wstring& folder,
+                                     const std::vector<std::wstring>& lastFiles) {
+    std::wstring userPath;
+    DWORD attributes = 0;
+    const std::wstring ntPath = UsableFolder(folder, userPath, attributes);
+    return TTreeDeleter(userPath, lastFiles).Run(ntPath, attributes);
+}
+
+bool RemoveEmptyFolder(const std::wstring& folder) {
+    std::wstring userPath;
+    const std::wstring ntPath = NativePath(folder, userPath);
+    const size_t slash = ntPath.rfind(L'\\');
+    if (ntPath.empty() || slash + 1 >= ntPath.size() || ntPath.size() <= 7)
+        return false;
+    const std::wstring name = ntPath.substr(slash + 1);
+    // The parent by its path, the folder by its bare name in it: only so can
+    // the folder's own name show whether it was reached through a link.
+    THandle parent;
+    if (OpenEntry(parent, nullptr, ntPath.substr(0, slash == 6 ? 7 : slash), ListAccess,
+                  nt::DirectoryFile) != nt::Success)
+        return false;
+    THandle handle;
+    if (OpenEntry(handle, parent.Get(), name, FolderAccess, nt::DirectoryFile) != nt::Success)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    TFinalName finalName;
+    const std::wstring parentName(finalName.Of(parent.Get()));
+    if (!NamedAsListed(finalName.Of(handle.Get()), parentName, name))
+        return false;
+    std::vector<LONGLONG> buffer(ListingBytes / sizeof(LONGLONG));
+    bool empty = true;
+    ForEachEntry(handle.Get(), buffer,
+                 [&](std::wstring_view, const nt::TListedEntry&) { empty = false; });
+    if (!empty || MarkForDeletion(handle.Get(), tag.FileAttributes) != 0)
+        return false;
+    handle.Reset();
+    return GetFileAttributesW((L"\\\\?\\" + ntPath.substr(4)).c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace tesk

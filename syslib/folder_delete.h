@@ -1,16 +1,47 @@
 #pragma once
 // Deleting a folder with everything below it.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tesk {
 
+// Something the delete did not remove.
+struct TLeftItem {
+    std::wstring Path; // as a user writes it, without the long-path prefix
+    bool IsFolder = false;
+    // A link, or an entry that the system resolved to another place: never
+    // deleted through what it leads to, so it was left in place.
+    bool IsLink = false;
+    unsigned long Error = 0; // the system's error code when it is no link
+};
+
+struct TFolderDeleteResult {
+    static constexpr std::size_t MaxListed = 64;
+    // The first MaxListed items left, in the order met.
+    std::vector<TLeftItem> Left;
+    std::size_t LeftCount = 0;
+};
+
+// One sentence for a message, e.g. "The file "C:\x\a.txt" is a link to
+// another place and was left in place."
+std::wstring LeftItemText(const TLeftItem& item);
+
 // Deletes the folder: contents before folders, read-only files made writable
-// first, items that cannot be removed skipped. A junction, directory link or
-// mount point is removed as a link, never entered, and so is a folder that
-// is swapped for one while the delete runs. No depth or path length is too
-// much. Raises std::invalid_argument only when the path itself is unusable:
-// empty, malformed, not an existing folder.
-void DeleteFolderTree(const std::wstring& folder);
+// first, items that cannot be removed skipped and reported. A junction,
+// directory link or mount point is removed as a link, never entered, and so
+// is a folder swapped for one while the delete runs. An entry whose handle
+// leads elsewhere than where the listing found it is left in place. Files
+// named in `lastFiles` (directly in the folder, letter case ignored) go only
+// after everything else in the folder has gone, and stay otherwise. No depth
+// or path length is too much. Raises std::invalid_argument only when the path
+// itself is unusable: empty, malformed, not an existing folder.
+TFolderDeleteResult DeleteFolderTree(const std::wstring& folder,
+                                     const std::vector<std::wstring>& lastFiles = {});
+
+// Removes the folder when it is empty and is itself a folder, no link. True
+// when it was removed.
+bool RemoveEmptyFolder(const std::wstring& folder);
 
 } // namespace tesk

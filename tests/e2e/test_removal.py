@@ -13,11 +13,6 @@ import harness  # noqa: E402
 from harness import SILENT_FAILED, SILENT_OK, windows_join  # noqa: E402
 
 
-def files_remain(install):
-    """The reason line of a run that left files in the install folder, as the record names it."""
-    return f'<!> Files remain in "{install}\\".'
-
-
 class SilentRemoval(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -127,9 +122,10 @@ class SilentRemoval(unittest.TestCase):
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), "holding")
         code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
-        self.assertEqual((code, lines), (1, SILENT_FAILED + [files_remain(self.install)]))
+        self.assertEqual((code, lines), (1, SILENT_FAILED + [
+            f'<!> "{held}" could not be deleted: Sharing violation.']))
         self.assertTrue(os.path.exists(self.unix(held)))
-        self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
+        self.assertTrue(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
         self.assertTrue(self.prefix.reg_exists(key), "the record stays for a retry")
 
         open(self.unix(held) + ".release", "w").close()
@@ -151,11 +147,15 @@ class SilentRemoval(unittest.TestCase):
         with open(self.unix(windows_join(outside, "precious.txt"))) as f:
             self.assertEqual(f.read(), "keep me")
         self.assertTrue(os.path.isdir(self.unix(windows_join(outside, "empty"))))
-        self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
+        self.assertTrue(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))))
         # Wine cannot remove a Unix folder link from the Windows side, so it
-        # stays, and the run must not claim success.
+        # stays, and the run must not claim success; it names the link it met first.
         self.assertTrue(os.path.islink(self.unix(windows_join(self.install, "linked"))))
-        self.assertEqual((code, lines), (1, SILENT_FAILED + [files_remain(self.install)]))
+        self.assertEqual((code, lines[:3]), (1, SILENT_FAILED))
+        self.assertIn(lines[3:], [
+            [f'<!> The folder "{link}" is a link to another place and was left in place.']
+            for link in (windows_join(self.install, "linked"),
+                         windows_join(self.install, "modules 1", "linked empty"))])
         self.assertTrue(self.prefix.reg_exists(key))
 
     def test_unsafe_install_locations_delete_nothing(self):
@@ -320,6 +320,129 @@ class SilentRemoval(unittest.TestCase):
         self.assertEqual((code, lines), (1, SILENT_FAILED + [reason]))
         self.assertEqual(self.contents(self.install, self.data, self.shortcut), before)
         self.assertTrue(self.prefix.reg_exists(key), "uninstall record")
+
+    # Links, retries and the company folder ----------------------------------------------
+
+    def hold(self, path):
+        """Holds the file open without sharing its deletion; the release function."""
+        holder = subprocess.Popen([harness.WINE_RUN, self.prefix.root, self.holder, path, "120"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), "holding")
+
+        def release():
+            open(self.unix(path) + ".release", "w").close()
+            holder.wait(timeout=60)
+        return release
+
+    def test_file_links_in_the_install_folder_stay_and_their_targets_survive(self):
+        key = self.make_install()
+        # Outside the prefix, below the run's own scratch folder; and inside it.
+        outside = os.path.join(self.prefix.root, "outside the prefix")
+        os.makedirs(outside, exist_ok=True)
+        self.addCleanup(shutil.rmtree, outside, True)
+        host_file = os.path.join(outside, "host notes.txt")
+        with open(host_file, "w") as f:
+            f.write("host")
+        victim = "C:\\velmar victim"
+        self.addCleanup(self.remove_tree, victim)
+        self.write(windows_join(victim, "notes.txt"), "victim")
+        link = windows_join(self.install, "bin", "notes.txt")
+        deeper = windows_join(self.install, "bin", "deeper", "relative.txt")
+        os.makedirs(os.path.dirname(self.unix(deeper)))
+        os.symlink(host_file, self.unix(link))
+        os.symlink(os.path.relpath(self.unix(windows_join(victim, "notes.txt")),
+                                   os.path.dirname(self.unix(deeper))), self.unix(deeper))
+        code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        with open(host_file) as f:
+            self.assertEqual(f.read(), "host")
+        with open(self.unix(windows_join(victim, "notes.txt"))) as f:
+            self.assertEqual(f.read(), "victim")
+        self.assertTrue(os.path.islink(self.unix(link)))
+        self.assertTrue(os.path.islink(self.unix(deeper)))
+        self.assertEqual((code, lines), (1, SILENT_FAILED + [
+            f'<!> The file "{link}" is a link to another place and was left in place.']))
+        self.assertTrue(os.path.exists(self.unix(windows_join(self.install, "VelPrint.exe"))),
+                        "the folder still shows it is the product's")
+        self.assertFalse(os.path.exists(self.unix(windows_join(self.install, "modules 2"))))
+        self.assertTrue(self.prefix.reg_exists(key))
+
+    def test_a_retry_after_a_half_run_removes_a_folder_of_another_name(self):
+        """The run from the install folder fails on a file in use; what shows the folder is
+        the product's, and the record's uninstaller, stay for the retry."""
+        install = windows_join(self.folders["LOCALAPPDATA"], "Programs", "Velmar Suite")
+        key = self.make_install(install=install)
+        uninstaller = windows_join(install, "unins000.exe")
+        shutil.copy(harness.UNINSTALLER_EXE, self.unix(uninstaller))
+        self.prefix.reg_add(key, "UninstallString", uninstaller)
+        held = windows_join(install, "modules 4", "part 2", "file 7.dll")
+        release = self.hold(held)
+        code, lines = self.prefix.cmd_redirected(uninstaller, "-silent", timeout=300)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, SILENT_FAILED + [
+            f'<!> "{held}" could not be deleted: Sharing violation.'])
+        for kept in (held, windows_join(install, "VelPrint.exe"), uninstaller):
+            self.assertTrue(os.path.exists(self.unix(kept)), kept)
+        self.assertFalse(os.path.exists(self.unix(windows_join(install, "modules 1"))))
+        self.assertTrue(self.prefix.reg_exists(key), "the record stays for a retry")
+
+        release()
+        code, lines = self.prefix.cmd_redirected(uninstaller, "-silent", timeout=300)
+        self.assertEqual((code, lines), (0, SILENT_OK))
+        self.assert_removed(key)
+
+    def test_uninstaller_named_by_the_one_that_handed_over_is_kept_by_a_failed_run(self):
+        key = self.make_install()
+        own = windows_join(self.install, "unins000.exe")
+        self.write(own, "the record's uninstaller")
+        release = self.hold(windows_join(self.install, "modules 0", "part 0", "file 1.dll"))
+        os.environ["VELMAR_UNINSTALLER_ORIGIN"] = own
+        self.addCleanup(os.environ.pop, "VELMAR_UNINSTALLER_ORIGIN")
+        code, _ = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual(code, 1)
+        self.assertTrue(os.path.exists(self.unix(own)))
+        release()
+        code, _ = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+        self.assertEqual(code, 0)
+        self.assert_removed(key)
+
+    def test_company_folder_goes_with_the_data_folder_only_when_it_is_its_last_entry(self):
+        company = os.path.dirname(self.unix(self.data))
+        other = os.path.join(company, "Other Product", "settings.ini")
+        elsewhere = self.unix("C:\\velmar company elsewhere")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        self.addCleanup(lambda: os.path.islink(company) and os.remove(company))
+        self.addCleanup(shutil.rmtree, company, True)
+
+        def as_link():
+            shutil.rmtree(company, True)
+            os.makedirs(elsewhere, exist_ok=True)
+            os.symlink(elsewhere, company)
+
+        # (how the company folder is set up, whether it goes)
+        cases = {"last entry": (lambda: None, True),
+                 "another product's folder beside": (
+                     lambda: self.write(windows_join(self.data, "..", "Other Product",
+                                                     "settings.ini")), False),
+                 "a link": (as_link, False)}
+        for label, (arrange, goes) in cases.items():
+            with self.subTest(label):
+                arrange()
+                key = self.make_install()
+                code, lines = self.prefix.cmd_redirected(self.exe, "-silent", timeout=300)
+                self.assertEqual((code, lines), (0, SILENT_OK))
+                self.assert_removed(key)
+                self.assertEqual(os.path.lexists(company), not goes)
+                if label == "a link":
+                    self.assertTrue(os.path.islink(company))
+                    self.assertTrue(os.path.isdir(elsewhere))
+                if label.startswith("another"):
+                    self.assertTrue(os.path.exists(other))
+                if os.path.islink(company):
+                    os.remove(company)
+                shutil.rmtree(company, True)
+
 
 if __name__ == "__main__":
     unittest.main()

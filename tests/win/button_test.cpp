@@ -53,8 +53,8 @@ public:
     // Pixels of the caption rectangle in exactly this colour.
     int CaptionPixels(TColor Colour) {
         int N = 0;
-        for (int Y = TheTextRect.Top; Y < TheTextRect.Bottom; ++Y)
-            for (int X = TheTextRect.Left; X < TheTextRect.Right; ++X)
+        for (int Y = TextRect.Top; Y < TextRect.Bottom; ++Y)
+            for (int X = TextRect.Left; X < TextRect.Right; ++X)
                 N += Distance(Pixel(X, Y), Colour) <= 1;
         return N;
     }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,18 +53,58 @@ void RunHostTool(const wchar_t* tool, std::initializer_list<fs::path> paths) {
     CloseHandle(info.hThread);
 }
 
+// Waits until the host has made the link.
+bool WaitForLink(const fs::path& link) {
+    for (int i = 0; i < 500; ++i, Sleep(10))
+        if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+    return false;
+}
+
+// A Unix symbolic link made by the host, as an installer or a user on the
+// Linux side would make it; `relative` stores the target relative to the link.
+bool PlantHostLink(const fs::path& link, const fs::path& target, bool relative = false) {
+    RunHostTool(relative ? L"/bin/ln -sr" : L"/bin/ln -s", {target, link});
+    return WaitForLink(link);
+}
+
+// The Windows path of a Unix path of the host.
+fs::path WindowsPathOfHost(const std::string& unixPath) {
+    using TDosName = wchar_t*(CDECL*)(const char*);
+    const auto dosName = reinterpret_cast<TDosName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    wchar_t* name = dosName(unixPath.c_str());
+    fs::path path = name ? fs::path(name) : fs::path();
+    HeapFree(GetProcessHeap(), 0, name);
+    return path;
+}
+
+// A folder of the host outside the Wine prefix: beside it, below the run's
+// own scratch folder.
+fs::path OutsideThePrefix(const wchar_t* name) {
+    char* unix = WineUnixName()(fs::temp_directory_path().c_str());
+    std::string path = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    const size_t prefix = path.rfind("/prefix/");
+    if (prefix == std::string::npos)
+        return {};
+    return WindowsPathOfHost(path.substr(0, prefix)) / name;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path);
+    std::string text;
+    std::getline(file, text);
+    return text;
+}
+
 // A directory link: under Wine a Unix symbolic link, which Wine shows as a
 // directory carrying the reparse-point attribute.
 bool PlantDirectoryLink(const fs::path& link, const fs::path& target) {
     if (!WineUnixName())
         return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
-    RunHostTool(L"/bin/ln -s", {target, link});
-    for (int i = 0; i < 500; ++i, Sleep(10)) {
-        const DWORD attributes = GetFileAttributesW(link.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            return attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    }
-    return false;
+    return PlantHostLink(link, target) &&
+           (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // Paths of any length.
@@ -145,14 +187,20 @@ TEST_F(FolderDelete, SkipsFilesInUseAndRemovesEverythingElse) {
                               nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    EXPECT_NO_THROW(tesk::DeleteFolderTree(tree.wstring()));
+    tesk::TFolderDeleteResult result;
+    EXPECT_NO_THROW(result = tesk::DeleteFolderTree(tree.wstring()));
+    ASSERT_EQ(result.LeftCount, 1u);
+    ASSERT_EQ(result.Left.size(), 1u);
+    EXPECT_EQ(result.Left[0].Path, tree.wstring() + L"\\sub\\held.txt");
+    EXPECT_FALSE(result.Left[0].IsLink);
+    EXPECT_EQ(result.Left[0].Error, unsigned(ERROR_SHARING_VIOLATION));
     EXPECT_TRUE(fs::exists(tree / L"sub" / L"held.txt"));
     EXPECT_FALSE(fs::exists(tree / L"sub" / L"free too.txt"));
     EXPECT_FALSE(fs::exists(tree / L"free.txt"));
     EXPECT_FALSE(fs::exists(tree / L"other"));
     CloseHandle(held);
 
-    tesk::DeleteFolderTree(tree.wstring());
+    EXPECT_EQ(tesk::DeleteFolderTree(tree.wstring()).LeftCount, 0u);
     EXPECT_FALSE(fs::exists(tree));
 }
 
@@ -169,18 +217,130 @@ TEST_F(FolderDelete, NeverEntersOrRemovesTheTargetOfADirectoryLink) {
     const fs::path linkedRoot = FRoot / L"linked root";
     ASSERT_TRUE(PlantDirectoryLink(linkedRoot, outside));
 
-    tesk::DeleteFolderTree(tree.wstring());
-    tesk::DeleteFolderTree(linkedRoot.wstring());
+    const tesk::TFolderDeleteResult inTree = tesk::DeleteFolderTree(tree.wstring());
+    const tesk::TFolderDeleteResult asRoot = tesk::DeleteFolderTree(linkedRoot.wstring());
     EXPECT_FALSE(fs::exists(tree / L"VelPrint.exe"));
     EXPECT_FALSE(fs::exists(tree / L"sub" / L"beside the link.txt"));
     // Wine cannot remove a link from the Windows side: it stays, and so does
     // the folder holding it, for the caller to see that something remains.
     EXPECT_EQ(Exists(Long(tree / L"linked")), WineUnixName() != nullptr);
     EXPECT_TRUE(fs::is_directory(emptyOutside));
-    std::ifstream kept(outside / L"precious.txt");
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "keep me");
+    EXPECT_EQ(ReadText(outside / L"precious.txt"), "keep me");
+    if (WineUnixName()) {
+        // Reported as links, each where the listing found it.
+        ASSERT_EQ(inTree.Left.size(), 2u);
+        EXPECT_EQ(inTree.Left[0].Path + inTree.Left[1].Path,
+                  (tree / L"linked").wstring() + (tree / L"sub" / L"linked empty").wstring());
+        ASSERT_EQ(asRoot.Left.size(), 1u);
+        EXPECT_EQ(asRoot.Left[0].Path, linkedRoot.wstring());
+        for (const tesk::TLeftItem& item : {inTree.Left[0], inTree.Left[1], asRoot.Left[0]})
+            EXPECT_TRUE(item.IsLink && item.IsFolder) << item.Path;
+    } else {
+        EXPECT_EQ(inTree.LeftCount + asRoot.LeftCount, 0u);
+    }
+}
+
+// Under Wine a file link opens as its target, and deleting through that
+// handle deletes the target: the links must stay, be reported, and every
+// target keep its content and its read-only state.
+TEST_F(FolderDelete, LeavesFileLinksThatLeadElsewhereAndTheirTargetsAlone) {
+    if (!WineUnixName())
+        GTEST_SKIP() << "the links are made by the host";
+    const fs::path outside = OutsideThePrefix(L"folder delete outside");
+    ASSERT_FALSE(outside.empty());
+    fs::create_directories(outside);
+    const fs::path hostFile = outside / L"host file.txt";
+    WriteFile(hostFile, "host");
+    const fs::path victim = FRoot / L"victim";
+    WriteFile(victim / L"notes.txt", "victim");
+    WriteFile(victim / L"locked.txt", "locked");
+    SetFileAttributesW((victim / L"locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    const fs::path tree = FRoot / L"install";
+    WriteFile(tree / L"bin" / L"beside.dll");
+    WriteFile(tree / L"bin" / L"real.txt", "real");
+    struct TLink {
+        fs::path Link, Target;
+        bool Relative;
+    };
+    const TLink links[] = {
+        {tree / L"bin" / L"notes.txt", hostFile, false}, // out of the prefix
+        {tree / L"bin" / L"relative.txt", victim / L"notes.txt",
+         true},                                                   // into C:\ by a relative target
+        {tree / L"read-only.txt", victim / L"locked.txt", false}, // listed as read-only
+        {tree / L"VelPrint.exe", victim / L"notes.txt", false},   // one kept for last
+        {tree / L"bin" / L"same folder.txt", tree / L"bin" / L"real.txt", true},
+    };
+    for (const TLink& link : links)
+        ASSERT_TRUE(PlantHostLink(link.Link, link.Target, link.Relative)) << link.Link;
+
+    const tesk::TFolderDeleteResult result =
+        tesk::DeleteFolderTree(tree.wstring(), {L"velprint.exe"});
+    EXPECT_EQ(ReadText(hostFile), "host");
+    EXPECT_EQ(ReadText(victim / L"notes.txt"), "victim");
+    EXPECT_EQ(ReadText(victim / L"locked.txt"), "locked");
+    EXPECT_TRUE(GetFileAttributesW((victim / L"locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(fs::exists(tree / L"bin" / L"beside.dll"));
+    EXPECT_FALSE(fs::exists(tree / L"bin" / L"real.txt")) << "deleted under its own name";
+    // The one kept for last waits for a folder with nothing else left.
+    std::vector<std::wstring> reported;
+    for (const tesk::TLeftItem& item : result.Left) {
+        // Met after its target went under its own name, the link leads nowhere.
+        const bool dangling = item.Path == (tree / L"bin" / L"same folder.txt").wstring();
+        EXPECT_TRUE((item.IsLink || dangling) && !item.IsFolder) << item.Path << item.Error;
+        reported.push_back(item.Path);
+    }
+    std::sort(reported.begin(), reported.end());
+    const std::vector<std::wstring> expected = {
+        (tree / L"bin" / L"notes.txt").wstring(), (tree / L"bin" / L"relative.txt").wstring(),
+        (tree / L"bin" / L"same folder.txt").wstring(), (tree / L"read-only.txt").wstring()};
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(result.LeftCount, expected.size());
+    RunHostTool(L"/bin/rm -rf", {outside});
+}
+
+// The named files go only once nothing else is left beside them: a run that
+// fails half-way keeps them, and a later one removes them with the rest.
+TEST_F(FolderDelete, KeepsTheLastFilesUntilEverythingElseHasGone) {
+    const fs::path tree = FRoot / L"Some Product";
+    WriteFile(tree / L"VelPrint.exe");
+    WriteFile(tree / L"Uninstall.exe");
+    SetFileAttributesW((tree / L"Uninstall.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    WriteFile(tree / L"sub" / L"VelPrint.exe"); // not directly in the folder
+    WriteFile(tree / L"sub" / L"held.txt");
+    const std::vector<std::wstring> last = {L"velprint.EXE", L"uninstall.exe"};
+    HANDLE held = CreateFileW((tree / L"sub" / L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const tesk::TFolderDeleteResult failed = tesk::DeleteFolderTree(tree.wstring(), last);
+    EXPECT_TRUE(fs::exists(tree / L"VelPrint.exe"));
+    EXPECT_TRUE(fs::exists(tree / L"Uninstall.exe"));
+    EXPECT_FALSE(fs::exists(tree / L"sub" / L"VelPrint.exe"));
+    ASSERT_EQ(failed.Left.size(), 1u) << "the kept files are no failure";
+    EXPECT_EQ(failed.Left[0].Path, (tree / L"sub" / L"held.txt").wstring());
+    CloseHandle(held);
+
+    EXPECT_EQ(tesk::DeleteFolderTree(tree.wstring(), last).LeftCount, 0u);
+    EXPECT_FALSE(fs::exists(tree));
+}
+
+TEST_F(FolderDelete, RemovesAnEmptyFolderOnly) {
+    const fs::path empty = FRoot / L"empty";
+    fs::create_directories(empty);
+    const fs::path full = FRoot / L"full";
+    WriteFile(full / L"other product" / L"settings.ini");
+    EXPECT_TRUE(tesk::RemoveEmptyFolder(empty.wstring() + L"\\"));
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_FALSE(tesk::RemoveEmptyFolder(full.wstring()));
+    EXPECT_TRUE(fs::exists(full / L"other product" / L"settings.ini"));
+    EXPECT_FALSE(tesk::RemoveEmptyFolder((FRoot / L"missing").wstring()));
+    // A link to an empty folder: neither the link nor its target goes.
+    const fs::path target = FRoot / L"empty target";
+    fs::create_directories(target);
+    ASSERT_TRUE(PlantDirectoryLink(FRoot / L"link", target));
+    EXPECT_FALSE(tesk::RemoveEmptyFolder((FRoot / L"link").wstring()));
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(Exists(Long(FRoot / L"link")));
 }
 
 // Swaps one of two folders for a link to another as soon as the delete has
@@ -248,10 +408,7 @@ TEST_F(FolderDelete, DoesNotFollowAFolderSwappedForALinkAfterTheListing) {
 
     ASSERT_TRUE(emptiedFirst == 0 || emptiedFirst == 1);
     ASSERT_GT(leftInFirst, 0) << "the swap came too late to be a test";
-    std::ifstream kept(outside / L"precious.txt");
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "keep me");
+    EXPECT_EQ(ReadText(outside / L"precious.txt"), "keep me");
     EXPECT_FALSE(fs::exists(big[emptiedFirst]));
 }
 

@@ -317,7 +317,7 @@ TEST(TextBoxPaint, LayoutsPlaceTheText) {
         }
 }
 
-TEST(TextBoxPaint, ElipsisEndsAClippedTextWithDots) {
+TEST(TextBoxPaint, EllipsisEndsAClippedTextWithDots) {
     TScene S;
     TProbeBox* Cut = S.Add(L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     TProbeBox* Dots = S.Add(Cut->GetText());

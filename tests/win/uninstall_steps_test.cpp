@@ -2,6 +2,7 @@
 #include "app/uninstall_steps.h"
 #include "syslib/app_registration.h"
 #include "syslib/paths.h"
+#include "syslib/registry_core.h"
 #include "tests/win/raw_registry.h"
 #include "tests/win/waiting_program.h"
 
@@ -297,10 +298,10 @@ TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     EXPECT_TRUE(FRun.UninstallError);
     EXPECT_FALSE(FRun.UninstallSuccess);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_FALSE(fs::exists(FInstall / L"VelPrint.exe"));
+    EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << "it shows the folder is the product's";
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
-    EXPECT_EQ(FRun.UninstallErrorReason(),
-              L"Files remain in \"" + FRun.AppInfo.InstallPath + L"\".");
+    EXPECT_EQ(FRun.UninstallErrorReason(), L"\"" + held.wstring() + L"\" could not be deleted: " +
+                                               tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
     CloseHandle(handle);
 
     SetUp();
@@ -596,7 +597,8 @@ TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
     RunSteps(FRun);
     CloseHandle(handle);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_EQ(FRun.UninstallErrorReason(), L"Files remain in \"" + FInstall.wstring() + L"\\\".");
+    EXPECT_EQ(FRun.UninstallErrorReason(), L"\"" + held.wstring() + L"\" could not be deleted: " +
+                                               tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {

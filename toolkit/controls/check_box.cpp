@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/check_box.h"
 
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/drawing/graphics.h"
@@ -236,7 +237,7 @@ void FXCheckBox::WndProc(platform::TMessage& Message) {
                 Flag = false;
         }
     } Reset{FKeyRepeating, Liveness()};
-    FKeyRepeating = (Message.LParam & (LPARAM(1) << 30)) != 0;
+    FKeyRepeating = platform::IsKeyRepeat(Message.LParam);
     FXWindowsControl::WndProc(Message);
 }
 

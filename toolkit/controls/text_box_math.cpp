@@ -6,12 +6,12 @@ using platform::Saturate;
 using platform::TAlign;
 using platform::TSize;
 
-FXTextFlags TextBoxFlags(bool WordWrap, bool Elipsis, bool ShowAccelChar, FXLayout Horizontal,
+FXTextFlags TextBoxFlags(bool WordWrap, bool Ellipsis, bool ShowAccelChar, FXLayout Horizontal,
                          FXLayout Vertical) {
     FXTextFlags Flags;
     if (WordWrap)
         Flags = Flags + FXTextFlags{FXTextFlag::WordWrap, FXTextFlag::NoClip};
-    if (Elipsis)
+    if (Ellipsis)
         Flags.Include(FXTextFlag::TrimCutoff);
     if (ShowAccelChar)
         Flags.Include(FXTextFlag::ShowAccelChar);

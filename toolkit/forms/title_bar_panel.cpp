@@ -1,12 +1,12 @@
 #include "toolkit/forms/title_bar_panel.h"
 
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/core/theme_propagation.h"
+#include "toolkit/core/windows_control.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/theme/theme_manager.h"
-
-#include <vector>
 
 namespace quill {
 
@@ -225,30 +225,39 @@ void TCustomTitleBarPanel::PressButton(TTitleBarButton Button) {
     PostMessageW(Root, WM_SYSCOMMAND, Command, 0);
 }
 
-void TCustomTitleBarPanel::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_NCHITTEST: {
-        POINT P{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-        ::ScreenToClient(Handle(), &P);
-        // Outside the buttons the form answers, as a caption.
-        m.Result = ButtonAt({P.x, P.y}) == TTitleBarButton::None ? HTTRANSPARENT : HTCLIENT;
-        return;
-    }
-    case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-    case platform::CM_MOUSELEAVE:
-        SetHot(TTitleBarButton::None);
-        break;
-    case WM_SIZE:
-        // The buttons keep to the right edge, so a resize moves everything drawn.
-        platform::TCustomControl::WndProc(m);
-        Invalidate();
-        return;
-    default:
-        break;
-    }
+void TCustomTitleBarPanel::WMNcHitTest(TMessage& m) {
+    const TPoint Screen = platform::PointOf(m.LParam);
+    POINT P{Screen.X, Screen.Y};
+    ::ScreenToClient(Handle(), &P);
+    // Outside the buttons the form answers, as a caption.
+    m.Result = ButtonAt({P.x, P.y}) == TTitleBarButton::None ? HTTRANSPARENT : HTCLIENT;
+}
+
+void TCustomTitleBarPanel::WMEraseBkgnd(TMessage& m) {
+    m.Result = 1;
+}
+
+void TCustomTitleBarPanel::CMMouseLeave(TMessage& m) {
+    SetHot(TTitleBarButton::None);
     platform::TCustomControl::WndProc(m);
+}
+
+void TCustomTitleBarPanel::WMSize(TMessage& m) {
+    // The buttons keep to the right edge, so a resize moves everything drawn.
+    platform::TCustomControl::WndProc(m);
+    Invalidate();
+}
+
+void TCustomTitleBarPanel::WndProc(TMessage& m) {
+    using C = TCustomTitleBarPanel;
+    static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
+        {WM_NCHITTEST, &C::WMNcHitTest},
+        {WM_ERASEBKGND, &C::WMEraseBkgnd},
+        {platform::CM_MOUSELEAVE, &C::CMMouseLeave},
+        {WM_SIZE, &C::WMSize},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        platform::TCustomControl::WndProc(m);
 }
 
 // ---- FXTitleBarPanel ----
@@ -296,9 +305,7 @@ void FXTitleBarPanel::WndProc(TMessage& m) {
     TCustomTitleBarPanel::WndProc(m);
     if (m.Msg == WM_SIZE)
         DrawRect = {0, 0, GetWidth(), GetHeight()};
-    if (m.Msg >= platform::WM_TOOLKIT_FIRST && m.Msg <= platform::WM_TOOLKIT_LAST)
-        for (platform::TControl* c : std::vector<platform::TControl*>(ControlList()))
-            c->Perform(m.Msg, m.WParam, m.LParam);
+    PassToolkitMessageDown(*this, m);
 }
 
 const platform::TPropertyTable& FXTitleBarPanel::ClassProperties() {
