@@ -33,7 +33,6 @@ std::wstring ThisProgram() {
 class WizardWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        Run = TRun{};
         Folder = fs::temp_directory_path() / L"Velmar Wizard";
         fs::remove_all(Folder);
         fs::create_directories(Folder / L"install");
