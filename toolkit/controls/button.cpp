@@ -663,19 +663,14 @@ void FXCustomButton::RepeatTick() {
     }
     const platform::TLiveness Alive = Liveness();
     FRepeatCancelled = false;
-    FRepeatClicking = true;
-    if (HandleAllocated())
-        PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
-    try {
+    {
+        const tesk::TRestoreOnExit Clicking(FRepeatClicking, true, Alive);
+        if (HandleAllocated())
+            PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
         Click();
-    } catch (...) {
-        if (Alive.Alive())
-            FRepeatClicking = false;
-        throw;
     }
     if (!Alive.Alive())
         return;
-    FRepeatClicking = false;
     if (!FRepeatCancelled && RepeatMayGoOn()) {
         FAutoRepeat->SetInterval(NextRepeat);
         FAutoRepeat->SetEnabled(true);

@@ -550,14 +550,9 @@ void FXWindowsControl::Paint(HDC DC) {
     // picture now rather than an empty frame.
     if (FBufferedComponent && !FrontBufferFits())
         Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer});
-    FPaintDC = DC;
-    try {
-        PaintBufferToCanvas();
-    } catch (...) {
-        FPaintDC = nullptr;
-        throw;
-    }
-    FPaintDC = nullptr;
+    // The paint DC was null before and is null again on every way out.
+    const tesk::TRestoreOnExit Painting(FPaintDC, DC);
+    PaintBufferToCanvas();
 }
 
 void FXWindowsControl::Invalidate() {

@@ -59,28 +59,13 @@ private:
     std::atomic<bool> FPaused{false};
 };
 
-class FXAnimationController : public platform::TComponent {
+class FXAnimationController : public platform::TComponent, public FXStepSettings {
 public:
     explicit FXAnimationController(platform::TComponent* AOwner);
     ~FXAnimationController() override;
 
     // Published.
-    float GetDelay() const { return FDelay; }
-    void SetDelay(float Value);
-    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
-    void SetDelayMaxSegment(int Value);
-    float GetDuration() const { return FDuration; }
-    void SetDuration(float Value);
-    FXAnimationKind GetKind() const { return FKind; }
-    void SetKind(FXAnimationKind Value) { FKind = Value; }
-    bool GetInverse() const { return FInverse; }
-    void SetInverse(bool Value) { FInverse = Value; }
-    int GetSteps() const { return FSteps; }
-    void SetSteps(int Value);
-    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
-    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
-    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
-    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
+    // Published, beside the step settings.
     bool GetStartFromCurrent() const { return FStartFromCurrent; }
     void SetStartFromCurrent(bool Value) { FStartFromCurrent = Value; }
     bool GetLoop() const { return FLoop; }
@@ -140,16 +125,8 @@ private:
     void RetireWorker();
     void FreeFinishedWorkers();
 
-    FXAnimationKind FKind = FXAnimationKind::Linear;
-    float FDelay = 0;
-    int FDelayMaxSegment = 2;
-    float FDuration = 2;
-    bool FInverse = false;
-    int FSteps = 0;
     std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
     bool FComponentBased = false;
-    bool FLatencyAdjust = false;
-    bool FLatencyCanSkipSteps = true;
     bool FLoop = false;
     bool FLoopInverse = false;
     bool FLoopDelay = false;

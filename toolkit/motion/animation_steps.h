@@ -39,6 +39,46 @@ struct FXIntAniPlan {
 // A step count of 0 counts as one step.
 FXIntAniPlan PlanIntAni(unsigned DurationMs, int Step);
 
+// The settings both step mechanisms publish, with one rule for each value. Steps 0 is the
+// default and derives the count from the duration, so it can be set back; only negative
+// counts are ignored.
+class FXStepSettings {
+public:
+    float GetDelay() const { return FDelay; }
+    void SetDelay(float Value);
+    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
+    void SetDelayMaxSegment(int Value);
+    float GetDuration() const { return FDuration; }
+    void SetDuration(float Value);
+    FXAnimationKind GetKind() const { return FKind; }
+    void SetKind(FXAnimationKind Value) { FKind = Value; }
+    bool GetInverse() const { return FInverse; }
+    void SetInverse(bool Value) { FInverse = Value; }
+    int GetSteps() const { return FSteps; }
+    void SetSteps(int Value);
+    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
+    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
+    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
+    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
+
+    FXStepPlan PlanRunSteps() const { return PlanSteps(FDuration, FSteps); }
+    FXDelayPlan PlanStartDelay() const { return PlanDelay(FDelay, FDelayMaxSegment); }
+
+protected:
+    FXStepSettings() = default;
+    ~FXStepSettings() = default;
+
+private:
+    FXAnimationKind FKind = FXAnimationKind::Linear;
+    float FDelay = 0;
+    int FDelayMaxSegment = 2;
+    float FDuration = 2;
+    bool FInverse = false;
+    int FSteps = 0;
+    bool FLatencyAdjust = false;
+    bool FLatencyCanSkipSteps = true;
+};
+
 class IFXStepClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
