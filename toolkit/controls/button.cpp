@@ -464,8 +464,10 @@ void FXCustomButton::InteractionStateChanged(FXControlState AState) {
 }
 
 void FXCustomButton::StartTransition() {
-    auto* Ani =
-        new TIntAni(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0, 255, nullptr, nullptr);
+    // Owned here until it runs; a started one frees itself when done.
+    auto Owned = std::make_unique<TIntAni>(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0,
+                                           255, nullptr, nullptr);
+    TIntAni* Ani = Owned.get();
     Ani->SetDuration(10);
     Ani->SetStep(10);
     // Callbacks run only while the button lives: one freed meanwhile is never touched.
@@ -497,6 +499,7 @@ void FXCustomButton::StartTransition() {
     FAnimationRunning = true;
     FAnimPos = 0;
     Ani->Start();
+    Owned.release();
 }
 
 // ---- click ----

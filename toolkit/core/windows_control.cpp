@@ -27,11 +27,6 @@ namespace {
 
 long Allocations = 0;
 
-void FillDC(HDC DC, const RECT& R, TColor Color) {
-    SetDCBrushColor(DC, Color & 0xFFFFFF);
-    FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
 bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
     if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
         A.GetPixelFormat() != B.GetPixelFormat())
@@ -304,8 +299,7 @@ void FXWindowsControl::ClearBuffer() {
     platform::TBitmap& back = BackBuffer();
     if (back.GetWidth() == 0 || back.GetHeight() == 0)
         return;
-    RECT r{0, 0, back.GetWidth(), back.GetHeight()};
-    FillDC(back.GetCanvas().GetHandle(), r, ResolvedColor(GetColor()));
+    FillSolid(back.GetCanvas().GetHandle(), {0, 0, back.GetWidth(), back.GetHeight()}, GetColor());
 }
 
 void FXWindowsControl::SwapBuffers() {
@@ -415,8 +409,8 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
     if (IsLoading() || Bg.GetWidth() == 0 || Bg.GetHeight() == 0)
         return;
     HDC dc = Bg.GetCanvas().GetHandle();
-    RECT all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
-    FillDC(dc, all, ResolvedColor(GetColor()));
+    const TRect all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
+    FillSolid(dc, all, GetColor());
     if (OnlyFill || !FTransparent)
         return;
     platform::TRect B = BoundsRect();
@@ -430,7 +424,7 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
                    front.GetCanvas().GetHandle(), I.Left, I.Top, SRCCOPY);
         }
     } else if (auto* i = dynamic_cast<IFXControl*>(parent)) {
-        FillDC(dc, all, ResolvedColor(i->Background()));
+        FillSolid(dc, all, i->Background());
     }
     if (!parent)
         return;

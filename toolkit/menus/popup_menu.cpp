@@ -663,8 +663,11 @@ void FXPopupComponent::ExecuteItem(int Index) {
 }
 
 void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
-    HDC Measure = nullptr;
-    HDC DC = Canvas ? Canvas->GetHandle() : (Measure = CreateCompatibleDC(nullptr));
+    // Measuring alone draws nowhere: into a memory DC of its own, given back on every way out.
+    tesk::TMemoryDc Measure;
+    if (!Canvas)
+        Measure = tesk::TMemoryDc(nullptr);
+    HDC DC = Canvas ? Canvas->GetHandle() : Measure.Dc();
     const TColor Fore = FDrawColors->GetForeGround();
     const auto& List = FItems->List();
     bool IconColumn = false;
@@ -747,8 +750,6 @@ void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
         Y += MenuItemHeight;
     }
     NormalHeight = Y + MenuEdge;
-    if (Measure)
-        DeleteDC(Measure);
 }
 
 // ---- FXPopupItem ----
