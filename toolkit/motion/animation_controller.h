@@ -59,7 +59,9 @@ private:
     std::atomic<bool> FPaused{false};
 };
 
-class FXAnimationController : public platform::TComponent, public FXStepSettings {
+class FXAnimationController : public platform::TComponent,
+                              public FXStepSettings,
+                              public FXStepState {
 public:
     explicit FXAnimationController(platform::TComponent* AOwner);
     ~FXAnimationController() override;
@@ -82,14 +84,8 @@ public:
     // StepValue / (TotalStep - 1) while a run is on, else 1.
     double GetPercent() const;
 
-    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
     void SetRunning(bool Value);
-    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
     void SetPaused(bool Value);
-    FXTaskStatus GetStatus() const { return FStatus; }
-    int GetStepValue() const { return FStepValue; }
-    int GetTotalStep() const { return FTotalStep; }
-    int GetSleepStep() const { return FSleepStep; }
     bool IsComponentBased() const { return FComponentBased; }
 
     platform::TNotifyEvent OnStart;
@@ -125,7 +121,6 @@ private:
     void RetireWorker();
     void FreeFinishedWorkers();
 
-    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
     bool FComponentBased = false;
     bool FLoop = false;
     bool FLoopInverse = false;
@@ -137,9 +132,6 @@ private:
     std::vector<std::unique_ptr<TAnimationThread>> FRetired;
     platform::TComponent* FComponent = nullptr;
     platform::TLiveness FComponentLife;
-    std::atomic<int> FStepValue{0};
-    std::atomic<int> FTotalStep{0};
-    int FSleepStep = 0;
     // The current run's generation; renewed at Start, ended by Stop and destruction.
     platform::TLifeToken FRun;
     // Synchronous calls of workers being served now (UI thread only).

@@ -6,6 +6,7 @@
 
 #include "toolkit/motion/easing.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -77,6 +78,27 @@ private:
     int FSteps = 0;
     bool FLatencyAdjust = false;
     bool FLatencyCanSkipSteps = true;
+};
+
+// Where a run of either step mechanism is: its status and its steps. The status and the step
+// are read across threads.
+class FXStepState {
+public:
+    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
+    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
+    FXTaskStatus GetStatus() const { return FStatus; }
+    int GetStepValue() const { return FStepValue; }
+    int GetTotalStep() const { return FTotalStep; }
+    int GetSleepStep() const { return FSleepStep; }
+
+protected:
+    FXStepState() = default;
+    ~FXStepState() = default;
+
+    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
+    std::atomic<int> FStepValue{0};
+    std::atomic<int> FTotalStep{0};
+    int FSleepStep = 0;
 };
 
 class IFXStepClock {

@@ -12,7 +12,7 @@
 
 namespace quill {
 
-class FXAsyncAnim : public FXStepSettings {
+class FXAsyncAnim : public FXStepSettings, public FXStepState {
 public:
     using TCallback = std::function<void()>;
 
@@ -27,14 +27,8 @@ public:
 
     // StepValue / TotalStep while a run is on, else 1.
     double GetPercent() const;
-    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
     void SetRunning(bool Value);
-    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
     void SetPaused(bool Value);
-    FXTaskStatus GetStatus() const { return FStatus; }
-    int GetStepValue() const { return FStepValue; }
-    int GetTotalStep() const { return FTotalStep; }
-    int GetSleepStep() const { return FSleepStep; }
 
     TCallback OnStart;
     TCallback OnStep;
@@ -55,11 +49,7 @@ private:
     struct TStopWhenOutermost;
 
     bool FFreeOnFinish = false;
-    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
     std::atomic<bool> FCanceled{false};
-    std::atomic<int> FStepValue{0};
-    std::atomic<int> FTotalStep{0};
-    int FSleepStep = 0;
     int FDepth = 0;
 };
 
