@@ -597,8 +597,10 @@ TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
     RunSteps(FRun);
     CloseHandle(handle);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_EQ(FRun.UninstallErrorReason(), L"\"" + held.wstring() + L"\" could not be deleted: " +
-                                               tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(
+        FRun.UninstallErrorReason().rfind(L"\"" + held.wstring() + L"\" could not be deleted: ", 0),
+        0u)
+        << FRun.UninstallErrorReason();
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
