@@ -190,6 +190,35 @@ TEST_F(Dialogs, StandardButtonSetsAnswerByClickKeyAndClose) {
     EXPECT_EQ(Dialog.Execute(), 7);
 }
 
+TEST_F(Dialogs, WindowTitleIsTheHeadingUnlessTheCallerGaveOne) {
+    FXForm* Parent = NewParent();
+    const struct {
+        const wchar_t* Title;
+        const wchar_t* TitlebarText;
+        const wchar_t* Expected;
+    } Cases[] = {
+        {L"Help", L"", L"Help"},
+        {L"Error", L"Gallery dialog", L"Gallery dialog"},
+        {L"", L"", L""},
+    };
+    for (const auto& C : Cases) {
+        FXModalDialog Dialog(Parent);
+        Dialog.SetTitle(C.Title);
+        Dialog.SetText(L"Some words.");
+        Dialog.SetTitlebarText(C.TitlebarText);
+        wchar_t Text[64] = L"unread";
+        std::wstring StripCaption = L"unread";
+        TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
+            GetWindowTextW(F.Handle(), Text, 64);
+            StripCaption = F.GetCaption();
+            CloseBox(F);
+        });
+        Dialog.Execute();
+        EXPECT_STREQ(Text, C.Expected) << C.Title;
+        EXPECT_EQ(StripCaption, C.TitlebarText) << "the strip still draws only the caption given";
+    }
+}
+
 TEST_F(Dialogs, ButtonsWriteInTheThemesFormFont) {
     const std::wstring Face = ThemeManager->GetFormFont();
     const int Height = ThemeManager->GetFormFontHeight();

@@ -66,7 +66,9 @@ protected:
     void FontUpdate() override;
     void InteractionStateChanged(FXControlState) override {}
     long AccessibleRole() override { return ROLE_SYSTEM_STATICTEXT; }
-    long AccessibleState() override { return FXWindowsControl::AccessibleState() | STATE_SYSTEM_READONLY; }
+    long AccessibleState() override {
+        return FXWindowsControl::AccessibleState() | STATE_SYSTEM_READONLY;
+    }
 
 private:
     // True when the bounds changed, which also laid the control out and redrew it.

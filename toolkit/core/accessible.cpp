@@ -32,8 +32,8 @@ void SetLong(VARIANT* Out, long Value) {
 // The client object of a child window, as its own window procedure gives it.
 IDispatch* ChildDispatch(HWND Window) {
     IDispatch* Child = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IDispatch),
-                                          reinterpret_cast<void**>(&Child))))
+    if (FAILED(AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IDispatch), reinterpret_cast<void**>(&Child))))
         return nullptr;
     return Child;
 }
@@ -81,8 +81,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
 
@@ -97,8 +97,8 @@ public:
         if (!Window)
             return S_FALSE;
         // The client object's parent is the window object of the same window.
-        return AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
-                                          reinterpret_cast<void**>(Parent));
+        return AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_WINDOW),
+                                          __uuidof(IDispatch), reinterpret_cast<void**>(Parent));
     }
 
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override {
@@ -159,8 +159,8 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Id, VARIANT* State) override {
-        return NumberOf(Id, State, &FXAccessibleSource::AccessibleState,
-                        &FXAccessibleChild::State, &IAccessible::get_accState);
+        return NumberOf(Id, State, &FXAccessibleSource::AccessibleState, &FXAccessibleChild::State,
+                        &IAccessible::get_accState);
     }
 
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override {
