@@ -29,6 +29,24 @@ void SetLong(VARIANT* Out, long Value) {
     Out->lVal = Value;
 }
 
+// A child's place on the screen; Parent is the window whose client area holds it.
+RECT ScreenRect(HWND Parent, const FXAccessibleChild& Child) {
+    RECT R{};
+    if (Child.Window) {
+        GetWindowRect(Child.Window, &R);
+        return R;
+    }
+    POINT Origin{0, 0};
+    ClientToScreen(Parent, &Origin);
+    return {Child.Bounds.Left + Origin.x, Child.Bounds.Top + Origin.y,
+            Child.Bounds.Right + Origin.x, Child.Bounds.Bottom + Origin.y};
+}
+
+bool Shown(const FXAccessibleChild& Child) {
+    return Child.Window ? IsWindowVisible(Child.Window) != FALSE
+                        : (Child.State & STATE_SYSTEM_INVISIBLE) == 0;
+}
+
 // The client object of a child window, as its own window procedure gives it.
 IDispatch* ChildDispatch(HWND Window) {
     IDispatch* Child = nullptr;
@@ -164,11 +182,8 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override {
-        if (!Focus)
-            return E_POINTER;
-        VariantInit(Focus);
-        if (!FAlive.Alive())
-            return RPC_E_DISCONNECTED;
+        if (const HRESULT Hr = StartAnswer(Focus); Hr != S_OK)
+            return Hr;
         const HWND Window = WindowOf(Control());
         const HWND Focused = GetFocus();
         if (!Window || !Focused)
@@ -224,14 +239,7 @@ public:
             const HRESULT Hr = FindChild(Id, Child);
             if (Hr != S_OK)
                 return Hr == S_FALSE ? E_INVALIDARG : Hr;
-            if (Child.Window) {
-                GetWindowRect(Child.Window, &R);
-            } else {
-                POINT Origin{0, 0};
-                ClientToScreen(Window, &Origin);
-                R = {Child.Bounds.Left + Origin.x, Child.Bounds.Top + Origin.y,
-                     Child.Bounds.Right + Origin.x, Child.Bounds.Bottom + Origin.y};
-            }
+            R = ScreenRect(Window, Child);
         }
         *Left = R.left;
         *Top = R.top;
@@ -247,29 +255,17 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Hit) override {
-        if (!Hit)
-            return E_POINTER;
-        VariantInit(Hit);
-        if (!FAlive.Alive())
-            return RPC_E_DISCONNECTED;
+        if (const HRESULT Hr = StartAnswer(Hit); Hr != S_OK)
+            return Hr;
         const HWND Window = WindowOf(Control());
         RECT Own{};
         if (!Window || !GetWindowRect(Window, &Own) || !PtInRect(&Own, POINT{X, Y}))
             return S_FALSE;
         const std::vector<FXAccessibleChild> Children = FSource->AccessibleChildren();
-        POINT Origin{0, 0};
-        ClientToScreen(Window, &Origin);
         // Topmost first: the last in stacking order lies above the others.
         for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
-            if ((It->State & STATE_SYSTEM_INVISIBLE) != 0)
-                continue;
-            RECT R{};
-            if (It->Window)
-                GetWindowRect(It->Window, &R);
-            else
-                R = {It->Bounds.Left + Origin.x, It->Bounds.Top + Origin.y,
-                     It->Bounds.Right + Origin.x, It->Bounds.Bottom + Origin.y};
-            if (!PtInRect(&R, POINT{X, Y}))
+            const RECT R = ScreenRect(Window, *It);
+            if (!Shown(*It) || !PtInRect(&R, POINT{X, Y}))
                 continue;
             if (It->Window)
                 return ReturnDispatch(It->Window, Hit);
@@ -311,6 +307,14 @@ private:
     ~TAccessibleObject() = default;
 
     platform::TWinControl& Control() { return FSource->AccessibleControl(); }
+
+    // Clears the answer; S_OK when the control lives to give one.
+    HRESULT StartAnswer(VARIANT* Out) const {
+        if (!Out)
+            return E_POINTER;
+        VariantInit(Out);
+        return FAlive.Alive() ? S_OK : RPC_E_DISCONNECTED;
+    }
 
     static bool IsSelf(const VARIANT& Id) { return Id.vt == VT_I4 && Id.lVal == CHILDID_SELF; }
 
@@ -357,6 +361,22 @@ private:
         return Result;
     }
 
+    // The child Id names answers: a windowed one through its own object (OfWindow into Out),
+    // a simple element through OfItem.
+    template <class TOut, class TItemAnswer>
+    HRESULT AskChild(const VARIANT& Id,
+                     HRESULT (STDMETHODCALLTYPE IAccessible::*OfWindow)(VARIANT, TOut*), TOut* Out,
+                     TItemAnswer OfItem) {
+        FXAccessibleChild Child;
+        if (FindChild(Id, Child) != S_OK)
+            return E_INVALIDARG;
+        if (!Child.Window)
+            return OfItem(Child);
+        return DelegateToWindowChild(Id, [OfWindow, Out](IAccessible& Object, VARIANT Self) {
+            return (Object.*OfWindow)(Self, Out);
+        });
+    }
+
     using TTextGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
     using TNumberGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, VARIANT*);
 
@@ -369,14 +389,9 @@ private:
             return RPC_E_DISCONNECTED;
         if (IsSelf(Id))
             return ReturnText((FSource->*Own)(), Out);
-        FXAccessibleChild Child;
-        if (FindChild(Id, Child) != S_OK)
-            return E_INVALIDARG;
-        if (Child.Window)
-            return DelegateToWindowChild(Id, [OfWindow, Out](IAccessible& Object, VARIANT Self) {
-                return (Object.*OfWindow)(Self, Out);
-            });
-        return ReturnText(OfItem ? Child.*OfItem : std::wstring(), Out);
+        return AskChild(Id, OfWindow, Out, [&](const FXAccessibleChild& Item) {
+            return ReturnText(OfItem ? Item.*OfItem : std::wstring(), Out);
+        });
     }
 
     HRESULT NoText(const VARIANT&, BSTR* Out) {
@@ -388,24 +403,16 @@ private:
 
     HRESULT NumberOf(const VARIANT& Id, VARIANT* Out, long (FXAccessibleSource::*Own)(),
                      long FXAccessibleChild::*OfItem, TNumberGetter OfWindow) {
-        if (!Out)
-            return E_POINTER;
-        VariantInit(Out);
-        if (!FAlive.Alive())
-            return RPC_E_DISCONNECTED;
+        if (const HRESULT Hr = StartAnswer(Out); Hr != S_OK)
+            return Hr;
         if (IsSelf(Id)) {
             SetLong(Out, (FSource->*Own)());
             return S_OK;
         }
-        FXAccessibleChild Child;
-        if (FindChild(Id, Child) != S_OK)
-            return E_INVALIDARG;
-        if (Child.Window)
-            return DelegateToWindowChild(Id, [OfWindow, Out](IAccessible& Object, VARIANT Self) {
-                return (Object.*OfWindow)(Self, Out);
-            });
-        SetLong(Out, Child.*OfItem);
-        return S_OK;
+        return AskChild(Id, OfWindow, Out, [&](const FXAccessibleChild& Item) {
+            SetLong(Out, Item.*OfItem);
+            return S_OK;
+        });
     }
 
     LONG FRefs = 1;
