@@ -475,8 +475,10 @@ void FXCustomButton::InteractionStateChanged(FXControlState AState) {
 }
 
 void FXCustomButton::StartTransition() {
-    auto* Ani =
-        new TIntAni(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0, 255, nullptr, nullptr);
+    // Owned here until it runs; a started one frees itself when done.
+    auto Owned = std::make_unique<TIntAni>(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0,
+                                           255, nullptr, nullptr);
+    TIntAni* Ani = Owned.get();
     Ani->SetDuration(10);
     Ani->SetStep(10);
     // Callbacks run only while the button lives: one freed meanwhile is never touched.
@@ -508,6 +510,7 @@ void FXCustomButton::StartTransition() {
     FAnimationRunning = true;
     FAnimPos = 0;
     Ani->Start();
+    Owned.release();
 }
 
 // ---- click ----
@@ -702,19 +705,14 @@ void FXCustomButton::RepeatTick() {
     }
     const platform::TLiveness Alive = Liveness();
     FRepeatCancelled = false;
-    FRepeatClicking = true;
-    if (HandleAllocated())
-        PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
-    try {
+    {
+        const tesk::TRestoreOnExit Clicking(FRepeatClicking, true, Alive);
+        if (HandleAllocated())
+            PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
         Click();
-    } catch (...) {
-        if (Alive.Alive())
-            FRepeatClicking = false;
-        throw;
     }
     if (!Alive.Alive())
         return;
-    FRepeatClicking = false;
     if (!FRepeatCancelled && RepeatMayGoOn()) {
         FAutoRepeat->SetInterval(NextRepeat);
         FAutoRepeat->SetEnabled(true);

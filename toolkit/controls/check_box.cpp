@@ -371,18 +371,7 @@ void FXCheckBox::PaintBuffer() {
 }
 
 void FXCheckBox::PaintCaption(HDC DC) {
-    FXTextFlags Flags{FXTextFlag::VerticalCenter};
-    switch (FTextLayout) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Right);
-        break;
-    }
+    FXTextFlags Flags{FXTextFlag::VerticalCenter, HorizontalTextFlag(FTextLayout)};
     if (FWordWrap)
         Flags.Include(FXTextFlag::WordWrap);
     const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
