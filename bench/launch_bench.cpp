@@ -90,6 +90,19 @@ HWND ShownWindow(const TChild& Child, const wchar_t* Title, bool OfSuccessor) {
     return Window && Whose && IsWindowVisible(Window) ? Window : nullptr;
 }
 
+// What shows the first frame: the window's title, a client point and the colour it turns.
+struct TWatch {
+    const wchar_t* Title;
+    POINT Client;
+    unsigned Colour;
+};
+
+TWatch ReadWatch(wchar_t** Arguments) {
+    return {Arguments[0],
+            {_wtoi(Arguments[1]), _wtoi(Arguments[2])},
+            unsigned(std::wcstoul(Arguments[3], nullptr, 16))};
+}
+
 struct TFrame {
     HWND Window = nullptr;
     double ShownMs = -1, PaintedMs = -1;
@@ -98,19 +111,19 @@ struct TFrame {
 
 // Polls until the window named Title shows Colour at its client point; a child that has
 // handed over may end meanwhile, one that has not ends the wait.
-TFrame WaitForFrame(const TChild& Child, const wchar_t* Title, POINT Client, unsigned Colour,
-                    bool OfSuccessor) {
+TFrame WaitForFrame(const TChild& Child, const TWatch& Watch, bool OfSuccessor) {
     HDC Screen = GetDC(nullptr);
     TFrame Frame;
     while (NowMs() - Child.StartMs < GiveUpMs &&
            (OfSuccessor || WaitForSingleObject(Child.Info.hProcess, 0) == WAIT_TIMEOUT)) {
-        if (!Frame.Window && (Frame.Window = ShownWindow(Child, Title, OfSuccessor)) != nullptr)
+        if (!Frame.Window &&
+            (Frame.Window = ShownWindow(Child, Watch.Title, OfSuccessor)) != nullptr)
             Frame.ShownMs = NowMs() - Child.StartMs;
         if (Frame.Window) {
-            POINT At = Client;
+            POINT At = Watch.Client;
             ClientToScreen(Frame.Window, &At);
             Frame.Last = GetPixel(Screen, At.x, At.y);
-            if (Near(Frame.Last, Colour)) {
+            if (Near(Frame.Last, Watch.Colour)) {
                 Frame.PaintedMs = NowMs() - Child.StartMs;
                 break;
             }
@@ -121,27 +134,25 @@ TFrame WaitForFrame(const TChild& Child, const wchar_t* Title, POINT Client, uns
     return Frame;
 }
 
-bool ReportMissedFrame(const TFrame& Frame, POINT Client, unsigned Colour) {
+bool ReportMissedFrame(const TFrame& Frame, const TWatch& Watch) {
     if (Frame.PaintedMs >= 0)
         return false;
-    std::fprintf(stderr, "no frame with %06X at %ld,%ld (last %06lX, window %s)\n", Colour,
-                 Client.x, Client.y, static_cast<unsigned long>(Frame.Last),
+    std::fprintf(stderr, "no frame with %06X at %ld,%ld (last %06lX, window %s)\n", Watch.Colour,
+                 Watch.Client.x, Watch.Client.y, static_cast<unsigned long>(Frame.Last),
                  Frame.Window ? "shown" : "not found");
     return true;
 }
 
 int FirstPaint(int Count, wchar_t** Arguments) {
-    const wchar_t* Title = Arguments[0];
-    const POINT Client{_wtoi(Arguments[1]), _wtoi(Arguments[2])};
-    const unsigned Colour = unsigned(std::wcstoul(Arguments[3], nullptr, 16));
+    const TWatch Watch = ReadWatch(Arguments);
     TChild Child = Launch(Count - 4, Arguments + 4);
     if (!Child.Started)
         return 2;
-    const TFrame Frame = WaitForFrame(Child, Title, Client, Colour, false);
+    const TFrame Frame = WaitForFrame(Child, Watch, false);
     if (Frame.Window)
         PostMessageW(Frame.Window, WM_CLOSE, 0, 0);
     const DWORD Code = EndOf(Child, 15000);
-    if (ReportMissedFrame(Frame, Client, Colour))
+    if (ReportMissedFrame(Frame, Watch))
         return 1;
     std::printf("first_paint_ms=%.1f window_shown_ms=%.1f exit_code=%lu\n", Frame.PaintedMs,
                 Frame.ShownMs, Code);
@@ -176,17 +187,15 @@ TSuccessorEnd EndOfSuccessor(HWND Window) {
 }
 
 int HandOverPaint(int Count, wchar_t** Arguments) {
-    const wchar_t* Title = Arguments[0];
-    const POINT Client{_wtoi(Arguments[1]), _wtoi(Arguments[2])};
-    const unsigned Colour = unsigned(std::wcstoul(Arguments[3], nullptr, 16));
+    const TWatch Watch = ReadWatch(Arguments);
     TChild Child = Launch(Count - 4, Arguments + 4);
     if (!Child.Started)
         return 2;
-    const TFrame Frame = WaitForFrame(Child, Title, Client, Colour, true);
+    const TFrame Frame = WaitForFrame(Child, Watch, true);
     const DWORD FirstCode = EndOf(Child, 15000);
     const double FirstEndedMs = NowMs() - Child.StartMs;
     const TSuccessorEnd Successor = Frame.Window ? EndOfSuccessor(Frame.Window) : TSuccessorEnd{};
-    if (ReportMissedFrame(Frame, Client, Colour))
+    if (ReportMissedFrame(Frame, Watch))
         return 1;
     std::printf("first_paint_ms=%.1f window_shown_ms=%.1f first_ended_by_ms=%.0f "
                 "exit_code=%lu successor_code=%lu successor_file_gone=%d\n",
