@@ -92,22 +92,14 @@ constexpr unsigned GatheringThreads = 4;
 
 // Result i := lookup(i) for i below count, on up to GatheringThreads threads, each in a
 // multi-threaded apartment of its own (the shell's lookups may need COM).
-std::vector<std::wstring>
-GatherInParallel(std::size_t count,
-                 const std::function<std::wstring(std::size_t, IKnownFolderManager*)>& lookup,
-                 bool withManager) {
+std::vector<std::wstring> GatherInParallel(std::size_t count,
+                                           const std::function<std::wstring(std::size_t)>& lookup) {
     std::vector<std::wstring> results(count);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        IKnownFolderManager* manager = nullptr;
-        if (withManager && FAILED(CoCreateInstance(CLSID_KnownFolderManager, nullptr,
-                                                   CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&manager))))
-            manager = nullptr;
         for (std::size_t i; (i = next++) < count;)
-            results[i] = lookup(i, manager);
-        if (manager)
-            manager->Release();
+            results[i] = lookup(i);
         if (SUCCEEDED(com))
             CoUninitialize();
     };
@@ -121,17 +113,12 @@ GatherInParallel(std::size_t count,
     return results;
 }
 
-std::wstring KnownFolderPath(IKnownFolderManager* manager, REFKNOWNFOLDERID id) {
-    IKnownFolder* known = nullptr;
-    if (!manager || FAILED(manager->GetFolder(id, &known)))
-        return {};
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
     std::wstring result;
-    // Virtual folders have no path; such failures are no reason to stop.
-    if (SUCCEEDED(known->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path)
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
         result = path;
     CoTaskMemFree(path);
-    known->Release();
     return result;
 }
 
@@ -153,23 +140,12 @@ std::vector<std::wstring> ListedKnownFolders() {
     }
     if (SUCCEEDED(com))
         CoUninitialize();
+    // Each path by the shell's own lookup, which gives what the folder's object gives, and
+    // under Wine also the paths of folders whose object has none.
     std::vector<std::wstring> paths = GatherInParallel(
-        listed.size(),
-        [&listed](std::size_t i, IKnownFolderManager* own) {
-            return KnownFolderPath(own, listed[i]);
-        },
-        true);
+        listed.size(), [&listed](std::size_t i) { return KnownFolder(listed[i]); });
     std::erase_if(paths, [](const std::wstring& path) { return path.empty(); });
     return paths;
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        result = path;
-    CoTaskMemFree(path);
-    return result;
 }
 
 // For a system without the known folder manager.
@@ -400,15 +376,13 @@ void AddOtherNames(TGathered& gathered) {
     const std::vector<std::wstring> folders = gathered.Locations.Folders;
     const std::vector<TProtectedTree> trees = gathered.Locations.Trees;
     // Two names for each folder, then two for each tree.
-    const std::vector<std::wstring> names = GatherInParallel(
-        2 * (folders.size() + trees.size()),
-        [&folders, &trees](std::size_t i, IKnownFolderManager*) {
+    const std::vector<std::wstring> names =
+        GatherInParallel(2 * (folders.size() + trees.size()), [&folders, &trees](std::size_t i) {
             const std::size_t at = i / 2;
             const std::wstring& path =
                 at < folders.size() ? folders[at] : trees[at - folders.size()].Path;
             return OtherName(path, i % 2 == 1);
-        },
-        false);
+        });
     for (std::size_t at = 0; at < folders.size(); ++at)
         for (std::size_t which = 0; which < 2; ++which)
             AddFolder(gathered, names[2 * at + which]);
