@@ -125,6 +125,8 @@ protected:
     bool FAllowThemeChangeAnim = false;
     bool FDisableTitlebarAlign = false;
     bool FInitialized = false;
+    // Mica's see-through window has no place in high contrast.
+    bool FMicaHidden = false;
 
 private:
     friend class FXForm;
@@ -133,6 +135,8 @@ private:
     void CrossFade(TColor From, TColor Foreground);
     void RunSmokeFades();
     void FadeSmoke(bool TurningOn);
+    void ShowPlainSmoke(bool TurningOn);
+    static bool HighContrast();
     void RunDeferred();
     void ShownFirstTime();
     void ApplyLayered();
@@ -148,6 +152,8 @@ private:
     void WMShowWindow(platform::TMessage& Message);
     void WMActivate(platform::TMessage& Message);
     void WMColorizationChanged(platform::TMessage& Message);
+    void WMSettingChange(platform::TMessage& Message);
+    void WMSysColorChange(platform::TMessage& Message);
     void WMSysCommand(platform::TMessage& Message);
     void WMClose(platform::TMessage& Message);
     void KeepOnWorkArea();
