@@ -105,8 +105,9 @@ protected:
     }
     void TearDown() override {
         Owner.reset();
-        ThemeManager->ForceHighContrast(std::nullopt);
+        // The stored setting goes first, so that following the system again means "off".
         RegDeleteKeyValueW(HKEY_CURRENT_USER, HighContrastKey, L"Flags");
+        ThemeManager->ForceHighContrast(std::nullopt);
         for (auto [Index, Value] : Saved)
             SetSystemColour(Index, Value);
     }
