@@ -404,7 +404,8 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
     } else if (ThemeManager) {
         FDrawColors->SetBackGround(ThemeManager->SystemColor->GetBackGroundInterior());
         FDrawColors->SetForeGround(ThemeManager->SystemColor->GetForeGround());
-        FDrawColors->SetAccent(ThemeManager->GetAccentColor());
+        FDrawColors->SetAccent(HighContrast() ? ThemeManager->HighContrastColors().Highlight
+                                              : ThemeManager->GetAccentColor());
     }
     if (ThemeManager) {
         FFont.SetName(ThemeManager->GetFormFont());
