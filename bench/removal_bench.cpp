@@ -1,9 +1,12 @@
 // Removal throughput: the same generated tree deleted by the uninstaller's
 // file step and by "cmd /c rd /s /q", alternately, in one prefix.
 //   removal_bench.exe FOLDER [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
+// What one file costs, the folder delete's and each request's share:
+//   removal_bench.exe --probe FOLDER [FILES]
 
 #include "app/app_state.h"
 #include "app/uninstall_steps.h"
+#include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
 #include "syslib/windows_runtime.h"
 #include "toolkit/theme/theme_manager.h"
@@ -90,6 +93,66 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void GenerateFlat(const std::wstring& folder, int files) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int i = 0; i < files; ++i) {
+        const std::wstring file = folder + L"\\file " + std::to_wstring(i) + L".dat";
+        CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+}
+
+// Microseconds a file for `step` over every file of a flat folder.
+template <typename TStep>
+double PerFile(int files, TStep step) {
+    const double start = Now();
+    for (int i = 0; i < files; ++i)
+        step(i);
+    return (Now() - start) * 1000.0 / files;
+}
+
+// The folder delete on a flat folder, then the calls it makes for a file
+// one by one, each over all files, so that each one's share shows.
+int Probe(const std::wstring& base, int files) {
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring whole = base + L"\\whole";
+    GenerateFlat(whole, files);
+    const double start = Now();
+    const size_t left = tesk::DeleteFolderTree(whole).LeftCount;
+    const double wholeUs = (Now() - start) * 1000.0 / files;
+
+    const std::wstring steps = base + L"\\steps";
+    GenerateFlat(steps, files);
+    std::vector<HANDLE> handles(files);
+    std::vector<wchar_t> name(4096);
+    const double openUs = PerFile(files, [&](int i) {
+        handles[i] = CreateFileW((steps + L"\\file " + std::to_wstring(i) + L".dat").c_str(),
+                                 DELETE | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    });
+    const double objectNameUs = PerFile(files, [&](int i) {
+        GetFinalPathNameByHandleW(handles[i], name.data(), DWORD(name.size()), VOLUME_NAME_NT);
+    });
+    const double fileNameUs = PerFile(files, [&](int i) {
+        GetFileInformationByHandleEx(handles[i], FileNameInfo, name.data(),
+                                     DWORD(name.size() * sizeof(wchar_t)));
+    });
+    const double dispositionUs = PerFile(files, [&](int i) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        SetFileInformationByHandle(handles[i], FileDispositionInfo, &disposition,
+                                   sizeof(disposition));
+    });
+    const double closeUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
+    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left); open %.1f, name by "
+                 L"handle (object name) %.1f, file name information %.1f, delete disposition "
+                 L"%.1f, close %.1f us a file\n",
+                 files, wholeUs, left, openUs, objectNameUs, fileNameUs, dispositionUs, closeUs);
+    RemoveDirectoryW(steps.c_str());
+    RemoveDirectoryW(base.c_str());
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -99,6 +162,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputws(L"usage: removal_bench FOLDER [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]\n", stderr);
         return 2;
     }
+    if (std::wstring(argv[1]) == L"--probe" && argc > 2)
+        return Probe(argv[2], argc > 3 ? _wtoi(argv[3]) : 5000);
     const std::wstring base = argv[1];
     const int rounds = argc > 2 ? _wtoi(argv[2]) : 5;
     const int folders = argc > 3 ? _wtoi(argv[3]) : 1000;
