@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+extern "C" LONG NTAPI NtQueryObject(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
 namespace {
 
 double Now() {
@@ -132,7 +134,9 @@ int Probe(const std::wstring& base, int files) {
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     });
     const double objectNameUs = PerFile(files, [&](int i) {
-        GetFinalPathNameByHandleW(handles[i], name.data(), DWORD(name.size()), VOLUME_NAME_NT);
+        ULONG needed = 0;
+        NtQueryObject(handles[i], 1 /* ObjectNameInformation */, name.data(),
+                      ULONG(name.size() * sizeof(wchar_t)), &needed);
     });
     const double fileNameUs = PerFile(files, [&](int i) {
         GetFileInformationByHandleEx(handles[i], FileNameInfo, name.data(),
