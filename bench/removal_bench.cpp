@@ -122,6 +122,12 @@ int Probe(const std::wstring& base, int files) {
     const double start = Now();
     const size_t left = tesk::DeleteFolderTree(whole).LeftCount;
     const double wholeUs = (Now() - start) * 1000.0 / files;
+    // The same files in folders of 20, as in the removal's tree.
+    const std::wstring tree = base + L"\\tree";
+    Generate(tree, files / 20, 20);
+    const double treeStart = Now();
+    tesk::DeleteFolderTree(tree);
+    const double treeUs = (Now() - treeStart) * 1000.0 / files;
 
     const std::wstring steps = base + L"\\steps";
     GenerateFlat(steps, files);
@@ -148,10 +154,12 @@ int Probe(const std::wstring& base, int files) {
                                    sizeof(disposition));
     });
     const double closeUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
-    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left); open %.1f, name by "
+    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 %.1f; "
+                 L"open %.1f, name by "
                  L"handle (object name) %.1f, file name information %.1f, delete disposition "
                  L"%.1f, close %.1f us a file\n",
-                 files, wholeUs, left, openUs, objectNameUs, fileNameUs, dispositionUs, closeUs);
+                 files, wholeUs, left, treeUs, openUs, objectNameUs, fileNameUs, dispositionUs,
+                 closeUs);
     RemoveDirectoryW(steps.c_str());
     RemoveDirectoryW(base.c_str());
     return 0;
