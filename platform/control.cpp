@@ -2,9 +2,10 @@
 
 #include "platform/control.h"
 
-#include "platform/control_internal.h"
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "platform/win_control.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
 #include <limits>
@@ -155,14 +156,8 @@ void TControl::UpdateAnchorBase() {
 }
 
 void TControl::PlaceByParent(const TRect& R) {
-    FPlacedByParent = true;
-    try {
-        SetBounds(R.Left, R.Top, R.Width(), R.Height());
-    } catch (...) {
-        FPlacedByParent = false;
-        throw;
-    }
-    FPlacedByParent = false;
+    const tesk::TRestoreOnExit Placing(FPlacedByParent, true);
+    SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
 
 void TControl::UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -431,10 +426,7 @@ void TControl::DefaultHandler(TMessage&) {}
 // One handler per message; every message then reaches DefaultHandler.
 TControl::TMessageHandler TControl::HandlerFor(UINT Msg) {
     using C = TControl;
-    static constexpr struct {
-        UINT Msg;
-        TMessageHandler Handler;
-    } Handlers[] = {
+    static constexpr TMessageRoute<TMessageHandler> Routes[] = {
         {WM_LBUTTONDOWN, &C::WMLButtonDown},       {WM_LBUTTONDBLCLK, &C::WMLButtonDblClk},
         {WM_RBUTTONDOWN, &C::WMRButtonDown},       {WM_RBUTTONDBLCLK, &C::WMRButtonDown},
         {WM_MBUTTONDOWN, &C::WMMButtonDown},       {WM_LBUTTONUP, &C::WMLButtonUp},
@@ -443,10 +435,7 @@ TControl::TMessageHandler TControl::HandlerFor(UINT Msg) {
         {CM_MOUSELEAVE, &C::CMMouseLeave},         {CM_COLORCHANGED, &C::CMAppearanceChanged},
         {CM_FONTCHANGED, &C::CMAppearanceChanged},
     };
-    for (const auto& h : Handlers)
-        if (h.Msg == Msg)
-            return h.Handler;
-    return nullptr;
+    return RouteFor(Routes, Msg);
 }
 
 void TControl::WndProc(TMessage& m) {

@@ -3,8 +3,8 @@
 #include "platform/win_control.h"
 
 #include "platform/application.h"
-#include "platform/control_internal.h"
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 
 #include <algorithm>
@@ -257,15 +257,9 @@ void TWinControl::EnableAlign() {
 void TWinControl::Realign() {
     if (FAlignLevel > 0 || FAligning || IsDestroying())
         return;
-    FAligning = true;
-    try {
-        TRect r = GetClientRect();
-        AlignControls(r);
-    } catch (...) {
-        FAligning = false;
-        throw;
-    }
-    FAligning = false;
+    const tesk::TRestoreOnExit Aligning(FAligning, true);
+    TRect r = GetClientRect();
+    AlignControls(r);
 }
 
 void TWinControl::AlignControls(TRect& Rect) {
@@ -501,10 +495,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
 // One handler per message; what has none goes to the base control.
 TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
     using C = TWinControl;
-    static constexpr struct {
-        UINT Msg;
-        TMessageHandler Handler;
-    } Handlers[] = {
+    static constexpr TMessageRoute<TMessageHandler> Routes[] = {
         {WM_PAINT, &C::WMPaint},
         {WM_ERASEBKGND, &C::WMEraseBkgnd},
         {WM_NCPAINT, &C::WMNcPaint},
@@ -533,10 +524,7 @@ TWinControl::TMessageHandler TWinControl::HandlerFor(UINT Msg) {
         {CN_KEYUP, &C::CNKeyUp},
         {WM_SETCURSOR, &C::WMSetCursor},
     };
-    for (const auto& h : Handlers)
-        if (h.Msg == Msg)
-            return h.Handler;
-    return nullptr;
+    return RouteFor(Routes, Msg);
 }
 
 void TWinControl::WndProc(TMessage& m) {

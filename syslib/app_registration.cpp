@@ -6,6 +6,7 @@
 #include "syslib/paths.h"
 #include "syslib/processes.h"
 #include "syslib/registry.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -15,14 +16,34 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <filesystem>
-#include <system_error>
-
 namespace tesk {
 
 namespace {
 
 constexpr wchar_t ClassKeyBase[] = L"\\Software\\Classes\\AppUserModelId\\";
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// A root name (a drive, or a \\server name) followed by a separator.
+bool IsAbsolutePath(const std::wstring& path) {
+    if (path.size() > 2 && path[1] == L':')
+        return IsSeparator(path[2]);
+    if (path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]))
+        return path.find_first_of(L"\\/", 3) != std::wstring::npos;
+    return false;
+}
+
+// Each missing folder along an absolute path; what fails shows when a file is written there.
+void CreateFolders(const std::wstring& folder) {
+    for (size_t slash = folder.find_first_of(L"\\/", 3);;
+         slash = folder.find_first_of(L"\\/", slash + 1)) {
+        CreateDirectoryW(folder.substr(0, slash).c_str(), nullptr);
+        if (slash == std::wstring::npos)
+            return;
+    }
+}
 
 std::wstring FileNamePart(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/:");
@@ -43,21 +64,6 @@ void RequireUsableIdentity(const std::wstring& id) {
         throw EAppRegistrationError("App User Model ID is not valid.");
 }
 
-template <typename T>
-class TComPtr {
-public:
-    ~TComPtr() {
-        if (FPointer)
-            FPointer->Release();
-    }
-    T* operator->() const { return FPointer; }
-    T** operator&() { return &FPointer; }
-    explicit operator bool() const { return FPointer != nullptr; }
-
-private:
-    T* FPointer = nullptr;
-};
-
 [[noreturn]] void RaiseComError(HRESULT result) {
     throw std::system_error(static_cast<int>(result), std::system_category(),
                             "The shell link object is not available");
@@ -71,7 +77,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
 
     TComPtr<IShellLinkW> link;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+                                      IID_IShellLinkW, reinterpret_cast<void**>(link.Put()));
     if (FAILED(result))
         RaiseComError(result);
     link->SetPath(target.c_str());
@@ -83,7 +89,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
 
     const EAppRegistrationError failed("Failed to register application in start menu.");
     TComPtr<IPropertyStore> properties;
-    result = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(&properties));
+    result = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(properties.Put()));
     if (FAILED(result))
         RaiseComError(result);
     PROPVARIANT value;
@@ -95,7 +101,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
         throw failed;
 
     TComPtr<IPersistFile> file;
-    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
     if (FAILED(result))
         RaiseComError(result);
     if (FAILED(file->Save(shortcut.c_str(), TRUE)))
@@ -169,7 +175,7 @@ std::wstring TAppRegistration::ShortcutPath(bool Global) {
         Global ? L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
                : L"shell:Start Menu");
     // A token left unresolved would make the path relative to the working folder.
-    if (!std::filesystem::path(folder).is_absolute())
+    if (!IsAbsolutePath(folder))
         return {};
     if (Global)
         return folder + name;
@@ -183,13 +189,12 @@ std::wstring TAppRegistration::IconFilePath() {
     std::wstring folder = ReplaceEnvironmentVariables(L"%localappdata%");
     // An unset variable leaves its token, which like any relative path would
     // put the folder below the working folder.
-    if (!IsPlainFileName(id) || !std::filesystem::path(folder).is_absolute())
+    if (!IsPlainFileName(id) || !IsAbsolutePath(folder))
         return {};
     if (folder.back() != L'\\')
         folder += L'\\';
     folder += L"Microsoft\\Windows\\Notifications\\ActionCenter";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    CreateFolders(folder);
     return folder + L"\\" + id + L".ico";
 }
 

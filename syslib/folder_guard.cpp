@@ -86,30 +86,26 @@ std::wstring AliasRefusal(const std::wstring& folder, const std::wstring& alias,
 // added. Empty when the known folder manager is not there.
 std::vector<std::wstring> ListedKnownFolders() {
     std::vector<std::wstring> paths;
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IKnownFolderManager* manager = nullptr;
+    const TComScope com;
+    TComPtr<IKnownFolderManager> manager;
     if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_PPV_ARGS(&manager)))) {
+                                   IID_PPV_ARGS(manager.Put())))) {
         KNOWNFOLDERID* ids = nullptr;
         UINT count = 0;
         if (SUCCEEDED(manager->GetFolderIds(&ids, &count)) && ids) {
             for (UINT i = 0; i < count; ++i) {
-                IKnownFolder* known = nullptr;
-                if (FAILED(manager->GetFolder(ids[i], &known)))
+                TComPtr<IKnownFolder> known;
+                if (FAILED(manager->GetFolder(ids[i], known.Put())))
                     continue;
                 PWSTR path = nullptr;
                 // Virtual folders have no path; such failures are no reason to stop.
                 if (SUCCEEDED(known->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path)
                     paths.emplace_back(path);
                 CoTaskMemFree(path);
-                known->Release();
             }
             CoTaskMemFree(ids);
         }
-        manager->Release();
     }
-    if (SUCCEEDED(com))
-        CoUninitialize();
     return paths;
 }
 

@@ -188,4 +188,81 @@ TEST(MenuCorners, ShapeMirrorsBothWaysWhateverTheDiameter) {
     }
 }
 
+// Every part of every item, named, so that a failure says which one moved.
+void ExpectRects(const FXMenuItemRects& Got, const FXMenuItemRects& Want, size_t Index) {
+    const std::pair<const char*, const TRect FXMenuItemRects::*> Parts[] = {
+        {"row", &FXMenuItemRects::Row},           {"line", &FXMenuItemRects::Line},
+        {"hover", &FXMenuItemRects::Hover},       {"mark", &FXMenuItemRects::Mark},
+        {"icon", &FXMenuItemRects::Icon},         {"caption", &FXMenuItemRects::Caption},
+        {"shortcut", &FXMenuItemRects::Shortcut}, {"arrow", &FXMenuItemRects::Arrow}};
+    for (const auto& [Name, Part] : Parts) {
+        const TRect& G = Got.*Part;
+        const TRect& W = Want.*Part;
+        EXPECT_EQ(G, W) << "item " << Index << ", " << Name << ": got {" << G.Left << ", " << G.Top
+                        << ", " << G.Right << ", " << G.Bottom << "}";
+    }
+}
+
+TEST(MenuItemGeometry, ItemsToRectangles) {
+    // A check column (item 3) and an icon column; the sub-menu's own check flag makes no
+    // column and no mark. The hidden item takes no place. Arrow 16 wide, surface 300 wide.
+    const std::vector<FXMenuItemMetrics> Items{
+        {.TextWidth = 60, .ShortcutWidth = 40},
+        {.Separator = true},
+        {.Visible = false, .Checkable = true, .HasIcon = true, .TextWidth = 500},
+        {.Checkable = true, .HasIcon = true, .TextWidth = 100},
+        {.HasSubItems = true, .Checkable = true, .TextWidth = 150},
+    };
+    // The widest item, the sub-menu: caption at 55, 150, gap 20, arrow 16, margin 20.
+    const int W = 261;
+    const FXMenuItemRects Expected[] = {
+        {.Row = {10, 5, W, 40},
+         .Hover = {10, 7, 290, 38},
+         .Mark = {20, 5, 40, 40},
+         .Caption = {55, 5, 116, 40},
+         .Shortcut = {239, 5, 280, 40}},
+        {.Line = {10, 40, 290, 41}},
+        {},
+        {.Row = {10, 41, W, 76},
+         .Hover = {10, 43, 290, 74},
+         .Mark = {20, 41, 40, 76},
+         .Icon = {55, 41, 75, 76},
+         .Caption = {90, 41, 191, 76}},
+        {.Row = {10, 76, W, 111},
+         .Hover = {10, 78, 290, 109},
+         .Caption = {55, 76, 206, 111},
+         .Arrow = {264, 76, 280, 111}},
+    };
+    const FXMenuLayout Layout = LayOutMenuItems(Items, 16, 300, 0);
+    EXPECT_EQ(Layout.Width, W) << "every row reaches the widest item, also the first ones";
+    EXPECT_EQ(Layout.Height, 116);
+    ASSERT_EQ(Layout.Items.size(), Items.size());
+    for (size_t i = 0; i < Items.size(); ++i)
+        ExpectRects(Layout.Items[i], Expected[i], i);
+}
+
+TEST(MenuItemGeometry, IconsWithoutACheckColumnAndTheLevelsWidth) {
+    // Without a check column an icon takes the first place and every caption follows it; a
+    // sub-menu's check flag makes no column.
+    const std::vector<FXMenuItemMetrics> Items{{.HasIcon = true, .TextWidth = 10},
+                                               {.TextWidth = 10},
+                                               {.HasSubItems = true, .Checkable = true}};
+    const FXMenuLayout Narrow = LayOutMenuItems(Items, 16, 215, 0);
+    EXPECT_EQ(Narrow.Width, MenuMinWidth);
+    EXPECT_EQ(Narrow.Items[0].Icon, (TRect{20, 5, 40, 40}));
+    EXPECT_EQ(Narrow.Items[0].Caption, (TRect{55, 5, 66, 40}));
+    EXPECT_EQ(Narrow.Items[1].Caption, (TRect{55, 40, 66, 75}));
+    EXPECT_TRUE(Narrow.Items[1].Icon.IsEmpty());
+    EXPECT_TRUE(Narrow.Items[1].Shortcut.IsEmpty()) << "no shortcut text, no place for one";
+
+    // A level that was wider keeps its width while it lives.
+    const FXMenuLayout Kept = LayOutMenuItems(Items, 16, 400, 400);
+    EXPECT_EQ(Kept.Width, 400);
+    EXPECT_EQ(Kept.Items[1].Row, (TRect{10, 40, 400, 75}));
+
+    const FXMenuLayout Empty = LayOutMenuItems({}, 16, 215, 0);
+    EXPECT_EQ(Empty.Width, 0);
+    EXPECT_EQ(Empty.Height, 2 * MenuEdge);
+}
+
 } // namespace

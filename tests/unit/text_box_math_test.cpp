@@ -49,7 +49,7 @@ struct TBox {
 
 TEST(TextBoxFlags, FollowTheProperties) {
     struct Case {
-        bool Wrap, Elipsis, Accel;
+        bool Wrap, Ellipsis, Accel;
         FXLayout H, V;
         FXTextFlags Expected;
     };
@@ -81,8 +81,8 @@ TEST(TextBoxFlags, FollowTheProperties) {
          {F::WordWrap, F::NoClip, F::TrimCutoff, F::ShowAccelChar, F::Right, F::VerticalCenter}},
     };
     for (const Case& C : Cases)
-        EXPECT_EQ(TextBoxFlags(C.Wrap, C.Elipsis, C.Accel, C.H, C.V).Bits(), C.Expected.Bits())
-            << C.Wrap << C.Elipsis << C.Accel << int(C.H) << int(C.V);
+        EXPECT_EQ(TextBoxFlags(C.Wrap, C.Ellipsis, C.Accel, C.H, C.V).Bits(), C.Expected.Bits())
+            << C.Wrap << C.Ellipsis << C.Accel << int(C.H) << int(C.V);
 }
 
 TEST(TextBoxAutoSize, FitsTheTextAndTheNextPassFindsNothingToDo) {

@@ -8,6 +8,7 @@
 #include "toolkit/controls/button.h"
 
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/drawing/graphics.h"
@@ -39,9 +40,8 @@ bool IsPressKey(WORD Key) {
     return Key == VK_RETURN || Key == VK_SPACE;
 }
 
-// A key message sent again because the key is held down.
-bool IsKeyRepeat(LPARAM LParam) {
-    return (LParam & (LPARAM{1} << 30)) != 0;
+bool IsPressChar(wchar_t Key) {
+    return Key == L'\r' || Key == L' ';
 }
 
 bool TokenIsElevated() {
@@ -190,9 +190,9 @@ void FXCustomButton::SetButtonKind(FXButtonKind Value) {
 }
 
 void FXCustomButton::SetRoundness(int Value) {
-    if (Value == FRoundNess)
+    if (Value == FRoundness)
         return;
-    FRoundNess = Value;
+    FRoundness = Value;
     StandardUpdateLayout();
 }
 
@@ -340,7 +340,7 @@ void FXCustomButton::UpdateRects() {
         IndicatorRect = L.Indicator;
     if (In.HasImage)
         ImageRect = L.Image;
-    TheTextRect = L.Text;
+    TextRect = L.Text;
     FTextDrawFlags = L.Flags;
 }
 
@@ -373,7 +373,7 @@ TColor FXCustomButton::PaintForeColor() const {
 }
 
 FXCustomButton::TBodyShape FXCustomButton::BodyShape() const {
-    return {GetWidth(), GetHeight(), DrawRect, FRoundNess, FDetail, FBorderWidth, FLineWidth};
+    return {GetWidth(), GetHeight(), DrawRect, FRoundness, FDetail, FBorderWidth, FLineWidth};
 }
 
 void FXCustomButton::BuildBodyMasks() {
@@ -390,7 +390,7 @@ void FXCustomButton::BuildBodyMasks() {
     switch (FDetail) {
     case FXDetailType::Underline:
         FUnderlineMask.Build(W, H, [&](HDC DC) {
-            GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr);
+            GDIRoundRect(DC, RoundedRect(R, FRoundness), White.get(), nullptr);
         });
         R.Bottom = RoundToEven(R.Bottom - FLineWidth);
         break;
@@ -409,11 +409,11 @@ void FXCustomButton::BuildBodyMasks() {
     if (R.Width() <= 0)
         return;
     FFillMask.Build(
-        W, H, [&](HDC DC) { GDIRoundRect(DC, RoundedRect(R, FRoundNess), White.get(), nullptr); });
+        W, H, [&](HDC DC) { GDIRoundRect(DC, RoundedRect(R, FRoundness), White.get(), nullptr); });
     if (PenWidth > 0) {
         const auto Pen = NewARGBPen(0xFFFFFFFF, PenWidth);
         FBorderMask.Build(W, H, [&](HDC DC) {
-            GDIRoundRect(DC, RoundedRect(R, FRoundNess), nullptr, Pen.get());
+            GDIRoundRect(DC, RoundedRect(R, FRoundness), nullptr, Pen.get());
         });
     }
 }
@@ -438,7 +438,7 @@ void FXCustomButton::PaintBuffer() {
         const tesk::TSelectObject Font(DC, FTextFont.GetHandle());
         SetTextColor(DC, ColorToRGB(Fore));
         const int OldMode = SetBkMode(DC, TRANSPARENT);
-        DrawTextRect(DC, TheTextRect, CurrentText(), FTextDrawFlags, 0);
+        DrawTextRect(DC, TextRect, CurrentText(), FTextDrawFlags, 0);
         SetBkMode(DC, OldMode);
     }
     if (FButtonKind == FXButtonKind::Dropdown) {
@@ -470,8 +470,10 @@ void FXCustomButton::InteractionStateChanged(FXControlState AState) {
 }
 
 void FXCustomButton::StartTransition() {
-    auto* Ani =
-        new TIntAni(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0, 255, nullptr, nullptr);
+    // Owned here until it runs; a started one frees itself when done.
+    auto Owned = std::make_unique<TIntAni>(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0,
+                                           255, nullptr, nullptr);
+    TIntAni* Ani = Owned.get();
     Ani->SetDuration(10);
     Ani->SetStep(10);
     // Callbacks run only while the button lives: one freed meanwhile is never touched.
@@ -503,6 +505,7 @@ void FXCustomButton::StartTransition() {
     FAnimationRunning = true;
     FAnimPos = 0;
     Ani->Start();
+    Owned.release();
 }
 
 // ---- click ----
@@ -586,41 +589,56 @@ void FXCustomButton::KeyUp(WORD& Key, platform::TShiftState Shift) {
 
 void FXCustomButton::KeyPress(wchar_t& Key) {
     FXWindowsControl::KeyPress(Key);
-    if ((Key == L'\r' || Key == L' ') && GetEnabled())
+    if (IsPressChar(Key) && GetEnabled())
         Click();
 }
 
-void FXCustomButton::WndProc(platform::TMessage& m) {
-    switch (m.Msg) {
-    case WM_KEYDOWN:
-    case WM_CHAR:
-        // A held key presses once: the system's repeats of it are dropped.
-        if (IsKeyRepeat(m.LParam) &&
-            (m.Msg == WM_KEYDOWN ? IsPressKey(static_cast<WORD>(m.WParam))
-                                 : (m.WParam == L'\r' || m.WParam == L' '))) {
-            m.Result = 0;
-            return;
-        }
-        break;
-    case WM_BUTTON_LOOP_PROBE:
-        if (FRepeatClicking)
-            FRepeatCancelled = true;
+// A held key presses once: the system's repeats of it are dropped.
+void FXCustomButton::WMKeyDown(platform::TMessage& m) {
+    if (platform::IsKeyRepeat(m.LParam) && IsPressKey(platform::KeyOf(m.WParam)))
         m.Result = 0;
-        return;
-    case WM_KILLFOCUS:
-        StopRepeat();
-        // A key held as the focus leaves sends its key-up elsewhere: the key's press ends here.
-        // A press of the mouse holds the capture and ends with its release.
-        if (FInteraction == FXControlState::Press && GetCapture() != FHandle)
-            ChangeInteractionState(FXControlState::None, true, false);
-        break;
-    case platform::CM_ENABLEDCHANGED:
-        StopRepeat();
-        break;
-    default:
-        break;
-    }
+    else
+        FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WMChar(platform::TMessage& m) {
+    if (platform::IsKeyRepeat(m.LParam) && IsPressChar(platform::CharOf(m.WParam)))
+        m.Result = 0;
+    else
+        FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WMLoopProbe(platform::TMessage& m) {
+    if (FRepeatClicking)
+        FRepeatCancelled = true;
+    m.Result = 0;
+}
+
+void FXCustomButton::WMKillFocus(platform::TMessage& m) {
+    StopRepeat();
+    // A key held as the focus leaves sends its key-up elsewhere: the key's press ends here.
+    // A press of the mouse holds the capture and ends with its release.
+    if (FInteraction == FXControlState::Press && GetCapture() != FHandle)
+        ChangeInteractionState(FXControlState::None, true, false);
     FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::CMEnabledChanged(platform::TMessage& m) {
+    StopRepeat();
+    FXWindowsControl::WndProc(m);
+}
+
+void FXCustomButton::WndProc(platform::TMessage& m) {
+    using C = FXCustomButton;
+    static constexpr platform::TMessageRoute<void (C::*)(platform::TMessage&)> Routes[] = {
+        {WM_KEYDOWN, &C::WMKeyDown},
+        {WM_CHAR, &C::WMChar},
+        {WM_BUTTON_LOOP_PROBE, &C::WMLoopProbe},
+        {WM_KILLFOCUS, &C::WMKillFocus},
+        {platform::CM_ENABLEDCHANGED, &C::CMEnabledChanged},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        FXWindowsControl::WndProc(m);
 }
 
 // ---- mouse and auto-repeat ----
@@ -669,19 +687,14 @@ void FXCustomButton::RepeatTick() {
     }
     const platform::TLiveness Alive = Liveness();
     FRepeatCancelled = false;
-    FRepeatClicking = true;
-    if (HandleAllocated())
-        PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
-    try {
+    {
+        const tesk::TRestoreOnExit Clicking(FRepeatClicking, true, Alive);
+        if (HandleAllocated())
+            PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
         Click();
-    } catch (...) {
-        if (Alive.Alive())
-            FRepeatClicking = false;
-        throw;
     }
     if (!Alive.Alive())
         return;
-    FRepeatClicking = false;
     if (!FRepeatCancelled && RepeatMayGoOn()) {
         FAutoRepeat->SetInterval(NextRepeat);
         FAutoRepeat->SetEnabled(true);

@@ -34,7 +34,7 @@ public:
     TRect CaptionRect;
     TRect IndicatorRect;
     TRect ImageRect;
-    TRect TheTextRect;
+    TRect TextRect;
 
     FXCompleteColorSets* GetCustomColors() const { return FCustomColors.get(); }
     void SetCustomColors(FXCompleteColorSets* Value) { FCustomColors->Assign(Value); }
@@ -69,7 +69,7 @@ public:
     void SetDefault(bool Value) { FDefault = Value; }
     FXButtonKind GetButtonKind() const { return FButtonKind; }
     void SetButtonKind(FXButtonKind Value);
-    int GetRoundness() const { return FRoundNess; }
+    int GetRoundness() const { return FRoundness; }
     void SetRoundness(int Value);
     double BorderWidth() const { return FBorderWidth; }
     const std::wstring& GetHyperLinkURL() const { return FHyperLinkURL; }
@@ -161,6 +161,11 @@ protected:
     bool OpenLink(const std::wstring& URL);
 
 private:
+    void WMKeyDown(platform::TMessage& Message);
+    void WMChar(platform::TMessage& Message);
+    void WMLoopProbe(platform::TMessage& Message);
+    void WMKillFocus(platform::TMessage& Message);
+    void CMEnabledChanged(platform::TMessage& Message);
     void StartTransition();
     void RepeatTick();
     bool RepeatMayGoOn() const;
@@ -199,7 +204,7 @@ private:
     bool FDefault = false;
     FXButtonKind FButtonKind = FXButtonKind::Normal;
     FXTextFlags FTextDrawFlags;
-    int FRoundNess = 10;
+    int FRoundness = 10;
     double FBorderWidth = 1.0;
     std::wstring FHyperLinkURL;
     FXContextMenu* FDropDown = nullptr;

@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/check_box.h"
 
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/drawing/glyphs.h"
 #include "toolkit/drawing/graphics.h"
@@ -236,7 +237,7 @@ void FXCheckBox::WndProc(platform::TMessage& Message) {
                 Flag = false;
         }
     } Reset{FKeyRepeating, Liveness()};
-    FKeyRepeating = (Message.LParam & (LPARAM(1) << 30)) != 0;
+    FKeyRepeating = platform::IsKeyRepeat(Message.LParam);
     FXWindowsControl::WndProc(Message);
 }
 
@@ -358,18 +359,7 @@ void FXCheckBox::PaintBuffer() {
 }
 
 void FXCheckBox::PaintCaption(HDC DC) {
-    FXTextFlags Flags{FXTextFlag::VerticalCenter};
-    switch (FTextLayout) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Right);
-        break;
-    }
+    FXTextFlags Flags{FXTextFlag::VerticalCenter, HorizontalTextFlag(FTextLayout)};
     if (FWordWrap)
         Flags.Include(FXTextFlag::WordWrap);
     const tesk::TSelectObject Font(DC, FTextFont.GetHandle());

@@ -18,13 +18,6 @@ namespace {
 
 constexpr TColor MiddleGray = 0x808080;
 
-void FillSolid(HDC DC, const TRect& R, TColor Color) {
-    HBRUSH Brush = CreateSolidBrush(ColorToRGB(Color));
-    const RECT Box{R.Left, R.Top, R.Right, R.Bottom};
-    FillRect(DC, &Box, Brush);
-    DeleteObject(Brush);
-}
-
 int Rounded(int Value, float Scaling) {
     return static_cast<int>(std::round(Value * Scaling));
 }

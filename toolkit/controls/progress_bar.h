@@ -17,6 +17,7 @@
 
 namespace quill {
 
+// Intermediate is the published name of the indeterminate kind: no amount, a moving fill.
 enum class FXProgressKind { Normal, Intermediate, Paused, Error };
 
 class FXProgress : public FXWindowsControl {

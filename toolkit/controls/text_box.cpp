@@ -52,7 +52,7 @@ TColor FXCustomTextBox::Background() {
 }
 
 FXTextFlags FXCustomTextBox::TextFlags() const {
-    return TextBoxFlags(FWordWrap, FElipsis, FShowAccelChar, FHorzLayout, FVertLayout);
+    return TextBoxFlags(FWordWrap, FEllipsis, FShowAccelChar, FHorzLayout, FVertLayout);
 }
 
 // ---- setters ----
@@ -93,9 +93,9 @@ void FXCustomTextBox::TextExtentChanged() {
 }
 
 void FXCustomTextBox::SetElipsis(bool Value) {
-    if (Value == FElipsis)
+    if (Value == FEllipsis)
         return;
-    FElipsis = Value;
+    FEllipsis = Value;
     StandardUpdateLayout();
 }
 

@@ -42,7 +42,8 @@ public:
     void SetWordWrap(bool Value);
     bool GetShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
-    bool GetElipsis() const { return FElipsis; }
+    // "Elipsis" is the published name, kept so for stored forms and property paths.
+    bool GetElipsis() const { return FEllipsis; }
     void SetElipsis(bool Value);
 
     // Resizes the control to its text now; works before the control has a window.
@@ -82,7 +83,7 @@ private:
     bool FAutoSize = true;
     bool FWordWrap = false;
     bool FShowAccelChar = false;
-    bool FElipsis = false;
+    bool FEllipsis = false;
     bool FAutoSizing = false;
 };
 

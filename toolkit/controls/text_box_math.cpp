@@ -6,37 +6,17 @@ using platform::Saturate;
 using platform::TAlign;
 using platform::TSize;
 
-FXTextFlags TextBoxFlags(bool WordWrap, bool Elipsis, bool ShowAccelChar, FXLayout Horizontal,
+FXTextFlags TextBoxFlags(bool WordWrap, bool Ellipsis, bool ShowAccelChar, FXLayout Horizontal,
                          FXLayout Vertical) {
     FXTextFlags Flags;
     if (WordWrap)
         Flags = Flags + FXTextFlags{FXTextFlag::WordWrap, FXTextFlag::NoClip};
-    if (Elipsis)
+    if (Ellipsis)
         Flags.Include(FXTextFlag::TrimCutoff);
     if (ShowAccelChar)
         Flags.Include(FXTextFlag::ShowAccelChar);
-    switch (Horizontal) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Right);
-        break;
-    }
-    switch (Vertical) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Top);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::VerticalCenter);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Bottom);
-        break;
-    }
+    Flags.Include(HorizontalTextFlag(Horizontal));
+    Flags.Include(VerticalTextFlag(Vertical));
     return Flags;
 }
 

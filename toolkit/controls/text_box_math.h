@@ -9,7 +9,7 @@
 
 namespace quill {
 
-FXTextFlags TextBoxFlags(bool WordWrap, bool Elipsis, bool ShowAccelChar, FXLayout Horizontal,
+FXTextFlags TextBoxFlags(bool WordWrap, bool Ellipsis, bool ShowAccelChar, FXLayout Horizontal,
                          FXLayout Vertical);
 
 // Rect shrunk by Margin on every side (grown when negative), ending at the int limits.

@@ -7,6 +7,7 @@
 #include "toolkit/core/windows_control.h"
 
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/core/theme_propagation.h"
 #include "toolkit/drawing/graphics.h"
@@ -26,11 +27,6 @@ using platform::TPropertyTable;
 namespace {
 
 long Allocations = 0;
-
-void FillDC(HDC DC, const RECT& R, TColor Color) {
-    SetDCBrushColor(DC, Color & 0xFFFFFF);
-    FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
 
 bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
     if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
@@ -304,8 +300,7 @@ void FXWindowsControl::ClearBuffer() {
     platform::TBitmap& back = BackBuffer();
     if (back.GetWidth() == 0 || back.GetHeight() == 0)
         return;
-    RECT r{0, 0, back.GetWidth(), back.GetHeight()};
-    FillDC(back.GetCanvas().GetHandle(), r, ResolvedColor(GetColor()));
+    FillSolid(back.GetCanvas().GetHandle(), {0, 0, back.GetWidth(), back.GetHeight()}, GetColor());
 }
 
 void FXWindowsControl::SwapBuffers() {
@@ -415,8 +410,8 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
     if (IsLoading() || Bg.GetWidth() == 0 || Bg.GetHeight() == 0)
         return;
     HDC dc = Bg.GetCanvas().GetHandle();
-    RECT all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
-    FillDC(dc, all, ResolvedColor(GetColor()));
+    const TRect all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
+    FillSolid(dc, all, GetColor());
     if (OnlyFill || !FTransparent)
         return;
     platform::TRect B = BoundsRect();
@@ -430,7 +425,7 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
                    front.GetCanvas().GetHandle(), I.Left, I.Top, SRCCOPY);
         }
     } else if (auto* i = dynamic_cast<IFXControl*>(parent)) {
-        FillDC(dc, all, ResolvedColor(i->Background()));
+        FillSolid(dc, all, i->Background());
     }
     if (!parent)
         return;
@@ -550,14 +545,9 @@ void FXWindowsControl::Paint(HDC DC) {
     // picture now rather than an empty frame.
     if (FBufferedComponent && !FrontBufferFits())
         Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer});
-    FPaintDC = DC;
-    try {
-        PaintBufferToCanvas();
-    } catch (...) {
-        FPaintDC = nullptr;
-        throw;
-    }
-    FPaintDC = nullptr;
+    // The paint DC was null before and is null again on every way out.
+    const tesk::TRestoreOnExit Painting(FPaintDC, DC);
+    PaintBufferToCanvas();
 }
 
 void FXWindowsControl::Invalidate() {
@@ -811,89 +801,124 @@ void FXWindowsControl::MouseUp(platform::TMouseButton Button, platform::TShiftSt
         OpenPopupMenu(X, Y);
 }
 
-void FXWindowsControl::WndProc(platform::TMessage& m) {
-    using namespace platform;
-    switch (m.Msg) {
-    case WM_PAINT: {
-        // PaintBufferToCanvas paints the graphic children too, under the focus line.
-        tesk::TPaintDc paint(FHandle);
-        Paint(paint.Dc());
-        return;
-    }
-    case WM_NCHITTEST:
-        if (FHitTest || IsDesigning())
-            FXCustomControl::WndProc(m);
-        else
-            m.Result = HTTRANSPARENT;
-        return;
-    case WM_SIZE:
+// ---- messages ----
+
+void FXWindowsControl::WMPaint(platform::TMessage&) {
+    // PaintBufferToCanvas paints the graphic children too, under the focus line.
+    tesk::TPaintDc paint(FHandle);
+    Paint(paint.Dc());
+}
+
+void FXWindowsControl::WMNcHitTest(platform::TMessage& m) {
+    if (FHitTest || IsDesigning())
         FXCustomControl::WndProc(m);
-        Sized();
-        return;
-    case WM_MOVE:
-        FXCustomControl::WndProc(m);
-        Moved();
-        return;
-    case CM_VISIBLECHANGED:
-        FXCustomControl::WndProc(m);
-        if (GetVisible() && !IsDesigning())
-            Redraw();
-        return;
-    case CM_ENABLEDCHANGED:
-        FXCustomControl::WndProc(m);
-        SetInteractionState(FXControlState::None);
-        if (FBufferedComponent) {
-            UpdateTheme(false);
-            Redraw();
-        }
-        return;
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-        return; // no repaint: controls repaint when their own state changes
-    case CM_MOUSEENTER:
-        SetInteractionState(FXControlState::Hover);
-        FXCustomControl::WndProc(m);
-        return;
-    case CM_MOUSELEAVE:
-        SetInteractionState(FXControlState::None);
-        FXCustomControl::WndProc(m);
-        return;
-    case CN_KEYDOWN:
-    case CN_KEYUP: {
-        bool canHandle = true;
-        if (m.Msg == CN_KEYDOWN)
-            HandleKeyDown(canHandle, static_cast<WORD>(m.WParam), KeyboardShiftState());
-        else
-            HandleKeyUp(canHandle, static_cast<WORD>(m.WParam), KeyboardShiftState());
-        if (canHandle)
-            FXCustomControl::WndProc(m);
-        else
-            m.Result = 0;
-        return;
-    }
-    case WM_LBUTTONDBLCLK:
-        FDoubleClickInProgress = true;
-        break;
-    case WM_SETFOCUS:
-        FXCustomControl::WndProc(m);
-        FocusChanged(true);
-        return;
-    case WM_KILLFOCUS:
-        FXCustomControl::WndProc(m);
-        FocusChanged(false);
-        return;
-    case WM_DPICHANGED_AFTERPARENT:
-        FXCustomControl::WndProc(m);
-        UpdateRects();
-        Redraw();
-        return;
-    default:
-        break;
-    }
+    else
+        m.Result = HTTRANSPARENT;
+}
+
+void FXWindowsControl::WMSize(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
-    if (m.Msg >= WM_TOOLKIT_FIRST && m.Msg <= WM_TOOLKIT_LAST)
-        for (TControl* c : std::vector<TControl*>(ControlList()))
-            c->Perform(m.Msg, m.WParam, m.LParam);
+    Sized();
+}
+
+void FXWindowsControl::WMMove(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    Moved();
+}
+
+void FXWindowsControl::CMVisibleChanged(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    if (GetVisible() && !IsDesigning())
+        Redraw();
+}
+
+void FXWindowsControl::CMEnabledChanged(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    SetInteractionState(FXControlState::None);
+    if (FBufferedComponent) {
+        UpdateTheme(false);
+        Redraw();
+    }
+}
+
+// No repaint: controls repaint when their own state changes.
+void FXWindowsControl::CMAppearanceChanged(platform::TMessage&) {}
+
+void FXWindowsControl::CMMouseEnter(platform::TMessage& m) {
+    SetInteractionState(FXControlState::Hover);
+    FXCustomControl::WndProc(m);
+}
+
+void FXWindowsControl::CMMouseLeave(platform::TMessage& m) {
+    SetInteractionState(FXControlState::None);
+    FXCustomControl::WndProc(m);
+}
+
+void FXWindowsControl::CNKey(platform::TMessage& m) {
+    bool canHandle = true;
+    const WORD Key = platform::KeyOf(m.WParam);
+    if (m.Msg == platform::CN_KEYDOWN)
+        HandleKeyDown(canHandle, Key, platform::KeyboardShiftState());
+    else
+        HandleKeyUp(canHandle, Key, platform::KeyboardShiftState());
+    if (canHandle)
+        FXCustomControl::WndProc(m);
+    else
+        m.Result = 0;
+}
+
+void FXWindowsControl::WMLButtonDblClk(platform::TMessage& m) {
+    FDoubleClickInProgress = true;
+    FXCustomControl::WndProc(m);
+}
+
+void FXWindowsControl::WMSetFocus(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    FocusChanged(true);
+}
+
+void FXWindowsControl::WMKillFocus(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    FocusChanged(false);
+}
+
+void FXWindowsControl::WMDpiChangedAfterParent(platform::TMessage& m) {
+    FXCustomControl::WndProc(m);
+    UpdateRects();
+    Redraw();
+}
+
+void FXWindowsControl::WndProc(platform::TMessage& m) {
+    using C = FXWindowsControl;
+    static constexpr platform::TMessageRoute<void (C::*)(platform::TMessage&)> Routes[] = {
+        {WM_PAINT, &C::WMPaint},
+        {WM_NCHITTEST, &C::WMNcHitTest},
+        {WM_SIZE, &C::WMSize},
+        {WM_MOVE, &C::WMMove},
+        {platform::CM_VISIBLECHANGED, &C::CMVisibleChanged},
+        {platform::CM_ENABLEDCHANGED, &C::CMEnabledChanged},
+        {platform::CM_COLORCHANGED, &C::CMAppearanceChanged},
+        {platform::CM_FONTCHANGED, &C::CMAppearanceChanged},
+        {platform::CM_MOUSEENTER, &C::CMMouseEnter},
+        {platform::CM_MOUSELEAVE, &C::CMMouseLeave},
+        {platform::CN_KEYDOWN, &C::CNKey},
+        {platform::CN_KEYUP, &C::CNKey},
+        {WM_LBUTTONDBLCLK, &C::WMLButtonDblClk},
+        {WM_SETFOCUS, &C::WMSetFocus},
+        {WM_KILLFOCUS, &C::WMKillFocus},
+        {WM_DPICHANGED_AFTERPARENT, &C::WMDpiChangedAfterParent},
+    };
+    if (platform::RouteMessage(*this, Routes, m))
+        return;
+    FXCustomControl::WndProc(m);
+    PassToolkitMessageDown(*this, m);
+}
+
+void PassToolkitMessageDown(platform::TWinControl& Parent, const platform::TMessage& m) {
+    if (m.Msg < platform::WM_TOOLKIT_FIRST || m.Msg > platform::WM_TOOLKIT_LAST)
+        return;
+    for (platform::TControl* c : std::vector<platform::TControl*>(Parent.ControlList()))
+        c->Perform(m.Msg, m.WParam, m.LParam);
 }
 
 const TPropertyTable& FXWindowsControl::ClassProperties() {

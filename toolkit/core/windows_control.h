@@ -305,6 +305,21 @@ private:
         SetPopupMenu(MenuFromProperty(Value));
     }
 
+    void WMPaint(platform::TMessage& Message);
+    void WMNcHitTest(platform::TMessage& Message);
+    void WMSize(platform::TMessage& Message);
+    void WMMove(platform::TMessage& Message);
+    void CMVisibleChanged(platform::TMessage& Message);
+    void CMEnabledChanged(platform::TMessage& Message);
+    void CMAppearanceChanged(platform::TMessage& Message);
+    void CMMouseEnter(platform::TMessage& Message);
+    void CMMouseLeave(platform::TMessage& Message);
+    void CNKey(platform::TMessage& Message);
+    void WMLButtonDblClk(platform::TMessage& Message);
+    void WMSetFocus(platform::TMessage& Message);
+    void WMKillFocus(platform::TMessage& Message);
+    void WMDpiChangedAfterParent(platform::TMessage& Message);
+
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served
     FXContextMenu* FPopupMenu = nullptr;
     platform::TLiveness FPopupMenuLife;
@@ -321,6 +336,9 @@ public:
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 };
+
+// Toolkit messages (WM_TOOLKIT_FIRST..LAST) go on to each direct child of Parent.
+void PassToolkitMessageDown(platform::TWinControl& Parent, const platform::TMessage& Message);
 
 // A control's position in its parent's child list, which is also its window's stacking
 // order among its siblings (-1 without a parent).

@@ -1,6 +1,7 @@
 #include "toolkit/forms/dialogs.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/standard_icon.h"
@@ -28,25 +29,17 @@ constexpr wchar_t Ellipsis[] = L"\x2026";
 // A memory DC with one font selected, for measuring without a window.
 class TMeasureDC {
 public:
-    explicit TMeasureDC(platform::TFont& Font) : FDC(CreateCompatibleDC(nullptr)) {
-        FOld = SelectObject(FDC, Font.GetHandle());
-    }
-    TMeasureDC(const TMeasureDC&) = delete;
-    TMeasureDC& operator=(const TMeasureDC&) = delete;
-    ~TMeasureDC() {
-        SelectObject(FDC, FOld);
-        DeleteDC(FDC);
-    }
-    HDC Handle() const { return FDC; }
+    explicit TMeasureDC(platform::TFont& Font) : FDC(nullptr), FFont(FDC.Dc(), Font.GetHandle()) {}
+    HDC Handle() const { return FDC.Dc(); }
     TSize Extent(const std::wstring& Text) const {
         SIZE S{};
-        GetTextExtentPoint32W(FDC, Text.c_str(), static_cast<int>(Text.size()), &S);
+        GetTextExtentPoint32W(FDC.Dc(), Text.c_str(), static_cast<int>(Text.size()), &S);
         return {S.cx, S.cy};
     }
 
 private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    tesk::TMemoryDc FDC;
+    tesk::TSelectObject FFont;
 };
 
 void LoadFormFont(platform::TFont& Font) {

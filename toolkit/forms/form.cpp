@@ -1,6 +1,7 @@
 #include "toolkit/forms/form.h"
 
 #include "platform/application.h"
+#include "platform/message_params.h"
 #include "toolkit/core/theme_propagation.h"
 #include "toolkit/forms/tooltip.h"
 #include "toolkit/motion/async_anim.h"
@@ -85,20 +86,20 @@ void FXCustomForm::InitForm() {
     FTitlebarInitialized = false;
     FEnableTitlebar = GetWindowsVersion() >= 6.0f;
     if (FEnableTitlebar) {
-        TTlCtrl = nullptr;
+        FTitleBarControl = nullptr;
         for (platform::TControl* Child : ControlList())
             if (auto* Panel = dynamic_cast<TCustomTitleBarPanel*>(Child)) {
-                TTlCtrl = Panel;
+                FTitleBarControl = Panel;
                 break;
             }
-        if (!TTlCtrl) {
+        if (!FTitleBarControl) {
             auto* Panel = platform::Create<FXTitleBarPanel>(this);
             Panel->SetParent(this);
             Panel->SetVisible(!FDisableCustomTitlebar);
-            TTlCtrl = Panel;
+            FTitleBarControl = Panel;
         }
         if (!FCustomTitleBar.Control)
-            FCustomTitleBar.Control = TTlCtrl;
+            FCustomTitleBar.Control = FTitleBarControl;
     } else {
         FTitlebarInitialized = true;
     }
@@ -114,10 +115,10 @@ void FXCustomForm::ShownFirstTime() {
         FCustomTitleBar.ShowSystemButtons = false;
         FCustomTitleBar.SystemColors = false;
         FCustomTitleBar.SystemHeight = false;
-        if (TTlCtrl)
-            FCustomTitleBar.Height = TTlCtrl->GetHeight();
+        if (FTitleBarControl)
+            FCustomTitleBar.Height = FTitleBarControl->GetHeight();
     }
-    FCustomTitleBar.Control = TTlCtrl;
+    FCustomTitleBar.Control = FTitleBarControl;
     FTitlebarInitialized = true;
     UpdateTheme(false);
 }
@@ -133,8 +134,8 @@ void FXCustomForm::SetCustomTitleBarEnabled(bool Value) {
 }
 
 void FXCustomForm::ApplyCustomTitleBar() {
-    if (TTlCtrl)
-        TTlCtrl->SetVisible(TitleBarActive());
+    if (FTitleBarControl)
+        FTitleBarControl->SetVisible(TitleBarActive());
     // A frame change costs a repaint of the whole window; only a frame drawn for the other
     // state needs one.
     if (HandleAllocated() && TitleBarActive() != FFrameHasTitleBar)
@@ -161,11 +162,12 @@ void FXCustomForm::SetClientSize(int AWidth, int AHeight) {
 }
 
 void FXCustomForm::AlignControls(platform::TRect& Rect) {
-    if (TTlCtrl && TTlCtrl->GetParent() == this && TTlCtrl->GetVisible()) {
-        TTlCtrl->SetBounds(0, 0, Rect.Width(), FCustomTitleBar.Height);
+    if (FTitleBarControl && FTitleBarControl->GetParent() == this &&
+        FTitleBarControl->GetVisible()) {
+        FTitleBarControl->SetBounds(0, 0, Rect.Width(), FCustomTitleBar.Height);
         // Children may reach under the title bar, which then stays above them.
         if (FDisableTitlebarAlign)
-            TTlCtrl->BringToFront();
+            FTitleBarControl->BringToFront();
         else
             Rect.Top += FCustomTitleBar.Height;
     }
@@ -520,8 +522,8 @@ void FXCustomForm::NcCalcSize(TMessage& m) {
     // maximised window reaches over the screen's edge by its frame, which is taken off. The
     // first calculation, at creation, comes without positions (WParam 0) and is answered the
     // same way, so the first show needs no frame change.
-    auto* Client = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
-                            : reinterpret_cast<RECT*>(m.LParam);
+    auto* Client = m.WParam ? &platform::PointeeOf<NCCALCSIZE_PARAMS>(m.LParam)->rgrc[0]
+                            : platform::PointeeOf<RECT>(m.LParam);
     if (IsZoomed(Handle())) {
         const int X = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
         const int Y = GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
@@ -535,10 +537,10 @@ void FXCustomForm::NcHitTest(TMessage& m) {
         platform::TForm::WndProc(m);
         return;
     }
-    POINT P{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+    const TPoint P = platform::PointOf(m.LParam);
     RECT Window;
     GetWindowRect(Handle(), &Window);
-    const int X = P.x - Window.left, Y = P.y - Window.top;
+    const int X = P.X - Window.left, Y = P.Y - Window.top;
     const int W = Window.right - Window.left, H = Window.bottom - Window.top;
     if (IsResizable() && !IsZoomed(Handle())) {
         const bool L = X < ResizeBorder, R = X >= W - ResizeBorder;
@@ -562,8 +564,8 @@ void FXCustomForm::NcHitTest(TMessage& m) {
         if (m.Result)
             return;
     }
-    if (Y < GetTitlebarHeight() && TTlCtrl && TTlCtrl->GetVisible() &&
-        TTlCtrl->ButtonAt({X, Y}) == TTitleBarButton::None) {
+    if (Y < GetTitlebarHeight() && FTitleBarControl && FTitleBarControl->GetVisible() &&
+        FTitleBarControl->ButtonAt({X, Y}) == TTitleBarButton::None) {
         m.Result = HTCAPTION;
         return;
     }
@@ -572,7 +574,7 @@ void FXCustomForm::NcHitTest(TMessage& m) {
 
 void FXCustomForm::PositionChanging(TMessage& m) {
     platform::TForm::WndProc(m);
-    auto* Pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+    auto* Pos = platform::PointeeOf<WINDOWPOS>(m.LParam);
     if (!Pos || (Pos->flags & SWP_NOMOVE))
         return;
     RECT Now;
@@ -671,82 +673,90 @@ void FXCustomForm::MinMaxInfo(TMessage& m) {
         return;
     }
     // While dimmed, the form keeps its size.
-    auto* Info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+    auto* Info = platform::PointeeOf<MINMAXINFO>(m.LParam);
     Info->ptMinTrackSize = {GetWidth(), GetHeight()};
     Info->ptMaxTrackSize = {GetWidth(), GetHeight()};
     m.Result = 0;
 }
 
-void FXCustomForm::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_NCCALCSIZE:
-        NcCalcSize(m);
+void FXCustomForm::WMMove(TMessage& m) {
+    platform::TForm::WndProc(m);
+    DoMove();
+    Perform(WM_FX_FORM_MOVED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void FXCustomForm::WMSize(TMessage& m) {
+    platform::TPackedSize Size = platform::PackedSizeOf(m.LParam);
+    SizeChanging(Size.Width, Size.Height);
+    m.LParam = platform::PackSize(Size);
+    platform::TForm::WndProc(m);
+    if (FSmoke && FSmoke->GetVisible())
+        FSmoke->CoverParent();
+    Perform(WM_FX_FORM_RESIZED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void FXCustomForm::WMShowWindow(TMessage& m) {
+    if (m.WParam)
+        KeepOnWorkArea();
+    platform::TForm::WndProc(m);
+    if (m.WParam)
+        ShownFirstTime();
+    if (FMicaEffect)
+        SetAlphaBlend(true);
+}
+
+void FXCustomForm::WMActivate(TMessage& m) {
+    platform::TForm::WndProc(m);
+    if (FTitleBarControl)
+        FTitleBarControl->Invalidate();
+    if (GetSmokeEffect() && FSmoke && FSmoke->GetVisible() && platform::IsActivation(m.WParam))
+        FSmoke->SetFocus();
+}
+
+void FXCustomForm::WMColorizationChanged(TMessage& m) {
+    DefaultHandler(m);
+    if (ThemeManager)
+        ThemeManager->MeasuredUpdateSettings();
+    UpdateTheme(true);
+}
+
+void FXCustomForm::WMSysCommand(TMessage& m) {
+    // Alt+Space.
+    if (platform::SysCommandOf(m.WParam) == SC_KEYMENU && m.LParam == VK_SPACE &&
+        TitleBarActive()) {
+        ShowWindowMenu();
+        m.Result = 0;
         return;
-    case WM_NCHITTEST:
-        NcHitTest(m);
-        return;
-    case WM_WINDOWPOSCHANGING:
-        PositionChanging(m);
-        return;
-    case WM_MOVE:
-        platform::TForm::WndProc(m);
-        DoMove();
-        Perform(WM_FX_FORM_MOVED, 0, reinterpret_cast<LPARAM>(this));
-        return;
-    case WM_SIZE: {
-        WORD W = LOWORD(m.LParam), H = HIWORD(m.LParam);
-        SizeChanging(W, H);
-        m.LParam = MAKELPARAM(W, H);
-        platform::TForm::WndProc(m);
-        if (FSmoke && FSmoke->GetVisible())
-            FSmoke->CoverParent();
-        Perform(WM_FX_FORM_RESIZED, 0, reinterpret_cast<LPARAM>(this));
-        return;
-    }
-    case WM_GETMINMAXINFO:
-        MinMaxInfo(m);
-        return;
-    case WM_SHOWWINDOW:
-        if (m.WParam)
-            KeepOnWorkArea();
-        platform::TForm::WndProc(m);
-        if (m.WParam)
-            ShownFirstTime();
-        if (FMicaEffect)
-            SetAlphaBlend(true);
-        return;
-    case WM_ACTIVATE:
-        platform::TForm::WndProc(m);
-        if (TTlCtrl)
-            TTlCtrl->Invalidate();
-        if (GetSmokeEffect() && FSmoke && FSmoke->GetVisible() && LOWORD(m.WParam) != WA_INACTIVE)
-            FSmoke->SetFocus();
-        return;
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        DefaultHandler(m);
-        if (ThemeManager)
-            ThemeManager->MeasuredUpdateSettings();
-        UpdateTheme(true);
-        return;
-    case WM_SYSCOMMAND:
-        // Alt+Space.
-        if ((m.WParam & 0xFFF0) == SC_KEYMENU && m.LParam == VK_SPACE && TitleBarActive()) {
-            ShowWindowMenu();
-            m.Result = 0;
-            return;
-        }
-        break;
-    case WM_CLOSE:
-        if (Fading()) {
-            FDeferredClose = true;
-            m.Result = 0;
-            return;
-        }
-        break;
-    default:
-        break;
     }
     platform::TForm::WndProc(m);
+}
+
+void FXCustomForm::WMClose(TMessage& m) {
+    if (Fading()) {
+        FDeferredClose = true;
+        m.Result = 0;
+        return;
+    }
+    platform::TForm::WndProc(m);
+}
+
+void FXCustomForm::WndProc(TMessage& m) {
+    using C = FXCustomForm;
+    static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
+        {WM_NCCALCSIZE, &C::NcCalcSize},
+        {WM_NCHITTEST, &C::NcHitTest},
+        {WM_WINDOWPOSCHANGING, &C::PositionChanging},
+        {WM_MOVE, &C::WMMove},
+        {WM_SIZE, &C::WMSize},
+        {WM_GETMINMAXINFO, &C::MinMaxInfo},
+        {WM_SHOWWINDOW, &C::WMShowWindow},
+        {WM_ACTIVATE, &C::WMActivate},
+        {WM_DWMCOLORIZATIONCOLORCHANGED, &C::WMColorizationChanged},
+        {WM_SYSCOMMAND, &C::WMSysCommand},
+        {WM_CLOSE, &C::WMClose},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        platform::TForm::WndProc(m);
 }
 
 const platform::TPropertyTable& FXCustomForm::ClassProperties() {

@@ -69,7 +69,7 @@ public:
     TCustomTitleBar& CustomTitleBar() { return FCustomTitleBar; }
     const TCustomTitleBar& TitleBar() const override { return FCustomTitleBar; }
     void SetCustomTitleBarEnabled(bool Value);
-    TCustomTitleBarPanel* TitleBarControl() const { return TTlCtrl; }
+    TCustomTitleBarPanel* TitleBarControl() const { return FTitleBarControl; }
     FXSmoke* Smoke() const { return FSmoke; }
     const FXColorSet& DrawColors() const { return *FDrawColors; }
     TColor DestColor() const { return FDestColor; }
@@ -143,6 +143,13 @@ private:
     void NcHitTest(platform::TMessage& Message);
     void PositionChanging(platform::TMessage& Message);
     void MinMaxInfo(platform::TMessage& Message);
+    void WMMove(platform::TMessage& Message);
+    void WMSize(platform::TMessage& Message);
+    void WMShowWindow(platform::TMessage& Message);
+    void WMActivate(platform::TMessage& Message);
+    void WMColorizationChanged(platform::TMessage& Message);
+    void WMSysCommand(platform::TMessage& Message);
+    void WMClose(platform::TMessage& Message);
     void KeepOnWorkArea();
 
     std::unique_ptr<FXColorSets> FCustomColors;
@@ -155,7 +162,7 @@ private:
     TColor FDestColor = 0;
     bool FTitlebarInitialized = false;
     bool FEnableTitlebar = false;
-    TCustomTitleBarPanel* TTlCtrl = nullptr;
+    TCustomTitleBarPanel* FTitleBarControl = nullptr;
     bool FDisableCustomTitlebar = false;
     bool FManualCustomTitleBar = false;
     FXBackgroundColor FBackground = FXBackgroundColor::Background;

@@ -1,7 +1,9 @@
 #include "toolkit/forms/smoke.h"
 
 #include "platform/graphics_objects.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
+#include "toolkit/drawing/graphics.h"
 
 #include <algorithm>
 
@@ -54,10 +56,7 @@ void FXSmoke::CaptureParent() {
         BitBlt(Target, 0, 0, Client.Width(), Client.Height(), Source.Dc(), 0, 0, SRCCOPY);
         return;
     }
-    HBRUSH Brush = CreateSolidBrush(platform::ColorToRGB(Parent->GetColor()) & 0xFFFFFF);
-    RECT All{0, 0, Client.Width(), Client.Height()};
-    FillRect(Target, &All, Brush);
-    DeleteObject(Brush);
+    FillSolid(Target, {0, 0, Client.Width(), Client.Height()}, Parent->GetColor());
 }
 
 void FXSmoke::Paint(HDC DC) {
@@ -79,19 +78,23 @@ void FXSmoke::Paint(HDC DC) {
     BitBlt(DC, 0, 0, W, H, F, 0, 0, SRCCOPY);
 }
 
+void FXSmoke::WMEraseBkgnd(TMessage& m) {
+    m.Result = 1;
+}
+
+void FXSmoke::WMSetCursor(TMessage& m) {
+    ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    m.Result = TRUE;
+}
+
 void FXSmoke::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-    case WM_SETCURSOR:
-        ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-        m.Result = TRUE;
-        return;
-    default:
-        break;
-    }
-    platform::TCustomControl::WndProc(m);
+    using C = FXSmoke;
+    static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
+        {WM_ERASEBKGND, &C::WMEraseBkgnd},
+        {WM_SETCURSOR, &C::WMSetCursor},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        platform::TCustomControl::WndProc(m);
 }
 
 } // namespace quill

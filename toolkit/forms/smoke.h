@@ -31,6 +31,8 @@ protected:
     void Paint(HDC DC) override;
 
 private:
+    void WMEraseBkgnd(platform::TMessage& Message);
+    void WMSetCursor(platform::TMessage& Message);
     int FAlpha = 150;
     platform::TBitmap FPicture;
 };

@@ -1,42 +1,17 @@
 #include "toolkit/forms/title_bar_panel.h"
 
 #include "platform/forms.h"
+#include "platform/message_params.h"
 #include "syslib/win_handles.h"
 #include "toolkit/core/theme_propagation.h"
+#include "toolkit/core/windows_control.h"
 #include "toolkit/drawing/glyphs.h"
+#include "toolkit/drawing/graphics.h"
 #include "toolkit/theme/theme_manager.h"
-
-#include <vector>
 
 namespace quill {
 
 using platform::TMessage;
-
-namespace {
-
-HBRUSH SolidBrush(TColor Color) {
-    return CreateSolidBrush(ColorToRGB(Color) & 0xFFFFFF);
-}
-
-void FillRectColor(HDC DC, const RECT& R, TColor Color) {
-    HBRUSH Brush = SolidBrush(Color);
-    FillRect(DC, &R, Brush);
-    DeleteObject(Brush);
-}
-
-RECT ToRECT(const TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
-}
-
-struct TMemoryDc {
-    HDC Dc;
-    explicit TMemoryDc(HDC Like) : Dc(CreateCompatibleDC(Like)) {}
-    TMemoryDc(const TMemoryDc&) = delete;
-    TMemoryDc& operator=(const TMemoryDc&) = delete;
-    ~TMemoryDc() { DeleteDC(Dc); }
-};
-
-} // namespace
 
 // ---- TCustomTitleBarPanel ----
 
@@ -129,7 +104,7 @@ void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTi
         Back = C.ButtonHoverBackgroundColor;
         Fore = C.ButtonHoverForegroundColor;
     }
-    FillRectColor(DC, ToRECT(R), Back);
+    FillSolid(DC, R, Back);
     wchar_t Glyph = glyph::ChromeClose;
     if (Button == TTitleBarButton::Minimize)
         Glyph = glyph::ChromeMinimize;
@@ -147,30 +122,30 @@ void TCustomTitleBarPanel::Paint(HDC DC) {
     if (W <= 0 || H <= 0)
         return;
     // One frame, put on the screen at once, so hovering a button does not flicker.
-    TMemoryDc Memory(DC);
+    const tesk::TMemoryDc Memory(DC);
     tesk::TGdiObject<HBITMAP> Frame(CreateCompatibleBitmap(DC, W, H));
-    tesk::TSelectObject Selected(Memory.Dc, Frame.Get());
+    tesk::TSelectObject Selected(Memory.Dc(), Frame.Get());
     const bool Active = GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT);
-    FillRectColor(Memory.Dc, {0, 0, W, H}, Active ? C.BackgroundColor : C.InactiveBackgroundColor);
+    FillSolid(Memory.Dc(), {0, 0, W, H}, Active ? C.BackgroundColor : C.InactiveBackgroundColor);
     int TextRight = W;
     for (TTitleBarButton Button :
          {TTitleBarButton::Close, TTitleBarButton::Maximize, TTitleBarButton::Minimize}) {
         if (HasButton(Button)) {
-            DrawButton(Memory.Dc, Button, C);
+            DrawButton(Memory.Dc(), Button, C);
             TextRight = ButtonRect(Button).Left;
         }
     }
     if (platform::TWinControl* Host = HostWindow()) {
         const std::wstring Caption = Host->GetCaption();
-        tesk::TSelectObject Font(Memory.Dc, GetFont().GetHandle());
-        SetBkMode(Memory.Dc, TRANSPARENT);
-        SetTextColor(Memory.Dc,
+        tesk::TSelectObject Font(Memory.Dc(), GetFont().GetHandle());
+        SetBkMode(Memory.Dc(), TRANSPARENT);
+        SetTextColor(Memory.Dc(),
                      ColorToRGB(Active ? C.ForegroundColor : C.InactiveForegroundColor) & 0xFFFFFF);
         RECT Text{Scaled(12), 0, TextRight - Scaled(8), H};
-        DrawTextW(Memory.Dc, Caption.c_str(), static_cast<int>(Caption.size()), &Text,
+        DrawTextW(Memory.Dc(), Caption.c_str(), static_cast<int>(Caption.size()), &Text,
                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    BitBlt(DC, 0, 0, W, H, Memory.Dc, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, 0, W, H, Memory.Dc(), 0, 0, SRCCOPY);
     if (OnPaint)
         OnPaint(this);
 }
@@ -225,30 +200,39 @@ void TCustomTitleBarPanel::PressButton(TTitleBarButton Button) {
     PostMessageW(Root, WM_SYSCOMMAND, Command, 0);
 }
 
-void TCustomTitleBarPanel::WndProc(TMessage& m) {
-    switch (m.Msg) {
-    case WM_NCHITTEST: {
-        POINT P{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-        ::ScreenToClient(Handle(), &P);
-        // Outside the buttons the form answers, as a caption.
-        m.Result = ButtonAt({P.x, P.y}) == TTitleBarButton::None ? HTTRANSPARENT : HTCLIENT;
-        return;
-    }
-    case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-    case platform::CM_MOUSELEAVE:
-        SetHot(TTitleBarButton::None);
-        break;
-    case WM_SIZE:
-        // The buttons keep to the right edge, so a resize moves everything drawn.
-        platform::TCustomControl::WndProc(m);
-        Invalidate();
-        return;
-    default:
-        break;
-    }
+void TCustomTitleBarPanel::WMNcHitTest(TMessage& m) {
+    const TPoint Screen = platform::PointOf(m.LParam);
+    POINT P{Screen.X, Screen.Y};
+    ::ScreenToClient(Handle(), &P);
+    // Outside the buttons the form answers, as a caption.
+    m.Result = ButtonAt({P.x, P.y}) == TTitleBarButton::None ? HTTRANSPARENT : HTCLIENT;
+}
+
+void TCustomTitleBarPanel::WMEraseBkgnd(TMessage& m) {
+    m.Result = 1;
+}
+
+void TCustomTitleBarPanel::CMMouseLeave(TMessage& m) {
+    SetHot(TTitleBarButton::None);
     platform::TCustomControl::WndProc(m);
+}
+
+void TCustomTitleBarPanel::WMSize(TMessage& m) {
+    // The buttons keep to the right edge, so a resize moves everything drawn.
+    platform::TCustomControl::WndProc(m);
+    Invalidate();
+}
+
+void TCustomTitleBarPanel::WndProc(TMessage& m) {
+    using C = TCustomTitleBarPanel;
+    static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
+        {WM_NCHITTEST, &C::WMNcHitTest},
+        {WM_ERASEBKGND, &C::WMEraseBkgnd},
+        {platform::CM_MOUSELEAVE, &C::CMMouseLeave},
+        {WM_SIZE, &C::WMSize},
+    };
+    if (!platform::RouteMessage(*this, Routes, m))
+        platform::TCustomControl::WndProc(m);
 }
 
 // ---- FXTitleBarPanel ----
@@ -296,9 +280,7 @@ void FXTitleBarPanel::WndProc(TMessage& m) {
     TCustomTitleBarPanel::WndProc(m);
     if (m.Msg == WM_SIZE)
         DrawRect = {0, 0, GetWidth(), GetHeight()};
-    if (m.Msg >= platform::WM_TOOLKIT_FIRST && m.Msg <= platform::WM_TOOLKIT_LAST)
-        for (platform::TControl* c : std::vector<platform::TControl*>(ControlList()))
-            c->Perform(m.Msg, m.WParam, m.LParam);
+    PassToolkitMessageDown(*this, m);
 }
 
 const platform::TPropertyTable& FXTitleBarPanel::ClassProperties() {

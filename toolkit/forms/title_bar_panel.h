@@ -68,6 +68,10 @@ protected:
     platform::TWinControl* HostWindow() const;
 
 private:
+    void WMNcHitTest(platform::TMessage& Message);
+    void WMEraseBkgnd(platform::TMessage& Message);
+    void CMMouseLeave(platform::TMessage& Message);
+    void WMSize(platform::TMessage& Message);
     int Scaled(int Value) const;
     bool HasButton(TTitleBarButton Button) const;
     const TCustomTitleBar* Bar() const;

@@ -246,6 +246,23 @@ const TPropertyTable& FXPopupContainer::ClassProperties() {
     return Table;
 }
 
+// The fonts of a level: captions (the default item's in bold), shortcuts and the arrow.
+struct FXMenuFonts {
+    FXMenuFonts(const platform::TFont& Font, const platform::TFont& IconFont) {
+        Bold.Assign(Font);
+        Bold.SetStyle(platform::TFontStyle::fsBold);
+        Small.Assign(Font);
+        Small.SetSize(RoundToEven(Font.GetSize() * 2.5 / 3));
+        Arrow.Assign(IconFont);
+        Arrow.SetSize(RoundToEven(Font.GetSize() * 2.8 / 3));
+        ArrowWidth = MeasureGlyph(glyph::ChevronRight, Arrow.GetHeight(), IconFont.GetName()).cx;
+    }
+    platform::TFont Bold;
+    platform::TFont Small;
+    platform::TFont Arrow;
+    int ArrowWidth = 0;
+};
+
 // ---- FXPopupComponent ----
 
 FXPopupComponent::FXPopupComponent(platform::TComponent* AOwner)
@@ -411,7 +428,8 @@ void FXPopupComponent::ShowAt(TPoint Point, bool Submenu) {
     FGlassBlur->SetFlat(Root && Root->FFlatMenu);
     FHoverOver = -1;
     FItemPressed = false;
-    PaintItems(nullptr, std::max(NormalWidth, MenuMinWidth));
+    FXMenuFonts Fonts(FFont, FIconFont);
+    MeasureItems(nullptr, Fonts, std::max(NormalWidth, MenuMinWidth));
     const TSize Size{NormalWidth, NormalHeight};
     const TRect Work = WorkAreaAt(Point);
     FXMenuPlacement Place;
@@ -662,93 +680,87 @@ void FXPopupComponent::ExecuteItem(int Index) {
         Click(Item);
 }
 
-void FXPopupComponent::PaintItems(platform::TCanvas* Canvas, int Width) {
-    HDC Measure = nullptr;
-    HDC DC = Canvas ? Canvas->GetHandle() : (Measure = CreateCompatibleDC(nullptr));
-    const TColor Fore = FDrawColors->GetForeGround();
+FXMenuLayout FXPopupComponent::MeasureItems(platform::TCanvas* Canvas, FXMenuFonts& Fonts,
+                                            int Width) {
+    // Measuring alone draws nowhere: into a memory DC of its own, given back on every way out.
+    tesk::TMemoryDc Measure;
+    if (!Canvas)
+        Measure = tesk::TMemoryDc(nullptr);
+    HDC DC = Canvas ? Canvas->GetHandle() : Measure.Dc();
     const auto& List = FItems->List();
-    bool IconColumn = false;
-    bool CheckColumn = false;
+    std::vector<FXMenuItemMetrics> Metrics;
+    Metrics.reserve(List.size());
     for (FXPopupItem* Item : List) {
-        IconColumn = IconColumn || Item->FImage->GetEnabled();
-        if (!Item->HasSubItems())
-            CheckColumn = CheckColumn || Item->FAutoCheck || Item->FRadioItem || Item->FChecked;
+        FXMenuItemMetrics M;
+        M.Visible = Item->FVisible;
+        M.Separator = Item->GetIsSeparator();
+        M.HasSubItems = Item->HasSubItems();
+        M.Checkable = Item->FAutoCheck || Item->FRadioItem || Item->FChecked;
+        M.HasIcon = Item->FImage->GetEnabled();
+        if (M.Visible && !M.Separator) {
+            platform::TFont& Caption = Item->FDefault ? Fonts.Bold : FFont;
+            M.TextWidth = TextWidth(DC, Caption.GetHandle(), Item->FText);
+            if (!M.HasSubItems)
+                M.ShortcutWidth = TextWidth(DC, Fonts.Small.GetHandle(), Item->FShortCut);
+        }
+        Metrics.push_back(M);
     }
-    platform::TFont Bold;
-    Bold.Assign(FFont);
-    Bold.SetStyle(platform::TFontStyle::fsBold);
-    platform::TFont Small;
-    Small.Assign(FFont);
-    Small.SetSize(RoundToEven(FFont.GetSize() * 2.5 / 3));
-    platform::TFont Arrow;
-    Arrow.Assign(FIconFont);
-    Arrow.SetSize(RoundToEven(FFont.GetSize() * 2.8 / 3));
-    const std::wstring& IconFace = FIconFont.GetName();
-    const int ArrowWidth = MeasureGlyph(glyph::ChevronRight, Arrow.GetHeight(), IconFace).cx;
-    auto HoverBrush = NewARGBBrush(ColorToARGB(Fore, HoverAlpha(DarkTheme(), FItemPressed)));
-    if (Canvas)
-        SetBkMode(DC, TRANSPARENT);
+    FXMenuLayout Layout = LayOutMenuItems(Metrics, Fonts.ArrowWidth, Width, NormalWidth);
+    for (size_t i = 0; i < List.size(); ++i)
+        List[i]->FBounds = Layout.Items[i].Row;
+    NormalWidth = Layout.Width;
+    NormalHeight = Layout.Height;
+    return Layout;
+}
 
-    int Y = MenuEdge;
+void FXPopupComponent::PaintItems(platform::TCanvas& Canvas, int Width) {
+    FXMenuFonts Fonts(FFont, FIconFont);
+    const FXMenuLayout Layout = MeasureItems(&Canvas, Fonts, Width);
+    HDC DC = Canvas.GetHandle();
+    const TColor Fore = FDrawColors->GetForeGround();
+    const std::wstring& IconFace = FIconFont.GetName();
+    auto HoverBrush = NewARGBBrush(ColorToARGB(Fore, HoverAlpha(DarkTheme(), FItemPressed)));
+    SetBkMode(DC, TRANSPARENT);
+    const auto& List = FItems->List();
     for (size_t i = 0; i < List.size(); ++i) {
         FXPopupItem* Item = List[i];
-        Item->FBounds = {};
+        const FXMenuItemRects& R = Layout.Items[i];
         if (!Item->FVisible)
             continue;
         if (Item->GetIsSeparator()) {
-            if (Canvas)
-                GDIFillRect(DC, {10, Y, Width - 10, Y + 1}, Fore, 100);
-            Y += 1;
+            GDIFillRect(DC, R.Line, Fore, 100);
             continue;
         }
         const TColor Ink = Item->FEnabled ? Fore : DisabledText;
-        const bool Sub = Item->HasSubItems();
-        if (Canvas && static_cast<int>(i) == FHoverOver)
-            GDIRoundRect(DC, RoundedRect({10, Y + 2, Width - 10, Y + 33}, 15), HoverBrush.get(),
-                         nullptr);
-        if (Canvas && !Sub && Item->FChecked) {
+        if (static_cast<int>(i) == FHoverOver)
+            GDIRoundRect(DC, RoundedRect(R.Hover, MenuHoverDiameter), HoverBrush.get(), nullptr);
+        if (!R.Mark.IsEmpty() && Item->FChecked) {
             const wchar_t Mark = Item->FRadioItem ? glyph::RadioBullet : glyph::CheckMark;
-            DrawGlyph(DC, {20, Y, 40, Y + MenuItemHeight}, Mark,
-                      GlyphHeightToFit(Mark, 20, MenuItemHeight, IconFace), Ink, IconFace);
+            DrawGlyph(DC, R.Mark, Mark,
+                      GlyphHeightToFit(Mark, R.Mark.Width(), R.Mark.Height(), IconFace), Ink,
+                      IconFace);
         }
-        const bool HasIcon = Item->FImage->GetEnabled();
-        if (Canvas && HasIcon) {
-            const int IconX = CheckColumn ? 55 : 20;
-            Canvas->GetFont().Assign(FIconFont);
-            Canvas->GetFont().SetColor(Ink);
-            Item->FImage->DrawIcon(*Canvas, {IconX, Y, IconX + 20, Y + MenuItemHeight});
+        if (!R.Icon.IsEmpty()) {
+            Canvas.GetFont().Assign(FIconFont);
+            Canvas.GetFont().SetColor(Ink);
+            Item->FImage->DrawIcon(Canvas, R.Icon);
         }
-        const int X = ItemTextX(CheckColumn, IconColumn, HasIcon);
-        platform::TFont& Caption = Item->FDefault ? Bold : FFont;
-        const int TextW = TextWidth(DC, Caption.GetHandle(), Item->FText);
-        if (Canvas) {
+        {
+            platform::TFont& Caption = Item->FDefault ? Fonts.Bold : FFont;
             const tesk::TSelectObject Selected(DC, Caption.GetHandle());
             ::SetTextColor(DC, ColorToRGB(Ink));
-            DrawTextRect(DC, {X, Y, X + TextW + 1, Y + MenuItemHeight}, Item->FText,
+            DrawTextRect(DC, R.Caption, Item->FText,
                          FXTextFlags{FXTextFlag::Left, FXTextFlag::VerticalCenter});
         }
-        int ShortcutW = 0;
-        if (!Sub) {
-            ShortcutW = TextWidth(DC, Small.GetHandle(), Item->FShortCut);
-            if (Canvas && ShortcutW > 0) {
-                const tesk::TSelectObject Selected(DC, Small.GetHandle());
-                ::SetTextColor(DC, ColorToRGB(Ink));
-                DrawTextRect(DC, {Width - 20 - ShortcutW - 1, Y, Width - 20, Y + MenuItemHeight},
-                             Item->FShortCut,
-                             FXTextFlags{FXTextFlag::Right, FXTextFlag::VerticalCenter});
-            }
-        } else if (Canvas) {
-            DrawGlyph(DC, {Width - 20 - ArrowWidth, Y, Width - 20, Y + MenuItemHeight},
-                      glyph::ChevronRight, Arrow.GetHeight(), Ink, IconFace);
+        if (!R.Shortcut.IsEmpty()) {
+            const tesk::TSelectObject Selected(DC, Fonts.Small.GetHandle());
+            ::SetTextColor(DC, ColorToRGB(Ink));
+            DrawTextRect(DC, R.Shortcut, Item->FShortCut,
+                         FXTextFlags{FXTextFlag::Right, FXTextFlag::VerticalCenter});
         }
-        const int Extent = ItemExtent(X, TextW, Sub, ShortcutW, ArrowWidth);
-        NormalWidth = std::max({NormalWidth, Extent, MenuMinWidth});
-        Item->FBounds = {10, Y, NormalWidth, Y + MenuItemHeight};
-        Y += MenuItemHeight;
+        if (!R.Arrow.IsEmpty())
+            DrawGlyph(DC, R.Arrow, glyph::ChevronRight, Fonts.Arrow.GetHeight(), Ink, IconFace);
     }
-    NormalHeight = Y + MenuEdge;
-    if (Measure)
-        DeleteDC(Measure);
 }
 
 // ---- FXPopupItem ----
@@ -999,7 +1011,7 @@ void FXPopupSurface::CutCorners() {
 
 void FXPopupSurface::PaintBuffer() {
     FXBlurMaterial::PaintBuffer();
-    FLevel->PaintItems(&Buffer(), GetWidth());
+    FLevel->PaintItems(Buffer(), GetWidth());
     if (FLevel->GetEnableRadius())
         CutCorners();
 }

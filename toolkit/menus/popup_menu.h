@@ -29,6 +29,7 @@ class FXPopupItem;
 class FXPopupMenu;
 class FXPopupWindow;
 class FXPopupSurface;
+struct FXMenuFonts;
 
 using TOnBeforePopup =
     std::function<void(platform::TPersistent* Sender, bool& CanPopup, TPoint& Point)>;
@@ -178,8 +179,11 @@ public:
     // Executing item Index: check, close as the root's flags say, then the events.
     void ExecuteItem(int Index);
     void OpenSubmenuOf(int Index);
-    // Paints (or, with a null canvas, only measures) the items over the surface's background.
-    void PaintItems(platform::TCanvas* Canvas, int Width);
+    // Measures the items in Fonts with Canvas's device context (a memory one without a
+    // canvas), gives them their rows and the level its normal size.
+    FXMenuLayout MeasureItems(platform::TCanvas* Canvas, FXMenuFonts& Fonts, int Width);
+    // Paints the items over the surface's background, Width wide.
+    void PaintItems(platform::TCanvas& Canvas, int Width);
 
 protected:
     // Shows the level with its top-left at Point (screen), placed on the work area.

@@ -152,4 +152,79 @@ bool OutsideRoundedCorners(int X, int Y, int Width, int Height, int Diameter) {
     return Dx * Dx + Dy * Dy > R * R;
 }
 
+// ---- Item geometry ----
+
+namespace {
+
+struct FXMenuColumns {
+    bool Mark = false;
+    bool Icon = false;
+};
+
+FXMenuColumns ColumnsOf(std::span<const FXMenuItemMetrics> Items) {
+    FXMenuColumns Columns;
+    for (const FXMenuItemMetrics& Item : Items) {
+        Columns.Icon = Columns.Icon || Item.HasIcon;
+        Columns.Mark = Columns.Mark || (!Item.HasSubItems && Item.Checkable);
+    }
+    return Columns;
+}
+
+FXMenuItemRects ItemRects(const FXMenuItemMetrics& Item, FXMenuColumns Columns, int Y,
+                          int ArrowWidth, int SurfaceWidth) {
+    const int Bottom = Y + MenuItemHeight;
+    const int Trail = SurfaceWidth - MenuTrailInset;
+    FXMenuItemRects R;
+    R.Hover = {MenuRowInset, Y + MenuHoverTop, SurfaceWidth - MenuRowInset, Y + MenuHoverBottom};
+    if (!Item.HasSubItems)
+        R.Mark = {MenuMarkX, Y, MenuMarkX + MenuMarkWidth, Bottom};
+    if (Item.HasIcon) {
+        // An icon sits where a caption without one would start.
+        const int IconX = ItemTextX(Columns.Mark, false, false);
+        R.Icon = {IconX, Y, IconX + MenuIconWidth, Bottom};
+    }
+    const int X = ItemTextX(Columns.Mark, Columns.Icon, Item.HasIcon);
+    R.Caption = {X, Y, X + Item.TextWidth + 1, Bottom};
+    if (Item.HasSubItems)
+        R.Arrow = {Trail - ArrowWidth, Y, Trail, Bottom};
+    else if (Item.ShortcutWidth > 0)
+        R.Shortcut = {Trail - Item.ShortcutWidth - 1, Y, Trail, Bottom};
+    return R;
+}
+
+} // namespace
+
+FXMenuLayout LayOutMenuItems(std::span<const FXMenuItemMetrics> Items, int ArrowWidth,
+                             int SurfaceWidth, int StartWidth) {
+    const FXMenuColumns Columns = ColumnsOf(Items);
+    FXMenuLayout Layout;
+    Layout.Width = StartWidth;
+    Layout.Items.resize(Items.size());
+    int Y = MenuEdge;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        const FXMenuItemMetrics& Item = Items[i];
+        if (!Item.Visible)
+            continue;
+        if (Item.Separator) {
+            Layout.Items[i].Line = {MenuRowInset, Y, SurfaceWidth - MenuRowInset,
+                                    Y + MenuSeparatorHeight};
+            Y += MenuSeparatorHeight;
+            continue;
+        }
+        Layout.Items[i] = ItemRects(Item, Columns, Y, ArrowWidth, SurfaceWidth);
+        const int X = Layout.Items[i].Caption.Left;
+        const int Extent =
+            ItemExtent(X, Item.TextWidth, Item.HasSubItems, Item.ShortcutWidth, ArrowWidth);
+        Layout.Width = std::max({Layout.Width, Extent, MenuMinWidth});
+        Y += MenuItemHeight;
+    }
+    for (size_t i = 0; i < Items.size(); ++i)
+        if (Items[i].Visible && !Items[i].Separator) {
+            const TRect& Caption = Layout.Items[i].Caption;
+            Layout.Items[i].Row = {MenuRowInset, Caption.Top, Layout.Width, Caption.Bottom};
+        }
+    Layout.Height = Y + MenuEdge;
+    return Layout;
+}
+
 } // namespace quill

@@ -88,4 +88,53 @@ bool ChainClosesAfterExecute(const FXCloseFlags& Flags, bool HasOnClick, bool Au
 // Diameter: they take the key colour exactly, so no blend of it is left at the corners.
 bool OutsideRoundedCorners(int X, int Y, int Width, int Height, int Diameter);
 
+// ---- Item geometry ----
+// Where each part of an item is drawn and the row the mouse hits, measured apart from painting.
+
+inline constexpr int MenuRowInset = 10; // rows, separators and the hover plate keep off the sides
+inline constexpr int MenuHoverTop = 2;  // the hover plate within a row, from the row's top
+inline constexpr int MenuHoverBottom = 33;
+inline constexpr int MenuHoverDiameter = 15;
+inline constexpr int MenuMarkX = 20; // the check or radio mark
+inline constexpr int MenuMarkWidth = 20;
+inline constexpr int MenuIconWidth = 20;
+inline constexpr int MenuTrailInset = 20; // the shortcut and the sub-menu arrow end this far in
+inline constexpr int MenuSeparatorHeight = 1;
+
+// What was measured of one item in its fonts.
+struct FXMenuItemMetrics {
+    bool Visible = true;
+    bool Separator = false;
+    bool HasSubItems = false;
+    bool Checkable = false; // checked, auto-check or radio: the level gets a mark column
+    bool HasIcon = false;
+    int TextWidth = 0;
+    int ShortcutWidth = 0;
+};
+
+// Empty rectangles for the parts an item does not have.
+struct FXMenuItemRects {
+    TRect Row{};  // what the mouse hits; empty for hidden items and separators
+    TRect Line{}; // a separator's line
+    TRect Hover{};
+    TRect Mark{}; // where a check or radio mark goes; items with sub-items have none
+    TRect Icon{};
+    TRect Caption{};
+    TRect Shortcut{};
+    TRect Arrow{};
+};
+
+struct FXMenuLayout {
+    std::vector<FXMenuItemRects> Items;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The items one under another from the top edge. Width is the widest item, at least
+// MenuMinWidth and never less than StartWidth (a level does not narrow while it lives); the
+// rows reach it. Lines, hover plates, shortcuts and arrows follow the right edge of a surface
+// SurfaceWidth wide.
+FXMenuLayout LayOutMenuItems(std::span<const FXMenuItemMetrics> Items, int ArrowWidth,
+                             int SurfaceWidth, int StartWidth);
+
 } // namespace quill

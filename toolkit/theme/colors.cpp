@@ -203,9 +203,9 @@ FXColorSets::FXColorSets(IFXComponent* AOwner, bool FocusControl) : FXPersistent
     FAccent = DEFAULT_ACCENT_COLOR;
     FLightForeground = DEFAULT_LIGHT_FOREGROUND_COLOR;
     FDarkForeground = DEFAULT_DARK_FOREGROUND_COLOR;
-    FLightBackGround =
+    FLightBackground =
         FocusControl ? DEFAULT_LIGHT_BACKGROUND_INTERIOR : DEFAULT_LIGHT_BACKGROUND_COLOR;
-    FDarkBackGround =
+    FDarkBackground =
         FocusControl ? DEFAULT_DARK_BACKGROUND_INTERIOR : DEFAULT_DARK_BACKGROUND_COLOR;
 }
 
@@ -216,7 +216,7 @@ TColor FXColorSets::GetRoleColor(int Role, bool DarkTheme) const {
     case 1:
         return DarkTheme ? FDarkForeground : FLightForeground;
     case 2:
-        return DarkTheme ? FDarkBackGround : FLightBackGround;
+        return DarkTheme ? FDarkBackground : FLightBackground;
     default:
         return 0;
     }
@@ -240,13 +240,13 @@ std::span<const FXPersistentColor::TColorProperty> FXColorSets::ColorProperties(
 FXCompleteColorSets::FXCompleteColorSets() : FXCompleteColorSets(nullptr) {}
 
 FXCompleteColorSets::FXCompleteColorSets(IFXComponent* AOwner) : FXColorSets(AOwner, false) {
-    FLightBackGroundInterior = DEFAULT_LIGHT_BACKGROUND_INTERIOR;
-    FDarkBackGroundInterior = DEFAULT_DARK_BACKGROUND_INTERIOR;
+    FLightBackgroundInterior = DEFAULT_LIGHT_BACKGROUND_INTERIOR;
+    FDarkBackgroundInterior = DEFAULT_DARK_BACKGROUND_INTERIOR;
 }
 
 TColor FXCompleteColorSets::GetRoleColor(int Role, bool DarkTheme) const {
     if (Role == 3)
-        return DarkTheme ? FDarkBackGroundInterior : FLightBackGroundInterior;
+        return DarkTheme ? FDarkBackgroundInterior : FLightBackgroundInterior;
     return FXColorSets::GetRoleColor(Role, DarkTheme);
 }
 
@@ -289,7 +289,7 @@ FXColorSet::FXColorSet(IFXComponent* AOwner, const FXColorSets& Colors, bool Dar
 
 void FXColorSet::LoadFrom(const FXColorSets& Colors, bool DarkColor) {
     FAccent = Colors.GetAccent();
-    FBackGround = DarkColor ? Colors.GetDarkBackGround() : Colors.GetLightBackGround();
+    FBackground = DarkColor ? Colors.GetDarkBackGround() : Colors.GetLightBackGround();
     FForeground = DarkColor ? Colors.GetDarkForeGround() : Colors.GetLightForeGround();
 }
 
@@ -300,7 +300,7 @@ TColor FXColorSet::GetRoleColor(int Role) const {
     case 1:
         return FForeground;
     case 2:
-        return FBackGround;
+        return FBackground;
     default:
         return 0;
     }
@@ -325,12 +325,12 @@ FXCompleteColorSet::FXCompleteColorSet(const FXCompleteColorSets& Colors, bool D
 
 void FXCompleteColorSet::LoadFrom(const FXCompleteColorSets& Colors, bool DarkColor) {
     FXColorSet::LoadFrom(Colors, DarkColor);
-    FBackGroundInterior =
+    FBackgroundInterior =
         DarkColor ? Colors.GetDarkBackGroundInterior() : Colors.GetLightBackGroundInterior();
 }
 
 TColor FXCompleteColorSet::GetRoleColor(int Role) const {
-    return Role == 3 ? FBackGroundInterior : FXColorSet::GetRoleColor(Role);
+    return Role == 3 ? FBackgroundInterior : FXColorSet::GetRoleColor(Role);
 }
 
 std::span<const FXPersistentColor::TColorProperty> FXCompleteColorSet::ColorProperties() const {

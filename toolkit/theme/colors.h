@@ -114,7 +114,8 @@ protected:
     void StoreAndNotify(TColor& Field, TColor Value);
 };
 
-// Both themes, what a user edits as a control's custom colors.
+// Both themes, what a user edits as a control's custom colors. The published names spell
+// BackGround and ForeGround so; the fields use the plain words.
 class FXColorSets : public FXPersistentColor {
 public:
     explicit FXColorSets(bool FocusControl = false);
@@ -124,12 +125,12 @@ public:
     void SetEnabled(bool Value) { SetEnabledValue(Value); }
     TColor GetAccent() const { return FAccent; }
     void SetAccent(TColor Value) { StoreAndNotify(FAccent, Value); }
-    TColor GetLightBackGround() const { return FLightBackGround; }
-    void SetLightBackGround(TColor Value) { StoreAndNotify(FLightBackGround, Value); }
+    TColor GetLightBackGround() const { return FLightBackground; }
+    void SetLightBackGround(TColor Value) { StoreAndNotify(FLightBackground, Value); }
     TColor GetLightForeGround() const { return FLightForeground; }
     void SetLightForeGround(TColor Value) { StoreAndNotify(FLightForeground, Value); }
-    TColor GetDarkBackGround() const { return FDarkBackGround; }
-    void SetDarkBackGround(TColor Value) { StoreAndNotify(FDarkBackGround, Value); }
+    TColor GetDarkBackGround() const { return FDarkBackground; }
+    void SetDarkBackGround(TColor Value) { StoreAndNotify(FDarkBackground, Value); }
     TColor GetDarkForeGround() const { return FDarkForeground; }
     void SetDarkForeGround(TColor Value) { StoreAndNotify(FDarkForeground, Value); }
 
@@ -142,9 +143,9 @@ public:
 
 protected:
     TColor FAccent = 0;
-    TColor FLightBackGround = 0;
+    TColor FLightBackground = 0;
     TColor FLightForeground = 0;
-    TColor FDarkBackGround = 0;
+    TColor FDarkBackground = 0;
     TColor FDarkForeground = 0;
 };
 
@@ -153,12 +154,12 @@ public:
     FXCompleteColorSets();
     explicit FXCompleteColorSets(IFXComponent* AOwner);
 
-    TColor GetLightBackGroundInterior() const { return FLightBackGroundInterior; }
+    TColor GetLightBackGroundInterior() const { return FLightBackgroundInterior; }
     void SetLightBackGroundInterior(TColor Value) {
-        StoreAndNotify(FLightBackGroundInterior, Value);
+        StoreAndNotify(FLightBackgroundInterior, Value);
     }
-    TColor GetDarkBackGroundInterior() const { return FDarkBackGroundInterior; }
-    void SetDarkBackGroundInterior(TColor Value) { StoreAndNotify(FDarkBackGroundInterior, Value); }
+    TColor GetDarkBackGroundInterior() const { return FDarkBackgroundInterior; }
+    void SetDarkBackGroundInterior(TColor Value) { StoreAndNotify(FDarkBackgroundInterior, Value); }
 
     TColor GetRoleColor(int Role, bool DarkTheme) const override;
     using FXColorSets::GetRoleColor;
@@ -166,8 +167,8 @@ public:
     std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
-    TColor FLightBackGroundInterior = 0;
-    TColor FDarkBackGroundInterior = 0;
+    TColor FLightBackgroundInterior = 0;
+    TColor FDarkBackgroundInterior = 0;
 };
 
 // One theme, what a control paints with.
@@ -180,8 +181,8 @@ public:
 
     TColor GetAccent() const { return FAccent; }
     void SetAccent(TColor Value) { FAccent = Value; }
-    TColor GetBackGround() const { return FBackGround; }
-    void SetBackGround(TColor Value) { FBackGround = Value; }
+    TColor GetBackGround() const { return FBackground; }
+    void SetBackGround(TColor Value) { FBackground = Value; }
     TColor GetForeGround() const { return FForeground; }
     void SetForeGround(TColor Value) { FForeground = Value; }
 
@@ -193,7 +194,7 @@ public:
 
 protected:
     TColor FAccent = 0;
-    TColor FBackGround = 0;
+    TColor FBackground = 0;
     TColor FForeground = 0;
 };
 
@@ -203,8 +204,8 @@ public:
     explicit FXCompleteColorSet(IFXComponent* AOwner) : FXColorSet(AOwner) {}
     FXCompleteColorSet(const FXCompleteColorSets& Colors, bool DarkColor);
 
-    TColor GetBackGroundInterior() const { return FBackGroundInterior; }
-    void SetBackGroundInterior(TColor Value) { FBackGroundInterior = Value; }
+    TColor GetBackGroundInterior() const { return FBackgroundInterior; }
+    void SetBackGroundInterior(TColor Value) { FBackgroundInterior = Value; }
 
     void LoadFrom(const FXCompleteColorSets& Colors, bool DarkColor);
     using FXColorSet::LoadFrom;
@@ -213,7 +214,7 @@ public:
     std::span<const TColorProperty> ColorProperties() const override;
 
 protected:
-    TColor FBackGroundInterior = 0;
+    TColor FBackgroundInterior = 0;
 };
 
 // One color per interaction state, both themes.
