@@ -32,24 +32,27 @@ double Now() {
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// A small file with content: freeing its data block is part of its deletion.
+void WriteComponentFile(const std::wstring& file) {
+    const char content[] = "Velmar Printing component file\r\n";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, content, sizeof(content) - 1, &written, nullptr);
+    CloseHandle(handle);
+}
+
 // Folders in two levels (about the square root of the count at the top), files spread evenly.
 void Generate(const std::wstring& root, int folders, int filesPerFolder) {
     CreateDirectoryW(root.c_str(), nullptr);
     const int top = std::max(1, static_cast<int>(std::sqrt(double(folders))));
-    const char content[] = "Velmar Printing component file\r\n";
     for (int f = 0; f < folders; ++f) {
         const std::wstring parent = root + L"\\group " + std::to_wstring(f % top);
         CreateDirectoryW(parent.c_str(), nullptr);
         const std::wstring folder = parent + L"\\component " + std::to_wstring(f);
         CreateDirectoryW(folder.c_str(), nullptr);
-        for (int i = 0; i < filesPerFolder; ++i) {
-            const std::wstring file = folder + L"\\file " + std::to_wstring(i) + L".dat";
-            HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-            DWORD written = 0;
-            WriteFile(handle, content, sizeof(content) - 1, &written, nullptr);
-            CloseHandle(handle);
-        }
+        for (int i = 0; i < filesPerFolder; ++i)
+            WriteComponentFile(folder + L"\\file " + std::to_wstring(i) + L".dat");
     }
 }
 
@@ -97,11 +100,8 @@ double Median(std::vector<double> values) {
 
 void GenerateFlat(const std::wstring& folder, int files) {
     CreateDirectoryW(folder.c_str(), nullptr);
-    for (int i = 0; i < files; ++i) {
-        const std::wstring file = folder + L"\\file " + std::to_wstring(i) + L".dat";
-        CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
+    for (int i = 0; i < files; ++i)
+        WriteComponentFile(folder + L"\\file " + std::to_wstring(i) + L".dat");
 }
 
 // Microseconds a file for `step` over every file of a flat folder.
