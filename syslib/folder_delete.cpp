@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -547,8 +548,13 @@ private:
     void RemoveFiles(TLevel& level, std::vector<TFolder>& files) {
         FOutcomes.assign(files.size(), {});
         FPool.ForEach(files.size(), [&](size_t i, TFinalName& finalName) {
-            FOutcomes[i] = RemoveFile(level.Handle.Get(), level.FinalName, files[i].Name,
-                                      files[i].Listed.Attributes, finalName);
+            // Nothing may escape a thread of the pool; a file not checked stays.
+            try {
+                FOutcomes[i] = RemoveFile(level.Handle.Get(), level.FinalName, files[i].Name,
+                                          files[i].Listed.Attributes, finalName);
+            } catch (const std::bad_alloc&) {
+                FOutcomes[i] = {true, false, ERROR_NOT_ENOUGH_MEMORY};
+            }
         });
         for (size_t i = 0; i < files.size(); ++i)
             if (FOutcomes[i].Left)
