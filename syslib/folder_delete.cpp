@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -274,17 +275,20 @@ TFileOutcome RemoveFile(HANDLE folder, std::wstring_view folderName, std::wstrin
 }
 
 // A few threads that share the per-file work of a folder. The work is the
-// system's requests; under Wine part of each request is done in the
-// process, and that part runs in parallel. The caller's thread takes part,
-// so a pool without threads does all in the caller.
+// system's requests; under Wine each one waits for the server's reply, and
+// the threads' waits overlap. The caller's thread takes part, so a pool
+// without threads (one core, or none could be started) does all itself.
 class TFilePool {
 public:
     using TJob = std::function<void(size_t, TFinalName&)>;
 
     TFilePool() {
         const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
-        for (size_t i = 1; i < threads; ++i)
-            FThreads.emplace_back([this] { Serve(); });
+        try {
+            for (size_t i = 1; i < threads; ++i)
+                FThreads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
     }
 
     ~TFilePool() {
