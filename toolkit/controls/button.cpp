@@ -88,6 +88,7 @@ FXCustomButton::FXCustomButton(platform::TComponent* AOwner) : FXWindowsControl(
     FAutoRepeat->SetEnabled(false);
     FAutoRepeat->OnTimer = [this](platform::TPersistent*) { RepeatTick(); };
     FText = L"Button";
+    SetCaption(FText);
     UpdateColors();
     SetHeight(35);
     SetWidth(140);
@@ -120,6 +121,7 @@ void FXCustomButton::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -127,6 +129,7 @@ void FXCustomButton::SetChecked(bool Value) {
     if (Value == FChecked)
         return;
     FChecked = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     UpdateColors();
     Redraw();
 }
@@ -207,6 +210,7 @@ void FXCustomButton::SetStateText(const std::wstring& Value) {
     if (Value == FStateText)
         return;
     FStateText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -218,6 +222,7 @@ void FXCustomButton::SetStateEnabled(bool Value) {
         return;
     }
     FStateEnabled = Value;
+    SetCaption(CurrentText());
     FAutoStopState->SetEnabled(false);
     if (Value && FStateDuration != 0)
         FAutoStopState->SetEnabled(true);
@@ -510,6 +515,17 @@ void FXCustomButton::StartTransition() {
 
 // ---- click ----
 
+long FXCustomButton::AccessibleState() {
+    long State = FXWindowsControl::AccessibleState();
+    const bool Toggles =
+        FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle;
+    if (Toggles && FChecked)
+        State |= STATE_SYSTEM_CHECKED;
+    if (FDefault)
+        State |= STATE_SYSTEM_DEFAULT;
+    return State;
+}
+
 void FXCustomButton::Click() {
     if (Departing())
         return;
@@ -517,8 +533,10 @@ void FXCustomButton::Click() {
     switch (FButtonKind) {
     case FXButtonKind::Toggle:
     case FXButtonKind::FlatToggle:
-        if (FAutomaticCheck)
+        if (FAutomaticCheck) {
             FChecked = !FChecked;
+            AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
+        }
         UpdateColors();
         Redraw();
         if (OnCheck)

@@ -219,6 +219,25 @@ TRect FXDrawList::GetItemDisplayRect(int Index) const {
     return GetItemRect(Index).Offset(-Scroll.X, -Scroll.Y);
 }
 
+std::vector<FXAccessibleChild> FXDrawList::AccessibleChildren() {
+    std::vector<FXAccessibleChild> Items;
+    for (int I = 0; I < GetItemCount(); ++I) {
+        FXAccessibleChild Item;
+        Item.Name = AccessibleItemName(I);
+        Item.Role = ROLE_SYSTEM_LISTITEM;
+        Item.State = STATE_SYSTEM_SELECTABLE;
+        if (GetItemSelected(I))
+            Item.State |= STATE_SYSTEM_SELECTED;
+        if (!GetItemVisible(I))
+            Item.State |= STATE_SYSTEM_INVISIBLE;
+        else if (!GetInBounds(I))
+            Item.State |= STATE_SYSTEM_OFFSCREEN;
+        Item.Bounds = GetItemDisplayRect(I);
+        Items.push_back(std::move(Item));
+    }
+    return Items;
+}
+
 bool FXDrawList::GetInBounds(int Index) const {
     return platform::RectsIntersect(GetItemDisplayRect(Index), GetClientRect());
 }
