@@ -243,6 +243,18 @@ void PlaceComponent(platform::TControl& control, platform::TWinControl& parent,
     }
 }
 
+// A page is named by its heading, the first text on it.
+std::wstring PageHeading(const platform::TWinControl& page) {
+    for (platform::TControl* child : page.ControlList()) {
+        if (auto* box = dynamic_cast<FXTextBox*>(child))
+            return box->GetText();
+        if (auto* inner = dynamic_cast<platform::TWinControl*>(child))
+            if (std::wstring heading = PageHeading(*inner); !heading.empty())
+                return heading;
+    }
+    return {};
+}
+
 template <typename T>
 T* Find(const TUninstaller& form, const wchar_t* name) {
     return dynamic_cast<T*>(form.FindComponent(name));
@@ -429,6 +441,9 @@ void TUninstaller::AnimatePage(platform::TWinControl* newPage, platform::TWinCon
     newPage->SetBounds(Panels_Container->GetWidth(), 0, Panels_Container->GetWidth(),
                        Panels_Container->GetHeight());
     newPage->Show();
+    // A screen reader reads the page that came by its heading.
+    newPage->SetCaption(PageHeading(*newPage));
+    AnnounceAccessible(*newPage, EVENT_SYSTEM_ALERT);
     FLeavingPage = oldPage;
     // Before the slide, so that a second click cannot navigate again meanwhile.
     Navigation_Next->SetEnabled(false);
