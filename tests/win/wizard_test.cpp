@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace uninstaller;
 using testing_support::TRecordingBoundary;
@@ -37,6 +38,7 @@ protected:
         fs::remove_all(Folder);
         fs::create_directories(Folder / L"install");
         std::ofstream(Folder / L"install" / L"kept.dll") << "data";
+        std::ofstream(Folder / L"install" / L"VelPrint.exe") << "program";
         Run.AppInfo.AppName = ProductName;
         Run.AppInfo.InstallPath = (Folder / L"install").wstring();
         Run.AppInfo.ExeLocation = (Folder / L"install" / L"VelPrint.exe").wstring();
@@ -67,6 +69,16 @@ protected:
             platform::Application().ProcessMessages();
             Sleep(5);
         }
+    }
+
+    // Serving messages as the program's loop does, until `done` or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, DWORD Ms) {
+        const ULONGLONG End = GetTickCount64() + Ms;
+        while (!done() && GetTickCount64() < End) {
+            platform::Application().ProcessMessages();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return done();
     }
 
     // Until the slide has ended.
@@ -143,7 +155,7 @@ TEST_F(WizardWindow, NextPageTable) {
     EXPECT_TRUE(Form->GetVisible());
 }
 
-TEST_F(WizardWindow, TicksShowTheProgressAndAFailedStepEndsOnTheErrorPageKeepingTheRest) {
+TEST_F(WizardWindow, AFailedStepStillLetsTheFilesGoAndEndsOnTheErrorPageKeepingTheRecord) {
     Run.CurrentPage = TPage::Uninstall;
     Run.StepIndex = 1;
     Run.Record(TStep::ShortcutAndIdentity, TStepOutcome::Failed(L"the shortcut is in use"));
@@ -151,9 +163,12 @@ TEST_F(WizardWindow, TicksShowTheProgressAndAFailedStepEndsOnTheErrorPageKeeping
     Form->UninstallTickTimer(Form->UninstallTick);
     EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 33);
     EXPECT_EQ(Run.StepIndex, 2);
-    EXPECT_FALSE(Form->UninstallTick->GetEnabled());
-    EXPECT_EQ(Run.CurrentPage, TPage::Error);
-    EXPECT_TRUE(fs::exists(Folder / L"install" / L"kept.dll")) << "step 2 did not run";
+    EXPECT_FALSE(Form->UninstallTick->GetEnabled()) << "no tick while the step runs";
+    ASSERT_TRUE(PumpUntil([&] { return Run.CurrentPage == TPage::Error; }, 10000));
+    EXPECT_FALSE(fs::exists(Folder / L"install")) << "the files went all the same";
+    ASSERT_TRUE(Run.OutcomeOf(TStep::Record).has_value());
+    EXPECT_EQ(Run.OutcomeOf(TStep::Record)->Kind, TStepOutcome::TKind::Skipped);
+    EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 100);
     Settle();
 }
 
