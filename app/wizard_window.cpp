@@ -320,21 +320,25 @@ void TUninstaller::BindComponents() {
     // The only button of the window with an icon.
     SetGlyphs(*Navigation_Terminate->GetImage(), L"\uEA39");
     Navigation_Next->SetDefault(true);
+    SetCloseOnEscape(true);
+    SetReadingTabOrder();
     Navigation_Next->OnClick = [this](platform::TPersistent* Sender) { NavClicker(Sender); };
     Navigation_Terminate->OnClick = [this](platform::TPersistent* Sender) {
         Navigation_TerminateClick(Sender);
     };
 }
 
-void TUninstaller::WndProc(platform::TMessage& Message) {
-    // Enter that no control took presses the default button, as in a dialog.
-    if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN && Navigation_Next->GetVisible() &&
-        Navigation_Next->GetEnabled()) {
-        NavClicker(Navigation_Next);
-        Message.Result = 0;
-        return;
-    }
-    FXForm::WndProc(Message);
+// Tab follows reading order: a page's controls, top to bottom, before the button below them.
+void TUninstaller::SetReadingTabOrder() {
+    Panels_Container->SetTabOrder(0);
+    Process_Names->SetTabOrder(Navigation_Terminate->GetTabOrder());
+}
+
+// The page's main button takes the focus, so that Return, Space and Escape work at once; a
+// page without one leaves the focus on the form.
+void TUninstaller::FocusMainButton() {
+    if (Navigation_Next->CanFocus())
+        SetActiveControl(Navigation_Next);
 }
 
 void TUninstaller::FormCreate(platform::TPersistent*) {
@@ -445,6 +449,7 @@ void TUninstaller::PanelAnimateFinish(platform::TPersistent*) {
         Page->SetAlign(TAlign::alClient);
     if (auto* OldPage = reinterpret_cast<platform::TControl*>(PanelAnimate->GetTag()))
         OldPage->Hide();
+    FocusMainButton();
 }
 
 bool TUninstaller::ProductRunning() {

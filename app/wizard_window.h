@@ -68,11 +68,11 @@ public:
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
 
-    void WndProc(platform::TMessage& Message) override;
-
 private:
     void BuildComponents();
     void BindComponents();
+    void SetReadingTabOrder();
+    void FocusMainButton();
     bool FClosing = false;
     bool FClosed = false;
 };
