@@ -15,14 +15,34 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <filesystem>
-#include <system_error>
-
 namespace tesk {
 
 namespace {
 
 constexpr wchar_t ClassKeyBase[] = L"\\Software\\Classes\\AppUserModelId\\";
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// A root name (a drive, or a \\server name) followed by a separator.
+bool IsAbsolutePath(const std::wstring& path) {
+    if (path.size() > 2 && path[1] == L':')
+        return IsSeparator(path[2]);
+    if (path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]))
+        return path.find_first_of(L"\\/", 3) != std::wstring::npos;
+    return false;
+}
+
+// Each missing folder along an absolute path; what fails shows when a file is written there.
+void CreateFolders(const std::wstring& folder) {
+    for (size_t slash = folder.find_first_of(L"\\/", 3);;
+         slash = folder.find_first_of(L"\\/", slash + 1)) {
+        CreateDirectoryW(folder.substr(0, slash).c_str(), nullptr);
+        if (slash == std::wstring::npos)
+            return;
+    }
+}
 
 std::wstring FileNamePart(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/:");
@@ -169,7 +189,7 @@ std::wstring TAppRegistration::ShortcutPath(bool Global) {
         Global ? L"%systemdrive%\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
                : L"shell:Start Menu");
     // A token left unresolved would make the path relative to the working folder.
-    if (!std::filesystem::path(folder).is_absolute())
+    if (!IsAbsolutePath(folder))
         return {};
     if (Global)
         return folder + name;
@@ -183,13 +203,12 @@ std::wstring TAppRegistration::IconFilePath() {
     std::wstring folder = ReplaceEnvironmentVariables(L"%localappdata%");
     // An unset variable leaves its token, which like any relative path would
     // put the folder below the working folder.
-    if (!IsPlainFileName(id) || !std::filesystem::path(folder).is_absolute())
+    if (!IsPlainFileName(id) || !IsAbsolutePath(folder))
         return {};
     if (folder.back() != L'\\')
         folder += L'\\';
     folder += L"Microsoft\\Windows\\Notifications\\ActionCenter";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    CreateFolders(folder);
     return folder + L"\\" + id + L".ico";
 }
 

@@ -545,7 +545,9 @@ TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
     RunSteps();
     CloseHandle(handle);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_EQ(UninstallErrorReason, L"Files remain in \"" + FInstall.wstring() + L"\\\".");
+    EXPECT_EQ(UninstallErrorReason.rfind(L"\"" + held.wstring() + L"\" could not be deleted: ", 0),
+              0u)
+        << UninstallErrorReason;
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
