@@ -243,6 +243,18 @@ void PlaceComponent(platform::TControl& Control, platform::TWinControl& Parent,
     }
 }
 
+// A page is named by its heading, the first text on it.
+std::wstring PageHeading(const platform::TWinControl& Page) {
+    for (platform::TControl* Child : Page.ControlList()) {
+        if (auto* Box = dynamic_cast<FXTextBox*>(Child))
+            return Box->GetText();
+        if (auto* Inner = dynamic_cast<platform::TWinControl*>(Child))
+            if (std::wstring Heading = PageHeading(*Inner); !Heading.empty())
+                return Heading;
+    }
+    return {};
+}
+
 template <typename T>
 T* Find(const TUninstaller& Form, const wchar_t* Name) {
     return dynamic_cast<T*>(Form.FindComponent(Name));
@@ -432,6 +444,9 @@ void TUninstaller::AnimatePage(platform::TWinControl* NewPage, platform::TWinCon
     NewPage->SetBounds(Panels_Container->GetWidth(), 0, Panels_Container->GetWidth(),
                        Panels_Container->GetHeight());
     NewPage->Show();
+    // A screen reader reads the page that came by its heading.
+    NewPage->SetCaption(PageHeading(*NewPage));
+    AnnounceAccessible(*NewPage, EVENT_SYSTEM_ALERT);
     PanelAnimate->SetTag(reinterpret_cast<long long>(OldPage));
     // Before the slide, so that a second click cannot navigate again meanwhile.
     Navigation_Next->SetEnabled(false);

@@ -2,6 +2,8 @@
 
 #include "platform/bitmap.h"
 
+#include "syslib/win_handles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -31,23 +33,19 @@ int RowBytes(int width, TPixelFormat format) {
 // A memory DC holding one bitmap for the length of a copy.
 class TScratchDC {
 public:
-    explicit TScratchDC(HBITMAP bitmap) : FDC(CreateCompatibleDC(nullptr)) {
-        if (FDC == nullptr) {
-            throw EOutOfResources("Out of system resources: no device context could be created");
-        }
-        FOld = SelectObject(FDC, bitmap);
-    }
-    ~TScratchDC() {
-        SelectObject(FDC, FOld);
-        DeleteDC(FDC);
-    }
-    TScratchDC(const TScratchDC&) = delete;
-    TScratchDC& operator=(const TScratchDC&) = delete;
-    HDC Get() const { return FDC; }
+    explicit TScratchDC(HBITMAP bitmap) : FDC(Made()), FBitmap(FDC.Dc(), bitmap) {}
+    HDC Get() const { return FDC.Dc(); }
 
 private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    static tesk::TMemoryDc Made() {
+        tesk::TMemoryDc dc(nullptr);
+        if (!dc)
+            throw EOutOfResources("Out of system resources: no device context could be created");
+        return dc;
+    }
+
+    tesk::TMemoryDc FDC;
+    tesk::TSelectObject FBitmap;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/forms.h"
 #include "platform/message_params.h"
 #include "platform/win_control.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
 #include <limits>
@@ -155,14 +156,8 @@ void TControl::UpdateAnchorBase() {
 }
 
 void TControl::PlaceByParent(const TRect& R) {
-    FPlacedByParent = true;
-    try {
-        SetBounds(R.Left, R.Top, R.Width(), R.Height());
-    } catch (...) {
-        FPlacedByParent = false;
-        throw;
-    }
-    FPlacedByParent = false;
+    const tesk::TRestoreOnExit Placing(FPlacedByParent, true);
+    SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
 
 void TControl::UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight) {

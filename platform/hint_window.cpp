@@ -133,13 +133,11 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const std::wstring& AHint, void*) {
-    HDC DC = CreateCompatibleDC(nullptr);
-    HGDIOBJ Old = SelectObject(DC, FFont.GetHandle());
+    const tesk::TMemoryDc DC(nullptr);
+    const tesk::TSelectObject Selected(DC.Dc(), FFont.GetHandle());
     RECT R{0, 0, MaxWidth, 0};
-    DrawTextW(DC, AHint.c_str(), static_cast<int>(AHint.size()), &R,
+    DrawTextW(DC.Dc(), AHint.c_str(), static_cast<int>(AHint.size()), &R,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(DC, Old);
-    DeleteDC(DC);
     return {0, 0, R.right + 8, R.bottom + 4};
 }
 

@@ -5,6 +5,7 @@
 #include "platform/wic_picture.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,41 +13,6 @@
 namespace platform {
 
 namespace {
-
-// One reference to a COM object, released with its holder.
-template <class T>
-class TCom {
-public:
-    TCom() = default;
-    TCom(const TCom&) = delete;
-    TCom& operator=(const TCom&) = delete;
-    ~TCom() {
-        if (FPtr)
-            FPtr->Release();
-    }
-    T** operator&() { return &FPtr; }
-    T* operator->() const { return FPtr; }
-    T* Get() const { return FPtr; }
-
-private:
-    T* FPtr = nullptr;
-};
-
-// COM for the calling thread while a picture decodes; a thread that has it already keeps
-// its own apartment.
-class TComScope {
-public:
-    TComScope() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    TComScope(const TComScope&) = delete;
-    TComScope& operator=(const TComScope&) = delete;
-    ~TComScope() {
-        if (SUCCEEDED(FResult))
-            CoUninitialize();
-    }
-
-private:
-    HRESULT FResult;
-};
 
 class TPropVariant {
 public:
@@ -72,15 +38,15 @@ public:
         if (Data.size() > 0xFFFFFFFFu)
             Fail("the file is too large");
         Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_PPV_ARGS(&FFactory)),
+                               IID_PPV_ARGS(FFactory.Put())),
               "the imaging component is missing");
-        Check(FFactory->CreateStream(&FStream), "no stream");
+        Check(FFactory->CreateStream(FStream.Put()), "no stream");
         // The stream reads the caller's bytes in place: they outlive this object.
         Check(FStream->InitializeFromMemory(const_cast<BYTE*>(Data.data()),
                                             static_cast<DWORD>(Data.size())),
               "no stream");
         Check(FFactory->CreateDecoderFromStream(FStream.Get(), nullptr,
-                                                WICDecodeMetadataCacheOnLoad, &FDecoder),
+                                                WICDecodeMetadataCacheOnLoad, FDecoder.Put()),
               "the file is damaged or truncated");
         GUID Format{};
         Check(FDecoder->GetContainerFormat(&Format), "unknown container");
@@ -105,8 +71,8 @@ public:
     // The frame's pixels converted to Format, Stride bytes a row.
     void CopyFrame(IWICBitmapFrameDecode* Frame, const GUID& Format, UINT Height, UINT Stride,
                    BYTE* Pixels) const {
-        TCom<IWICFormatConverter> Converter;
-        Check(FFactory->CreateFormatConverter(&Converter), "no converter");
+        tesk::TComPtr<IWICFormatConverter> Converter;
+        Check(FFactory->CreateFormatConverter(Converter.Put()), "no converter");
         Check(Converter->Initialize(Frame, Format, WICBitmapDitherTypeNone, nullptr, 0,
                                     WICBitmapPaletteTypeCustom),
               "its pixels cannot be converted");
@@ -116,10 +82,10 @@ public:
 
 private:
     const char* FKind;
-    TComScope FCom;
-    TCom<IWICImagingFactory> FFactory;
-    TCom<IWICStream> FStream;
-    TCom<IWICBitmapDecoder> FDecoder;
+    tesk::TComScope FCom;
+    tesk::TComPtr<IWICImagingFactory> FFactory;
+    tesk::TComPtr<IWICStream> FStream;
+    tesk::TComPtr<IWICBitmapDecoder> FDecoder;
     UINT FFrameCount = 0;
 };
 
@@ -205,8 +171,8 @@ void TGifImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
     if (!IsGif(data))
         throw EGifError("Invalid GIF image: no GIF signature");
     TWicFile<EGifError> File(data, "GIF", GUID_ContainerFormatGif);
-    TCom<IWICMetadataQueryReader> Screen;
-    File.Decoder()->GetMetadataQueryReader(&Screen);
+    tesk::TComPtr<IWICMetadataQueryReader> Screen;
+    File.Decoder()->GetMetadataQueryReader(Screen.Put());
     int Width = static_cast<int>(MetadataNumber(Screen.Get(), L"/logscrdesc/Width", 0));
     int Height = static_cast<int>(MetadataNumber(Screen.Get(), L"/logscrdesc/Height", 0));
 
@@ -214,8 +180,8 @@ void TGifImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
     bool Clear = false;
     std::unique_ptr<TGifComposer> Composer;
     for (UINT Index = 0; Index < File.FrameCount(); ++Index) {
-        TCom<IWICBitmapFrameDecode> Frame;
-        File.Check(File.Decoder()->GetFrame(Index, &Frame), "a frame is damaged");
+        tesk::TComPtr<IWICBitmapFrameDecode> Frame;
+        File.Check(File.Decoder()->GetFrame(Index, Frame.Put()), "a frame is damaged");
         UINT W = 0, H = 0;
         File.Check(Frame->GetSize(&W, &H), "a frame has no size");
         if (Index == 0 && (Width <= 0 || Height <= 0)) {
@@ -230,8 +196,8 @@ void TGifImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
             File.Fail("the picture is too large");
         if (!Composer)
             Composer = std::make_unique<TGifComposer>(Width, Height);
-        TCom<IWICMetadataQueryReader> Meta;
-        Frame->GetMetadataQueryReader(&Meta);
+        tesk::TComPtr<IWICMetadataQueryReader> Meta;
+        Frame->GetMetadataQueryReader(Meta.Put());
         TGifFrameInfo Info;
         Info.Left = static_cast<int>(MetadataNumber(Meta.Get(), L"/imgdesc/Left", 0));
         Info.Top = static_cast<int>(MetadataNumber(Meta.Get(), L"/imgdesc/Top", 0));
@@ -363,8 +329,8 @@ void TJpegImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
     if (!IsJpeg(data))
         throw EJpegError("Invalid JPEG image: no JPEG signature");
     TWicFile<EJpegError> File(data, "JPEG", GUID_ContainerFormatJpeg);
-    TCom<IWICBitmapFrameDecode> Frame;
-    File.Check(File.Decoder()->GetFrame(0, &Frame), "the frame is damaged");
+    tesk::TComPtr<IWICBitmapFrameDecode> Frame;
+    File.Check(File.Decoder()->GetFrame(0, Frame.Put()), "the frame is damaged");
     UINT W = 0, H = 0;
     File.Check(Frame->GetSize(&W, &H), "the frame has no size");
     if (W == 0 || H == 0)

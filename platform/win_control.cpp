@@ -257,15 +257,9 @@ void TWinControl::EnableAlign() {
 void TWinControl::Realign() {
     if (FAlignLevel > 0 || FAligning || IsDestroying())
         return;
-    FAligning = true;
-    try {
-        TRect r = GetClientRect();
-        AlignControls(r);
-    } catch (...) {
-        FAligning = false;
-        throw;
-    }
-    FAligning = false;
+    const tesk::TRestoreOnExit Aligning(FAligning, true);
+    TRect r = GetClientRect();
+    AlignControls(r);
 }
 
 void TWinControl::AlignControls(TRect& Rect) {

@@ -6,6 +6,7 @@
 #include "syslib/paths.h"
 #include "syslib/processes.h"
 #include "syslib/registry.h"
+#include "syslib/win_handles.h"
 
 #include <windows.h>
 
@@ -63,21 +64,6 @@ void RequireUsableIdentity(const std::wstring& id) {
         throw EAppRegistrationError("App User Model ID is not valid.");
 }
 
-template <typename T>
-class TComPtr {
-public:
-    ~TComPtr() {
-        if (FPointer)
-            FPointer->Release();
-    }
-    T* operator->() const { return FPointer; }
-    T** operator&() { return &FPointer; }
-    explicit operator bool() const { return FPointer != nullptr; }
-
-private:
-    T* FPointer = nullptr;
-};
-
 [[noreturn]] void RaiseComError(HRESULT result) {
     throw std::system_error(static_cast<int>(result), std::system_category(),
                             "The shell link object is not available");
@@ -91,7 +77,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
 
     TComPtr<IShellLinkW> link;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+                                      IID_IShellLinkW, reinterpret_cast<void**>(link.Put()));
     if (FAILED(result))
         RaiseComError(result);
     link->SetPath(target.c_str());
@@ -103,7 +89,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
 
     const EAppRegistrationError failed("Failed to register application in start menu.");
     TComPtr<IPropertyStore> properties;
-    result = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(&properties));
+    result = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(properties.Put()));
     if (FAILED(result))
         RaiseComError(result);
     PROPVARIANT value;
@@ -115,7 +101,7 @@ void SaveShortcut(TAppRegistration& registration, const std::wstring& shortcut) 
         throw failed;
 
     TComPtr<IPersistFile> file;
-    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
     if (FAILED(result))
         RaiseComError(result);
     if (FAILED(file->Save(shortcut.c_str(), TRUE)))

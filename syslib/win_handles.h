@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <utility>
 
 namespace tesk {
@@ -52,6 +54,9 @@ inline void CloseFind(HANDLE search) {
 }
 inline void DeleteGdiObject(HGDIOBJ object) {
     DeleteObject(object);
+}
+inline void DeleteMemoryDc(HDC dc) {
+    DeleteDC(dc);
 }
 } // namespace handles
 
@@ -169,6 +174,98 @@ public:
 private:
     HDC FDc;
     HGDIOBJ FPrevious;
+};
+
+// CreateCompatibleDC ... DeleteDC: a memory DC like the given one (the screen's for null).
+class TMemoryDc : public TUniqueHandle<HDC, handles::DeleteMemoryDc> {
+public:
+    TMemoryDc() = default;
+    explicit TMemoryDc(HDC like)
+        : TUniqueHandle<HDC, handles::DeleteMemoryDc>(CreateCompatibleDC(like)) {}
+
+    HDC Dc() const { return Get(); }
+};
+
+// COM for the calling thread in a single-threaded apartment, for a scope. A thread that is
+// in an apartment already (the UI thread's, made by TWindowsRuntimeScope) keeps it; the
+// scope then only takes and gives back a reference to it, and ends nothing when the thread
+// is in another kind of apartment.
+class TComScope {
+public:
+    TComScope() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    TComScope(const TComScope&) = delete;
+    TComScope& operator=(const TComScope&) = delete;
+    ~TComScope() {
+        if (SUCCEEDED(FResult))
+            CoUninitialize();
+    }
+
+    // S_OK, S_FALSE when the thread had the apartment already, RPC_E_CHANGED_MODE when
+    // it is in a multithreaded one.
+    HRESULT Result() const { return FResult; }
+
+private:
+    HRESULT FResult;
+};
+
+// One reference to a COM object, released with its holder.
+template <class T>
+class TComPtr {
+public:
+    TComPtr() = default;
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+    TComPtr(TComPtr&& other) noexcept : FPtr(std::exchange(other.FPtr, nullptr)) {}
+    TComPtr& operator=(TComPtr&& other) noexcept {
+        if (this != &other)
+            Reset(std::exchange(other.FPtr, nullptr));
+        return *this;
+    }
+    ~TComPtr() { Reset(); }
+
+    T* Get() const { return FPtr; }
+    T* operator->() const { return FPtr; }
+    explicit operator bool() const { return FPtr != nullptr; }
+    // For the calls that hand out a reference through a T**: releases the old one first.
+    T** Put() {
+        Reset();
+        return &FPtr;
+    }
+    void Reset(T* value = nullptr) {
+        if (FPtr)
+            FPtr->Release();
+        FPtr = value;
+    }
+
+private:
+    T* FPtr = nullptr;
+};
+
+// Gives a variable a value for a scope and puts the one it had back on every way out.
+// Life, when given, tells whether the variable's owner is still there: a scope that may
+// free it (a handler, a click) leaves the memory alone once it has gone.
+struct TAlwaysThere {
+    bool Alive() const { return true; }
+};
+
+template <typename T, typename TLife = TAlwaysThere>
+class TRestoreOnExit {
+public:
+    TRestoreOnExit(T& variable, T during, TLife life = {})
+        : FVariable(variable), FBefore(variable), FLife(std::move(life)) {
+        FVariable = std::move(during);
+    }
+    TRestoreOnExit(const TRestoreOnExit&) = delete;
+    TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
+    ~TRestoreOnExit() {
+        if (FLife.Alive())
+            FVariable = std::move(FBefore);
+    }
+
+private:
+    T& FVariable;
+    T FBefore;
+    TLife FLife;
 };
 
 } // namespace tesk

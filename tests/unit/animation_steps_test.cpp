@@ -297,3 +297,34 @@ TEST(IntAniRun, ZeroDurationCancelAndRefusedDelivery) {
     EXPECT_EQ(RunIntAni(run, clock), std::nullopt);
     EXPECT_EQ(deliveries, 3) << "cancelled during the delay";
 }
+
+namespace {
+struct Settings : FXStepSettings {};
+} // namespace
+
+// Both step mechanisms take these settings; each rule holds for either.
+TEST(StepSettings, SettersKeepOnlyUsableValues) {
+    Settings s;
+    s.SetSteps(7);
+    s.SetSteps(-2);
+    EXPECT_EQ(s.GetSteps(), 7);
+    // Back to the default: the count is derived from the duration again.
+    s.SetSteps(0);
+    EXPECT_EQ(s.GetSteps(), 0);
+    s.SetDuration(0.5f);
+    EXPECT_EQ(s.PlanRunSteps().TotalStep, 50);
+    EXPECT_EQ(s.PlanRunSteps().SleepStep, 10);
+
+    s.SetDuration(-1);
+    s.SetDuration(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s.GetDuration(), 0.5f);
+    s.SetDelayMaxSegment(-3);
+    EXPECT_EQ(s.GetDelayMaxSegment(), 2);
+    s.SetDelayMaxSegment(0);
+    EXPECT_EQ(s.GetDelayMaxSegment(), 0);
+    s.SetDelay(0.25f);
+    s.SetDelay(-5); // would be a near-endless sleep
+    EXPECT_EQ(s.GetDelay(), 0.0f);
+    s.SetDelay(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(s.GetDelay(), 0.0f);
+}

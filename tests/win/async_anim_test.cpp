@@ -81,6 +81,8 @@ TEST(AsyncAnim, SettersIgnoreInvalidValues) {
     a.SetSteps(7);
     a.SetSteps(-2);
     EXPECT_EQ(a.GetSteps(), 7);
+    a.SetSteps(0); // back to a count derived from the duration
+    EXPECT_EQ(a.GetSteps(), 0);
     a.SetDelay(-5); // would be a near-endless sleep
     EXPECT_EQ(a.GetDelay(), 0.0f);
 }

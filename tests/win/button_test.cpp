@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/timer.h"
+#include "tests/win/control_scene.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/theme/theme_manager.h"
@@ -67,19 +68,8 @@ public:
 protected:
 };
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    explicit TScene(bool Dark = false) {
-        ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        Form->SetClientSize(400, 200);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 400, 200);
-        Host->SetColor(Dark ? 0x202020 : 0xF3F3F3);
-        Form->HandleNeeded();
-    }
-    ~TScene() { ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight); }
+struct TScene : testing_support::TControlScene {
+    explicit TScene(bool Dark = false) : TControlScene({.Dark = Dark, .Height = 200}) {}
     TProbeButton* Add(FXButtonKind Kind = FXButtonKind::Normal) {
         auto* B = Create<TProbeButton>(&Owner);
         B->SetBounds(10, 10, 140, 35);

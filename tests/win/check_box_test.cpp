@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/control_scene.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/check_box.h"
 #include "toolkit/drawing/glyphs.h"
@@ -82,18 +83,9 @@ protected:
     }
 };
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    explicit TScene(bool Dark = false) {
-        ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        Form->SetClientSize(400, 300);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 400, 300);
-        Host->SetColor(ThemeManager->SystemColor->GetBackGround());
-    }
-    ~TScene() { ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight); }
+struct TScene : testing_support::TControlScene {
+    explicit TScene(bool Dark = false)
+        : TControlScene({.Dark = Dark, .HostColor = THostColor::Theme, .MakeWindow = false}) {}
     TProbeBox* Add(int Top = 10) {
         auto* Box = Create<TProbeBox>(&Owner);
         Box->SetParent(Host);

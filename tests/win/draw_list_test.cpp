@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/control_scene.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/linear_strings_list.h"
 #include "toolkit/theme/theme_manager.h"
@@ -55,19 +56,8 @@ public:
     }
 };
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    explicit TScene(bool Dark = false) {
-        ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        Form->SetClientSize(400, 300);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 400, 300);
-        Host->SetColor(Dark ? 0x202020 : 0xF3F3F3);
-        Form->HandleNeeded();
-    }
-    ~TScene() { ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight); }
+struct TScene : testing_support::TControlScene {
+    explicit TScene(bool Dark = false) : TControlScene({.Dark = Dark}) {}
     TProbeList* Add(int Count) {
         auto* List = Create<TProbeList>(&Owner);
         List->SetBounds(0, 0, 350, 250);

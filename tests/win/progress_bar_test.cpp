@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/control_scene.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/progress_bar.h"
 #include "toolkit/theme/theme_manager.h"
@@ -23,7 +24,8 @@ using testing_support::PumpUntil;
 
 namespace {
 
-constexpr TColor LightBack = 0xF3F3F3, DarkBack = 0x202020;
+constexpr TColor LightBack = testing_support::TControlScene::LightBack;
+constexpr TColor DarkBack = testing_support::TControlScene::DarkBack;
 
 TColor RGBOf(int R, int G, int B) {
     return MakeColor(R, G, B);
@@ -49,19 +51,8 @@ public:
     }
 };
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    explicit TScene(bool Dark = false) {
-        ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        Form->SetClientSize(500, 300);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 500, 300);
-        Host->SetColor(Dark ? DarkBack : LightBack);
-        Form->HandleNeeded();
-    }
-    ~TScene() { ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight); }
+struct TScene : testing_support::TControlScene {
+    explicit TScene(bool Dark = false) : TControlScene({.Dark = Dark, .Width = 500}) {}
     TProbeBar* Add(int Width = 423, int Height = 20) {
         auto* Bar = Create<TProbeBar>(&Owner);
         Bar->SetBounds(10, 10, Width, Height);

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/control_scene.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/scrollbar.h"
 #include "toolkit/theme/theme_manager.h"
@@ -34,18 +35,9 @@ public:
     void Release(int X, int Y) { Send(WM_LBUTTONUP, 0, X, Y); }
 };
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    explicit TScene(bool Dark = false) {
-        ThemeManager->SetDarkThemeMode(Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        Form->SetClientSize(400, 300);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 400, 300);
-        Form->HandleNeeded();
-    }
-    ~TScene() { ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight); }
+struct TScene : testing_support::TControlScene {
+    explicit TScene(bool Dark = false)
+        : TControlScene({.Dark = Dark, .HostColor = THostColor::Own}) {}
     // An open bar (no shrinking), so that its buttons and track show.
     TProbeBar* Add(bool Open = true) {
         auto* Bar = Create<TProbeBar>(&Owner);

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/control_scene.h"
 #include "toolkit/controls/text_box.h"
 #include "toolkit/theme/theme_manager.h"
 
@@ -100,17 +101,8 @@ TSize SizeOf(const platform::TControl& C) {
     return {C.GetWidth(), C.GetHeight()};
 }
 
-struct TScene {
-    TComponent Owner{nullptr};
-    TForm* Form = Create<TForm>(&Owner);
-    FXContainerWindowsControl* Host = Create<FXContainerWindowsControl>(&Owner);
-    TScene() {
-        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
-        Form->SetClientSize(400, 300);
-        Host->SetParent(Form);
-        Host->SetBounds(0, 0, 400, 300);
-        Host->SetColor(ThemeManager->SystemColor->GetBackGround());
-    }
+struct TScene : testing_support::TControlScene {
+    TScene() : TControlScene({.HostColor = THostColor::Theme, .MakeWindow = false}) {}
     TProbeBox* Add(const std::wstring& Text) {
         auto* Box = Create<TProbeBox>(&Owner);
         Box->SetParent(Host);

@@ -1,10 +1,14 @@
 #include <windows.h>
 
+#include <objbase.h>
+
 #include "syslib/win_handles.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -106,6 +110,126 @@ TEST(WinHandles, SelectedObjectIsPutBackSoItCanBeDeleted) {
     TSelectObject none(dc, nullptr);
     EXPECT_FALSE(none);
     DeleteDC(dc);
+}
+
+TEST(WinHandles, MemoryDcIsDeletedOnEveryWayOut) {
+    HDC kept = nullptr;
+    {
+        TMemoryDc moved;
+        {
+            TMemoryDc dc(nullptr);
+            kept = dc.Dc();
+            ASSERT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_MEMDC));
+            moved = std::move(dc);
+            EXPECT_FALSE(dc);
+        }
+        EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_MEMDC)) << "freed when moved";
+    }
+    EXPECT_EQ(GetObjectType(kept), 0u);
+
+    HDC thrown = nullptr;
+    EXPECT_THROW(
+        {
+            TMemoryDc dc(nullptr);
+            thrown = dc.Dc();
+            throw std::runtime_error("drawing failed");
+        },
+        std::runtime_error);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(GetObjectType(thrown), 0u) << "memory DC leaked by an exception";
+}
+
+// The references an object has, seen through one more taken and given back.
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+TEST(WinHandles, ComPointerGivesItsReferenceBackOnEveryWayOut) {
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    const ULONG own = References(stream);
+    const auto share = [&](TComPtr<IStream>& holder) {
+        stream->AddRef();
+        *holder.Put() = stream;
+    };
+    {
+        TComPtr<IStream> holder;
+        share(holder);
+        EXPECT_EQ(References(stream), own + 1);
+        TComPtr<IStream> moved = std::move(holder);
+        EXPECT_FALSE(holder);
+        EXPECT_EQ(References(stream), own + 1) << "a move took or gave a reference";
+        // Filling it anew gives the old reference back first.
+        share(moved);
+        EXPECT_EQ(References(stream), own + 1);
+    }
+    EXPECT_EQ(References(stream), own);
+    EXPECT_THROW(
+        {
+            TComPtr<IStream> holder;
+            share(holder);
+            throw std::runtime_error("decoding failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(References(stream), own) << "reference kept after an exception";
+    stream->Release();
+}
+
+TEST(WinHandles, ComScopeEndsOnlyTheApartmentItMade) {
+    // A thread of its own, so the test's apartment is not the one at stake.
+    std::thread([] {
+        APTTYPE type{};
+        APTTYPEQUALIFIER qualifier{};
+        {
+            TComScope outer;
+            EXPECT_EQ(outer.Result(), S_OK);
+            {
+                TComScope inner;
+                EXPECT_EQ(inner.Result(), S_FALSE);
+            }
+            EXPECT_EQ(CoGetApartmentType(&type, &qualifier), S_OK) << "ended by the inner scope";
+            EXPECT_EQ(type, APTTYPE_STA);
+        }
+        EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            TComScope other;
+            EXPECT_EQ(other.Result(), RPC_E_CHANGED_MODE);
+        }
+        EXPECT_EQ(CoGetApartmentType(&type, &qualifier), S_OK) << "ended another's apartment";
+        EXPECT_EQ(type, APTTYPE_MTA);
+        CoUninitialize();
+    }).join();
+}
+
+TEST(WinHandles, RestoreOnExitPutsTheValueBackUnlessItsOwnerIsGone) {
+    bool busy = false;
+    EXPECT_THROW(
+        {
+            const TRestoreOnExit guard(busy, true);
+            EXPECT_TRUE(busy);
+            throw std::runtime_error("handler failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(busy) << "flag left set by an exception";
+
+    int depth = 3;
+    {
+        const TRestoreOnExit outer(depth, depth + 1);
+        const TRestoreOnExit inner(depth, depth + 1);
+        EXPECT_EQ(depth, 5);
+    }
+    EXPECT_EQ(depth, 3);
+
+    // An owner freed inside the scope: its memory is not written.
+    struct Gone {
+        bool Alive() const { return false; }
+    };
+    bool freed = false;
+    { const TRestoreOnExit guard(freed, true, Gone{}); }
+    EXPECT_TRUE(freed);
 }
 
 } // namespace

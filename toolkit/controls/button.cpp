@@ -88,6 +88,7 @@ FXCustomButton::FXCustomButton(platform::TComponent* AOwner) : FXWindowsControl(
     FAutoRepeat->SetEnabled(false);
     FAutoRepeat->OnTimer = [this](platform::TPersistent*) { RepeatTick(); };
     FText = L"Button";
+    SetCaption(FText);
     UpdateColors();
     SetHeight(35);
     SetWidth(140);
@@ -120,6 +121,7 @@ void FXCustomButton::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -127,6 +129,7 @@ void FXCustomButton::SetChecked(bool Value) {
     if (Value == FChecked)
         return;
     FChecked = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     UpdateColors();
     Redraw();
 }
@@ -207,6 +210,7 @@ void FXCustomButton::SetStateText(const std::wstring& Value) {
     if (Value == FStateText)
         return;
     FStateText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -218,6 +222,7 @@ void FXCustomButton::SetStateEnabled(bool Value) {
         return;
     }
     FStateEnabled = Value;
+    SetCaption(CurrentText());
     FAutoStopState->SetEnabled(false);
     if (Value && FStateDuration != 0)
         FAutoStopState->SetEnabled(true);
@@ -470,8 +475,10 @@ void FXCustomButton::InteractionStateChanged(FXControlState AState) {
 }
 
 void FXCustomButton::StartTransition() {
-    auto* Ani =
-        new TIntAni(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0, 255, nullptr, nullptr);
+    // Owned here until it runs; a started one frees itself when done.
+    auto Owned = std::make_unique<TIntAni>(true, TAniKind::akIn, TAniFunctionKind::afkLinear, 0,
+                                           255, nullptr, nullptr);
+    TIntAni* Ani = Owned.get();
     Ani->SetDuration(10);
     Ani->SetStep(10);
     // Callbacks run only while the button lives: one freed meanwhile is never touched.
@@ -503,9 +510,21 @@ void FXCustomButton::StartTransition() {
     FAnimationRunning = true;
     FAnimPos = 0;
     Ani->Start();
+    Owned.release();
 }
 
 // ---- click ----
+
+long FXCustomButton::AccessibleState() {
+    long State = FXWindowsControl::AccessibleState();
+    const bool Toggles =
+        FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle;
+    if (Toggles && FChecked)
+        State |= STATE_SYSTEM_CHECKED;
+    if (FDefault)
+        State |= STATE_SYSTEM_DEFAULT;
+    return State;
+}
 
 void FXCustomButton::Click() {
     if (Departing())
@@ -514,8 +533,10 @@ void FXCustomButton::Click() {
     switch (FButtonKind) {
     case FXButtonKind::Toggle:
     case FXButtonKind::FlatToggle:
-        if (FAutomaticCheck)
+        if (FAutomaticCheck) {
             FChecked = !FChecked;
+            AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
+        }
         UpdateColors();
         Redraw();
         if (OnCheck)
@@ -684,19 +705,14 @@ void FXCustomButton::RepeatTick() {
     }
     const platform::TLiveness Alive = Liveness();
     FRepeatCancelled = false;
-    FRepeatClicking = true;
-    if (HandleAllocated())
-        PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
-    try {
+    {
+        const tesk::TRestoreOnExit Clicking(FRepeatClicking, true, Alive);
+        if (HandleAllocated())
+            PostMessageW(FHandle, WM_BUTTON_LOOP_PROBE, 0, 0);
         Click();
-    } catch (...) {
-        if (Alive.Alive())
-            FRepeatClicking = false;
-        throw;
     }
     if (!Alive.Alive())
         return;
-    FRepeatClicking = false;
     if (!FRepeatCancelled && RepeatMayGoOn()) {
         FAutoRepeat->SetInterval(NextRepeat);
         FAutoRepeat->SetEnabled(true);

@@ -136,6 +136,10 @@ public:
     void Click() override;
     TColor Background() override;
     void WndProc(platform::TMessage& Message) override;
+    long AccessibleRole() override { return ROLE_SYSTEM_PUSHBUTTON; }
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override { return L"Press"; }
+    void DoAccessibleDefaultAction() override { Click(); }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }

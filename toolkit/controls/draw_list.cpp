@@ -18,13 +18,6 @@ namespace {
 
 constexpr TColor MiddleGray = 0x808080;
 
-void FillSolid(HDC DC, const TRect& R, TColor Color) {
-    HBRUSH Brush = CreateSolidBrush(ColorToRGB(Color));
-    const RECT Box{R.Left, R.Top, R.Right, R.Bottom};
-    FillRect(DC, &Box, Brush);
-    DeleteObject(Brush);
-}
-
 int Rounded(int Value, float Scaling) {
     return static_cast<int>(std::round(Value * Scaling));
 }
@@ -224,6 +217,25 @@ TRect FXDrawList::GetItemRect(int Index) const {
 TRect FXDrawList::GetItemDisplayRect(int Index) const {
     const TPoint Scroll = ScrollOffset();
     return GetItemRect(Index).Offset(-Scroll.X, -Scroll.Y);
+}
+
+std::vector<FXAccessibleChild> FXDrawList::AccessibleChildren() {
+    std::vector<FXAccessibleChild> Items;
+    for (int I = 0; I < GetItemCount(); ++I) {
+        FXAccessibleChild Item;
+        Item.Name = AccessibleItemName(I);
+        Item.Role = ROLE_SYSTEM_LISTITEM;
+        Item.State = STATE_SYSTEM_SELECTABLE;
+        if (GetItemSelected(I))
+            Item.State |= STATE_SYSTEM_SELECTED;
+        if (!GetItemVisible(I))
+            Item.State |= STATE_SYSTEM_INVISIBLE;
+        else if (!GetInBounds(I))
+            Item.State |= STATE_SYSTEM_OFFSCREEN;
+        Item.Bounds = GetItemDisplayRect(I);
+        Items.push_back(std::move(Item));
+    }
+    return Items;
 }
 
 bool FXDrawList::GetInBounds(int Index) const {

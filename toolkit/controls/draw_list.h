@@ -129,8 +129,13 @@ protected:
     void Click() override;
     bool DoMouseWheel(platform::TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
+    long AccessibleRole() override { return ROLE_SYSTEM_LIST; }
+    // The items, as simple elements named by AccessibleItemName.
+    std::vector<FXAccessibleChild> AccessibleChildren() override;
+
     // Hooks of the kinds of list.
     virtual void DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas);
+    virtual std::wstring AccessibleItemName(int) const { return {}; }
     virtual void ItemVisibilityChanged() {}
 
     // Content-coordinate rectangles; their length is the item count.

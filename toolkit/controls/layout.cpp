@@ -1,5 +1,6 @@
 #include "toolkit/controls/layout.h"
 
+#include "toolkit/drawing/graphics.h"
 #include "toolkit/theme/theme_manager.h"
 
 #include <algorithm>
@@ -73,11 +74,7 @@ void FXCustomLayout::PaintBuffer() {
     SetColor(FillColor());
     PaintBackground(FKeepSolid);
     if (FKeepSolid) {
-        const platform::TRect All = GetAbsoluteRect();
-        RECT R{All.Left, All.Top, All.Right, All.Bottom};
-        HDC DC = Buffer().GetHandle();
-        SetDCBrushColor(DC, ColorToRGB(GetColor()));
-        FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        FillSolid(Buffer().GetHandle(), GetAbsoluteRect(), GetColor());
     }
     FXContainerWindowsControl::PaintBuffer();
 }

@@ -69,6 +69,10 @@ void FXLinearStringsList::SetItemsText(const std::wstring& Value) {
     SetItems(Lines);
 }
 
+std::wstring FXLinearStringsList::AccessibleItemName(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(FStrings.size()) ? FStrings[Index] : L"";
+}
+
 void FXLinearStringsList::DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas) {
     FXCustomLinearDrawList::DrawItem(Index, ARect, Canvas);
     if (Index < 0 || Index >= static_cast<int>(FStrings.size()))

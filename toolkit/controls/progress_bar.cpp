@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <string>
 
 namespace quill {
 
@@ -128,11 +130,16 @@ void FXProgress::SetValue(FXPercent Value) {
         return;
     const FXPercent Old = FValue;
     FValue = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_VALUECHANGE);
     if (FAnimations && !IsLoading())
         AnimateValue(Old);
     else
         StopGlide();
     StandardUpdateLayout();
+}
+
+std::wstring FXProgress::AccessibleValue() {
+    return std::to_wstring(std::lround(FValue)) + L"%";
 }
 
 void FXProgress::SetProgressKind(FXProgressKind Value) {

@@ -61,6 +61,7 @@ void FXCustomTextBox::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(Value);
     TextExtentChanged();
 }
 

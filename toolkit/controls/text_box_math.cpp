@@ -15,28 +15,8 @@ FXTextFlags TextBoxFlags(bool WordWrap, bool Ellipsis, bool ShowAccelChar, FXLay
         Flags.Include(FXTextFlag::TrimCutoff);
     if (ShowAccelChar)
         Flags.Include(FXTextFlag::ShowAccelChar);
-    switch (Horizontal) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Right);
-        break;
-    }
-    switch (Vertical) {
-    case FXLayout::Beginning:
-        Flags.Include(FXTextFlag::Top);
-        break;
-    case FXLayout::Center:
-        Flags.Include(FXTextFlag::VerticalCenter);
-        break;
-    case FXLayout::Ending:
-        Flags.Include(FXTextFlag::Bottom);
-        break;
-    }
+    Flags.Include(HorizontalTextFlag(Horizontal));
+    Flags.Include(VerticalTextFlag(Vertical));
     return Flags;
 }
 

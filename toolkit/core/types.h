@@ -47,6 +47,31 @@ enum class FXTextFlag {
 };
 using FXTextFlags = TSet<FXTextFlag>;
 
+// The text flags that place text along a layout, across and down. A value out of range (set
+// through a property as a number) places it as the system does by default, at the start.
+constexpr FXTextFlag HorizontalTextFlag(FXLayout Layout) {
+    switch (Layout) {
+    case FXLayout::Center:
+        return FXTextFlag::Center;
+    case FXLayout::Ending:
+        return FXTextFlag::Right;
+    case FXLayout::Beginning:
+        break;
+    }
+    return FXTextFlag::Left;
+}
+constexpr FXTextFlag VerticalTextFlag(FXLayout Layout) {
+    switch (Layout) {
+    case FXLayout::Center:
+        return FXTextFlag::VerticalCenter;
+    case FXLayout::Ending:
+        return FXTextFlag::Bottom;
+    case FXLayout::Beginning:
+        break;
+    }
+    return FXTextFlag::Top;
+}
+
 enum class FXDrawLayout { Left, Top, Right, Bottom };
 
 enum class FXOrientation { Horizontal, Vertical };

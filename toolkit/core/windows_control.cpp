@@ -28,11 +28,6 @@ namespace {
 
 long Allocations = 0;
 
-void FillDC(HDC DC, const RECT& R, TColor Color) {
-    SetDCBrushColor(DC, Color & 0xFFFFFF);
-    FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-}
-
 bool SamePixels(platform::TBitmap& A, platform::TBitmap& B) {
     if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight() ||
         A.GetPixelFormat() != B.GetPixelFormat())
@@ -305,8 +300,7 @@ void FXWindowsControl::ClearBuffer() {
     platform::TBitmap& back = BackBuffer();
     if (back.GetWidth() == 0 || back.GetHeight() == 0)
         return;
-    RECT r{0, 0, back.GetWidth(), back.GetHeight()};
-    FillDC(back.GetCanvas().GetHandle(), r, ResolvedColor(GetColor()));
+    FillSolid(back.GetCanvas().GetHandle(), {0, 0, back.GetWidth(), back.GetHeight()}, GetColor());
 }
 
 void FXWindowsControl::SwapBuffers() {
@@ -416,8 +410,8 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
     if (IsLoading() || Bg.GetWidth() == 0 || Bg.GetHeight() == 0)
         return;
     HDC dc = Bg.GetCanvas().GetHandle();
-    RECT all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
-    FillDC(dc, all, ResolvedColor(GetColor()));
+    const TRect all{0, 0, Bg.GetWidth(), Bg.GetHeight()};
+    FillSolid(dc, all, GetColor());
     if (OnlyFill || !FTransparent)
         return;
     platform::TRect B = BoundsRect();
@@ -431,7 +425,7 @@ void FXWindowsControl::DrawBackground(platform::TBitmap& Bg, bool OnlyFill) {
                    front.GetCanvas().GetHandle(), I.Left, I.Top, SRCCOPY);
         }
     } else if (auto* i = dynamic_cast<IFXControl*>(parent)) {
-        FillDC(dc, all, ResolvedColor(i->Background()));
+        FillSolid(dc, all, i->Background());
     }
     if (!parent)
         return;
@@ -551,14 +545,9 @@ void FXWindowsControl::Paint(HDC DC) {
     // picture now rather than an empty frame.
     if (FBufferedComponent && !FrontBufferFits())
         Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer});
-    FPaintDC = DC;
-    try {
-        PaintBufferToCanvas();
-    } catch (...) {
-        FPaintDC = nullptr;
-        throw;
-    }
-    FPaintDC = nullptr;
+    // The paint DC was null before and is null again on every way out.
+    const tesk::TRestoreOnExit Painting(FPaintDC, DC);
+    PaintBufferToCanvas();
 }
 
 void FXWindowsControl::Invalidate() {
@@ -846,6 +835,7 @@ void FXWindowsControl::CMVisibleChanged(platform::TMessage& m) {
 
 void FXWindowsControl::CMEnabledChanged(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     SetInteractionState(FXControlState::None);
     if (FBufferedComponent) {
         UpdateTheme(false);
@@ -886,6 +876,7 @@ void FXWindowsControl::WMLButtonDblClk(platform::TMessage& m) {
 
 void FXWindowsControl::WMSetFocus(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
+    AnnounceAccessible(*this, EVENT_OBJECT_FOCUS);
     FocusChanged(true);
 }
 
@@ -898,6 +889,18 @@ void FXWindowsControl::WMDpiChangedAfterParent(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
     UpdateRects();
     Redraw();
+}
+
+void FXWindowsControl::WMGetObject(platform::TMessage& m) {
+    if (!AnswerGetObject(m, *this))
+        FXCustomControl::WndProc(m);
+}
+
+void FXWindowsControl::SetCaption(const std::wstring& Value) {
+    if (Value == GetCaption())
+        return;
+    FXCustomControl::SetCaption(Value);
+    AnnounceAccessible(*this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXWindowsControl::WndProc(platform::TMessage& m) {
@@ -919,6 +922,7 @@ void FXWindowsControl::WndProc(platform::TMessage& m) {
         {WM_SETFOCUS, &C::WMSetFocus},
         {WM_KILLFOCUS, &C::WMKillFocus},
         {WM_DPICHANGED_AFTERPARENT, &C::WMDpiChangedAfterParent},
+        {WM_GETOBJECT, &C::WMGetObject},
     };
     if (platform::RouteMessage(*this, Routes, m))
         return;

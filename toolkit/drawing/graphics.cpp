@@ -7,6 +7,7 @@
 #include "platform/font_stand_in.h"
 #include "platform/png_picture.h"
 #include "platform/timer.h"
+#include "syslib/win_handles.h"
 
 #include <algorithm>
 #include <objidl.h>
@@ -428,11 +429,10 @@ int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height) {
         [&](int FontHeight) {
             Font.lfHeight = FontHeight;
             platform::UseStandInMetrics(Font); // as the font made from the result will
-            HFONT Trial = CreateFontIndirectW(&Font);
-            SelectObject(DC, Trial);
+            const tesk::TGdiObject<HFONT> Trial(CreateFontIndirectW(&Font));
+            SelectObject(DC, Trial.Get());
             const SIZE Size = Extent(DC, Text);
             SelectObject(DC, Original);
-            DeleteObject(Trial);
             return TTextExtent{Size.cx, Size.cy};
         },
         Width, Height);
@@ -440,6 +440,18 @@ int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height) {
 }
 
 // Shapes
+
+void FillSolid(HDC DC, const TRect& Rect, TColor Color) {
+    const COLORREF Previous = SetDCBrushColor(DC, ColorToRGB(Color));
+    const RECT Box{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+    FillRect(DC, &Box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    if (Previous != CLR_INVALID)
+        SetDCBrushColor(DC, Previous);
+}
+
+tesk::TGdiObject<HBRUSH> SolidBrush(TColor Color) {
+    return tesk::TGdiObject<HBRUSH>(CreateSolidBrush(ColorToRGB(Color)));
+}
 
 std::unique_ptr<Gdiplus::SolidBrush> NewARGBBrush(TARGB Color) {
     EnsureGdiplus();
@@ -553,15 +565,13 @@ void DrawFrameBorder(HDC DC, const TRect& Rect, TColor Color, std::uint8_t Thick
                      int Roundness) {
     if (Thickness == 0)
         return;
-    HPEN Pen = CreatePen(PS_SOLID, Thickness, ColorToRGB(Color));
-    HGDIOBJ Old = SelectObject(DC, Pen);
+    const tesk::TGdiObject<HPEN> Pen(CreatePen(PS_SOLID, Thickness, ColorToRGB(Color)));
+    const tesk::TSelectObject Selected(DC, Pen.Get());
     const TRect R = FrameBorderRect(Rect, Thickness);
     if (Roundness > 0)
         RoundRect(DC, R.Left, R.Top, R.Right, R.Bottom, Roundness, Roundness);
     else
         Rectangle(DC, R.Left, R.Top, R.Right, R.Bottom);
-    SelectObject(DC, Old);
-    DeleteObject(Pen);
 }
 
 void DrawHighQuality(HDC DC, const TRect& Rect, HBITMAP Bitmap, std::uint8_t Opacity,
@@ -637,38 +647,27 @@ void FastBlur(HBITMAP Bitmap, double Radius, int Downscale, bool HighQualityScal
     const int F = std::max(Downscale, 1);
     const int SmallWidth = std::max(Width / F, 4);
     const int SmallHeight = std::max(Height / F, 4);
-    HBITMAP Small = CreateDib24(SmallWidth, SmallHeight);
+    const tesk::TGdiObject<HBITMAP> Small(CreateDib24(SmallWidth, SmallHeight));
     if (!Small)
         return;
-    HDC SourceDC = CreateCompatibleDC(nullptr);
-    HDC SmallDC = CreateCompatibleDC(nullptr);
-    HGDIOBJ OldSource = SelectObject(SourceDC, Bitmap);
-    HGDIOBJ OldSmall = SelectObject(SmallDC, Small);
-    try {
+    const tesk::TMemoryDc SourceDC(nullptr);
+    const tesk::TMemoryDc SmallDC(nullptr);
+    {
+        // The picture drawn from must not be selected, so each is selected only while drawn into.
+        const tesk::TSelectObject SmallSelected(SmallDC.Dc(), Small.Get());
         if (HighQualityScale) {
-            SelectObject(SourceDC, OldSource);
-            DrawHighQuality(SmallDC, {0, 0, SmallWidth, SmallHeight}, Bitmap, 255, true, true,
+            DrawHighQuality(SmallDC.Dc(), {0, 0, SmallWidth, SmallHeight}, Bitmap, 255, true, true,
                             Alpha);
-            SelectObject(SourceDC, Bitmap);
         } else {
-            SetStretchBltMode(SmallDC, HALFTONE);
-            StretchBlt(SmallDC, 0, 0, SmallWidth, SmallHeight, SourceDC, 0, 0, Width, Height,
-                       SRCCOPY);
+            const tesk::TSelectObject SourceSelected(SourceDC.Dc(), Bitmap);
+            SetStretchBltMode(SmallDC.Dc(), HALFTONE);
+            StretchBlt(SmallDC.Dc(), 0, 0, SmallWidth, SmallHeight, SourceDC.Dc(), 0, 0, Width,
+                       Height, SRCCOPY);
         }
-        SelectObject(SmallDC, OldSmall);
-        GaussianBlur(Small, Radius);
-        DrawHighQuality(SourceDC, {0, 0, Width, Height}, Small, 255, true, true);
-    } catch (...) {
-        SelectObject(SourceDC, OldSource);
-        DeleteDC(SourceDC);
-        DeleteDC(SmallDC);
-        DeleteObject(Small);
-        throw;
     }
-    SelectObject(SourceDC, OldSource);
-    DeleteDC(SourceDC);
-    DeleteDC(SmallDC);
-    DeleteObject(Small);
+    GaussianBlur(Small.Get(), Radius);
+    const tesk::TSelectObject SourceSelected(SourceDC.Dc(), Bitmap);
+    DrawHighQuality(SourceDC.Dc(), {0, 0, Width, Height}, Small.Get(), 255, true, true);
 }
 
 // On a platform canvas

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/bitmap.h"
+#include "syslib/win_handles.h"
 #include "toolkit/drawing/graphics_math.h"
 #include "toolkit/drawing/shape_cache.h"
 #include "toolkit/theme/colors.h"
@@ -44,6 +45,12 @@ int TextLineHeight(HDC DC, const std::wstring& Line);
 // The font height (negative: character pixels) at which Text fits Width x Height in the
 // device context's current font face; the selected font itself is left as it was.
 int FontHeightToFit(HDC DC, const std::wstring& Text, int Width, int Height);
+
+// An opaque fill in a plain colour or a system colour, without making a brush; the device
+// context's brush colour is left as it was.
+void FillSolid(HDC DC, const TRect& Rect, TColor Color);
+// A GDI brush of a plain colour or a system colour, for what needs one selected.
+tesk::TGdiObject<HBRUSH> SolidBrush(TColor Color);
 
 // GDI+ brushes and pens of ARGB colors; the caller owns them.
 std::unique_ptr<Gdiplus::SolidBrush> NewARGBBrush(TARGB Color);

@@ -1,6 +1,7 @@
 #include "toolkit/forms/dialogs.h"
 
 #include "platform/application.h"
+#include "syslib/win_handles.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/panel.h"
 #include "toolkit/controls/standard_icon.h"
@@ -28,25 +29,17 @@ constexpr wchar_t Ellipsis[] = L"\x2026";
 // A memory DC with one font selected, for measuring without a window.
 class TMeasureDC {
 public:
-    explicit TMeasureDC(platform::TFont& Font) : FDC(CreateCompatibleDC(nullptr)) {
-        FOld = SelectObject(FDC, Font.GetHandle());
-    }
-    TMeasureDC(const TMeasureDC&) = delete;
-    TMeasureDC& operator=(const TMeasureDC&) = delete;
-    ~TMeasureDC() {
-        SelectObject(FDC, FOld);
-        DeleteDC(FDC);
-    }
-    HDC Handle() const { return FDC; }
+    explicit TMeasureDC(platform::TFont& Font) : FDC(nullptr), FFont(FDC.Dc(), Font.GetHandle()) {}
+    HDC Handle() const { return FDC.Dc(); }
     TSize Extent(const std::wstring& Text) const {
         SIZE S{};
-        GetTextExtentPoint32W(FDC, Text.c_str(), static_cast<int>(Text.size()), &S);
+        GetTextExtentPoint32W(FDC.Dc(), Text.c_str(), static_cast<int>(Text.size()), &S);
         return {S.cx, S.cy};
     }
 
 private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    tesk::TMemoryDc FDC;
+    tesk::TSelectObject FFont;
 };
 
 void LoadFormFont(platform::TFont& Font) {
@@ -102,6 +95,8 @@ constexpr TMsgDlgBtn AllButtons[] = {
 
 // The shown window, its title and its message are marked and the texts are the boxes' window
 // texts, so that tools reading windows (screen readers, test answerers) find what it says.
+// Without a caption of its own the window is named by its heading, as the taskbar and Alt+Tab
+// show it; the strip keeps drawing the caption alone.
 void MarkTexts(FXDialogComponentForm& Form, FXTextBox* Title, FXTextBox* Message) {
     const auto Mark = [](FXTextBox* Box, const wchar_t* Prop, bool On) {
         if (!Box || !Box->HandleAllocated())
@@ -114,6 +109,8 @@ void MarkTexts(FXDialogComponentForm& Form, FXTextBox* Title, FXTextBox* Message
         SetWindowTextW(Box->Handle(), Box->GetText().c_str());
     };
     Form.OnShow = [=, &Form](platform::TPersistent*) {
+        if (Title && Form.GetCaption().empty())
+            SetWindowTextW(Form.Handle(), Title->GetText().c_str());
         Mark(Title, DialogTitleProp, true);
         Mark(Message, DialogMessageProp, true);
         SetPropW(Form.Handle(), DialogWindowProp, reinterpret_cast<HANDLE>(1));

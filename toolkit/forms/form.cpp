@@ -740,6 +740,20 @@ void FXCustomForm::WMClose(TMessage& m) {
     platform::TForm::WndProc(m);
 }
 
+void FXCustomForm::WMGetObject(TMessage& m) {
+    if (!AnswerGetObject(m, *this))
+        platform::TForm::WndProc(m);
+}
+
+std::wstring FXCustomForm::AccessibleName() {
+    if (!HandleAllocated())
+        return GetCaption();
+    std::wstring Text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    Text.resize(static_cast<std::size_t>(
+        GetWindowTextW(Handle(), Text.data(), static_cast<int>(Text.size()))));
+    return Text;
+}
+
 void FXCustomForm::WndProc(TMessage& m) {
     using C = FXCustomForm;
     static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
@@ -754,6 +768,7 @@ void FXCustomForm::WndProc(TMessage& m) {
         {WM_DWMCOLORIZATIONCOLORCHANGED, &C::WMColorizationChanged},
         {WM_SYSCOMMAND, &C::WMSysCommand},
         {WM_CLOSE, &C::WMClose},
+        {WM_GETOBJECT, &C::WMGetObject},
     };
     if (!platform::RouteMessage(*this, Routes, m))
         platform::TForm::WndProc(m);

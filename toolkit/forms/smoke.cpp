@@ -3,6 +3,7 @@
 #include "platform/graphics_objects.h"
 #include "platform/message_params.h"
 #include "syslib/win_handles.h"
+#include "toolkit/drawing/graphics.h"
 
 #include <algorithm>
 
@@ -55,10 +56,7 @@ void FXSmoke::CaptureParent() {
         BitBlt(Target, 0, 0, Client.Width(), Client.Height(), Source.Dc(), 0, 0, SRCCOPY);
         return;
     }
-    HBRUSH Brush = CreateSolidBrush(platform::ColorToRGB(Parent->GetColor()) & 0xFFFFFF);
-    RECT All{0, 0, Client.Width(), Client.Height()};
-    FillRect(Target, &All, Brush);
-    DeleteObject(Brush);
+    FillSolid(Target, {0, 0, Client.Width(), Client.Height()}, Parent->GetColor());
 }
 
 void FXSmoke::Paint(HDC DC) {

@@ -6,37 +6,12 @@
 #include "toolkit/core/theme_propagation.h"
 #include "toolkit/core/windows_control.h"
 #include "toolkit/drawing/glyphs.h"
+#include "toolkit/drawing/graphics.h"
 #include "toolkit/theme/theme_manager.h"
 
 namespace quill {
 
 using platform::TMessage;
-
-namespace {
-
-HBRUSH SolidBrush(TColor Color) {
-    return CreateSolidBrush(ColorToRGB(Color) & 0xFFFFFF);
-}
-
-void FillRectColor(HDC DC, const RECT& R, TColor Color) {
-    HBRUSH Brush = SolidBrush(Color);
-    FillRect(DC, &R, Brush);
-    DeleteObject(Brush);
-}
-
-RECT ToRECT(const TRect& R) {
-    return {R.Left, R.Top, R.Right, R.Bottom};
-}
-
-struct TMemoryDc {
-    HDC Dc;
-    explicit TMemoryDc(HDC Like) : Dc(CreateCompatibleDC(Like)) {}
-    TMemoryDc(const TMemoryDc&) = delete;
-    TMemoryDc& operator=(const TMemoryDc&) = delete;
-    ~TMemoryDc() { DeleteDC(Dc); }
-};
-
-} // namespace
 
 // ---- TCustomTitleBarPanel ----
 
@@ -129,7 +104,7 @@ void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTi
         Back = C.ButtonHoverBackgroundColor;
         Fore = C.ButtonHoverForegroundColor;
     }
-    FillRectColor(DC, ToRECT(R), Back);
+    FillSolid(DC, R, Back);
     wchar_t Glyph = glyph::ChromeClose;
     if (Button == TTitleBarButton::Minimize)
         Glyph = glyph::ChromeMinimize;
@@ -147,30 +122,30 @@ void TCustomTitleBarPanel::Paint(HDC DC) {
     if (W <= 0 || H <= 0)
         return;
     // One frame, put on the screen at once, so hovering a button does not flicker.
-    TMemoryDc Memory(DC);
+    const tesk::TMemoryDc Memory(DC);
     tesk::TGdiObject<HBITMAP> Frame(CreateCompatibleBitmap(DC, W, H));
-    tesk::TSelectObject Selected(Memory.Dc, Frame.Get());
+    tesk::TSelectObject Selected(Memory.Dc(), Frame.Get());
     const bool Active = GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT);
-    FillRectColor(Memory.Dc, {0, 0, W, H}, Active ? C.BackgroundColor : C.InactiveBackgroundColor);
+    FillSolid(Memory.Dc(), {0, 0, W, H}, Active ? C.BackgroundColor : C.InactiveBackgroundColor);
     int TextRight = W;
     for (TTitleBarButton Button :
          {TTitleBarButton::Close, TTitleBarButton::Maximize, TTitleBarButton::Minimize}) {
         if (HasButton(Button)) {
-            DrawButton(Memory.Dc, Button, C);
+            DrawButton(Memory.Dc(), Button, C);
             TextRight = ButtonRect(Button).Left;
         }
     }
     if (platform::TWinControl* Host = HostWindow()) {
         const std::wstring Caption = Host->GetCaption();
-        tesk::TSelectObject Font(Memory.Dc, GetFont().GetHandle());
-        SetBkMode(Memory.Dc, TRANSPARENT);
-        SetTextColor(Memory.Dc,
+        tesk::TSelectObject Font(Memory.Dc(), GetFont().GetHandle());
+        SetBkMode(Memory.Dc(), TRANSPARENT);
+        SetTextColor(Memory.Dc(),
                      ColorToRGB(Active ? C.ForegroundColor : C.InactiveForegroundColor) & 0xFFFFFF);
         RECT Text{Scaled(12), 0, TextRight - Scaled(8), H};
-        DrawTextW(Memory.Dc, Caption.c_str(), static_cast<int>(Caption.size()), &Text,
+        DrawTextW(Memory.Dc(), Caption.c_str(), static_cast<int>(Caption.size()), &Text,
                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    BitBlt(DC, 0, 0, W, H, Memory.Dc, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, 0, W, H, Memory.Dc(), 0, 0, SRCCOPY);
     if (OnPaint)
         OnPaint(this);
 }

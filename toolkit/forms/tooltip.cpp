@@ -2,6 +2,7 @@
 
 #include "toolkit/forms/tooltip.h"
 
+#include "syslib/win_handles.h"
 #include "toolkit/drawing/graphics.h"
 #include "toolkit/theme/colors.h"
 #include "toolkit/theme/theme_manager.h"
@@ -19,13 +20,11 @@ void FXCustomTooltip::CreateParams(TCreateParams& Params) {
 }
 
 TRect FXCustomTooltip::CalcHintRect(int MaxWidth, const std::wstring& AHint, void*) {
-    HDC DC = CreateCompatibleDC(nullptr);
-    HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
+    const tesk::TMemoryDc DC(nullptr);
+    const tesk::TSelectObject Selected(DC.Dc(), Font().GetHandle());
     RECT R{0, 0, MaxWidth, 0};
-    DrawTextW(DC, AHint.c_str(), static_cast<int>(AHint.size()), &R,
+    DrawTextW(DC.Dc(), AHint.c_str(), static_cast<int>(AHint.size()), &R,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(DC, Old);
-    DeleteDC(DC);
     return {0, 0, R.right + 2 * (TooltipPaddingX + BorderThickness),
             R.bottom + 2 * (TooltipPaddingY + BorderThickness)};
 }
@@ -39,14 +38,14 @@ TRect FXCustomTooltip::TextRect(int Width, int Height) const {
 void FXCustomTooltip::Paint(HDC DC) {
     RECT Client{};
     ::GetClientRect(Handle(), &Client);
-    HBRUSH Back = CreateSolidBrush(ColorToRGB(BackColor));
-    FillRect(DC, &Client, Back);
-    // The frame fills its inside with the current brush.
-    HGDIOBJ OldBrush = SelectObject(DC, Back);
     const TRect All{0, 0, Client.right, Client.bottom};
-    DrawFrameBorder(DC, All, BorderColor, BorderThickness, 5);
-    SelectObject(DC, OldBrush);
-    DeleteObject(Back);
+    FillSolid(DC, All, BackColor);
+    {
+        // The frame fills its inside with the current brush.
+        const tesk::TGdiObject<HBRUSH> Back = SolidBrush(BackColor);
+        const tesk::TSelectObject Selected(DC, Back.Get());
+        DrawFrameBorder(DC, All, BorderColor, BorderThickness, 5);
+    }
     HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(GetContrastTextColor(BackColor)));

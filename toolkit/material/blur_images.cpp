@@ -81,51 +81,29 @@ void FromPixels(const TPixelImage& Image, platform::TBitmap& Bitmap) {
                     std::size_t(Image.Width) * 4);
 }
 
-// One reference to a COM object, released with its holder.
-template <class T>
-struct TComRef {
-    T* Ptr = nullptr;
-    TComRef() = default;
-    TComRef(const TComRef&) = delete;
-    TComRef& operator=(const TComRef&) = delete;
-    ~TComRef() {
-        if (Ptr)
-            Ptr->Release();
-    }
-};
-
-struct TComScope {
-    HRESULT Result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ~TComScope() {
-        if (SUCCEEDED(Result))
-            CoUninitialize();
-    }
-};
-
 // Any picture the imaging component reads, as 32-bit pixels; empty when it cannot.
 TPixelImage DecodePicture(const std::wstring& Path) {
-    const TComScope Com;
-    TComRef<IWICImagingFactory> Factory;
-    TComRef<IWICBitmapDecoder> Decoder;
-    TComRef<IWICBitmapFrameDecode> Frame;
-    TComRef<IWICFormatConverter> Converter;
+    const tesk::TComScope Com;
+    tesk::TComPtr<IWICImagingFactory> Factory;
+    tesk::TComPtr<IWICBitmapDecoder> Decoder;
+    tesk::TComPtr<IWICBitmapFrameDecode> Frame;
+    tesk::TComPtr<IWICFormatConverter> Converter;
     UINT Width = 0, Height = 0;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&Factory.Ptr))) ||
-        FAILED(Factory.Ptr->CreateDecoderFromFilename(
-            Path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &Decoder.Ptr)) ||
-        FAILED(Decoder.Ptr->GetFrame(0, &Frame.Ptr)) ||
-        FAILED(Factory.Ptr->CreateFormatConverter(&Converter.Ptr)) ||
-        FAILED(Converter.Ptr->Initialize(Frame.Ptr, GUID_WICPixelFormat32bppBGR,
-                                         WICBitmapDitherTypeNone, nullptr, 0,
-                                         WICBitmapPaletteTypeCustom)) ||
-        FAILED(Converter.Ptr->GetSize(&Width, &Height)) || Width == 0 || Height == 0 ||
+                                IID_PPV_ARGS(Factory.Put()))) ||
+        FAILED(Factory->CreateDecoderFromFilename(Path.c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, Decoder.Put())) ||
+        FAILED(Decoder->GetFrame(0, Frame.Put())) ||
+        FAILED(Factory->CreateFormatConverter(Converter.Put())) ||
+        FAILED(Converter->Initialize(Frame.Get(), GUID_WICPixelFormat32bppBGR,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)) ||
+        FAILED(Converter->GetSize(&Width, &Height)) || Width == 0 || Height == 0 ||
         std::uint64_t(Width) * Height > (std::uint64_t{1} << 26))
         return {};
     TPixelImage Image(static_cast<int>(Width), static_cast<int>(Height));
-    if (FAILED(Converter.Ptr->CopyPixels(nullptr, Width * 4,
-                                         static_cast<UINT>(Image.Pixels.size() * 4),
-                                         reinterpret_cast<BYTE*>(Image.Pixels.data()))))
+    if (FAILED(Converter->CopyPixels(nullptr, Width * 4, static_cast<UINT>(Image.Pixels.size() * 4),
+                                     reinterpret_cast<BYTE*>(Image.Pixels.data()))))
         return {};
     for (std::uint32_t& P : Image.Pixels)
         P |= 0xFF000000u;
@@ -166,13 +144,14 @@ TPixelImage CaptureScreenPixels(const TRect& Area) {
     Info.bmiHeader.biCompression = BI_RGB;
     void* Bits = nullptr;
     const tesk::TClientDc Screen(nullptr);
-    HBITMAP Dib = CreateDIBSection(Screen.Dc(), &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    const tesk::TGdiObject<HBITMAP> Dib(
+        CreateDIBSection(Screen.Dc(), &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
     if (!Dib || !Bits)
         return {};
     TPixelImage Image;
-    HDC Memory = CreateCompatibleDC(Screen.Dc());
-    HGDIOBJ Old = SelectObject(Memory, Dib);
-    if (BitBlt(Memory, 0, 0, Area.Width(), Area.Height(), Screen.Dc(), Area.Left, Area.Top,
+    const tesk::TMemoryDc Memory(Screen.Dc());
+    const tesk::TSelectObject Selected(Memory.Dc(), Dib.Get());
+    if (BitBlt(Memory.Dc(), 0, 0, Area.Width(), Area.Height(), Screen.Dc(), Area.Left, Area.Top,
                SRCCOPY | CAPTUREBLT)) {
         GdiFlush();
         Image = TPixelImage(Area.Width(), Area.Height());
@@ -180,9 +159,6 @@ TPixelImage CaptureScreenPixels(const TRect& Area) {
         for (std::uint32_t& P : Image.Pixels)
             P |= 0xFF000000u;
     }
-    SelectObject(Memory, Old);
-    DeleteDC(Memory);
-    DeleteObject(Dib);
     return Image;
 }
 

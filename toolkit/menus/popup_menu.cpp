@@ -682,8 +682,11 @@ void FXPopupComponent::ExecuteItem(int Index) {
 
 FXMenuLayout FXPopupComponent::MeasureItems(platform::TCanvas* Canvas, FXMenuFonts& Fonts,
                                             int Width) {
-    HDC Measure = nullptr;
-    HDC DC = Canvas ? Canvas->GetHandle() : (Measure = CreateCompatibleDC(nullptr));
+    // Measuring alone draws nowhere: into a memory DC of its own, given back on every way out.
+    tesk::TMemoryDc Measure;
+    if (!Canvas)
+        Measure = tesk::TMemoryDc(nullptr);
+    HDC DC = Canvas ? Canvas->GetHandle() : Measure.Dc();
     const auto& List = FItems->List();
     std::vector<FXMenuItemMetrics> Metrics;
     Metrics.reserve(List.size());
@@ -702,8 +705,6 @@ FXMenuLayout FXPopupComponent::MeasureItems(platform::TCanvas* Canvas, FXMenuFon
         }
         Metrics.push_back(M);
     }
-    if (Measure)
-        DeleteDC(Measure);
     FXMenuLayout Layout = LayOutMenuItems(Metrics, Fonts.ArrowWidth, Width, NormalWidth);
     for (size_t i = 0; i < List.size(); ++i)
         List[i]->FBounds = Layout.Items[i].Row;

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/win_control.h"
+#include "syslib/win_handles.h"
 #include "toolkit/motion/animation_clock.h"
 
 #include <climits>
@@ -46,17 +47,8 @@ bool TAnimationThread::Call(const std::function<void(FXAnimationController&)>& C
     Synchronize(FRun, [&] {
         FXAnimationController& a = *FAnimation;
         // The call may free the controller; its own life tells whether it is still there.
-        const TLiveness self = a.Liveness();
-        ++a.FInCall;
-        try {
-            Call(a);
-        } catch (...) {
-            if (self.Alive())
-                --a.FInCall;
-            throw;
-        }
-        if (self.Alive())
-            --a.FInCall;
+        const tesk::TRestoreOnExit InCall(a.FInCall, a.FInCall + 1, a.Liveness());
+        Call(a);
         ran = true;
     });
     return ran && !Terminated();
@@ -148,26 +140,6 @@ FXAnimationController::~FXAnimationController() {
             w.release(); // nowhere to wait: leave the ended worker be
 }
 
-void FXAnimationController::SetDelay(float Value) {
-    // A negative delay would turn into a near-endless sleep.
-    FDelay = Value > 0 && std::isfinite(Value) ? Value : 0;
-}
-
-void FXAnimationController::SetDelayMaxSegment(int Value) {
-    if (Value >= 0)
-        FDelayMaxSegment = Value;
-}
-
-void FXAnimationController::SetDuration(float Value) {
-    if (Value >= 0 && std::isfinite(Value))
-        FDuration = Value;
-}
-
-void FXAnimationController::SetSteps(int Value) {
-    if (Value >= 0)
-        FSteps = Value;
-}
-
 TComponent* FXAnimationController::GetComponent() const {
     return FComponentLife.Alive() ? FComponent : nullptr;
 }
@@ -232,10 +204,10 @@ void FXAnimationController::Start() {
     if (FComponentBased && !PropertyIsAnimatable())
         return;
     FXAnimationRunPlan plan;
-    plan.Steps = PlanSteps(FDuration, FSteps);
-    plan.Delay = PlanDelay(FDelay, FDelayMaxSegment);
-    plan.LatencyAdjust = FLatencyAdjust;
-    plan.CanSkipSteps = FLatencyCanSkipSteps;
+    plan.Steps = PlanRunSteps();
+    plan.Delay = PlanStartDelay();
+    plan.LatencyAdjust = GetLatencyAdjustments();
+    plan.CanSkipSteps = GetLatencyCanSkipSteps();
     FStepValue = 0;
     FTotalStep = plan.Steps.TotalStep;
     FSleepStep = plan.Steps.SleepStep;
@@ -250,7 +222,7 @@ void FXAnimationController::Start() {
 void FXAnimationController::StartInverse() {
     if (FStatus != FXTaskStatus::Stopped)
         return;
-    FInverse = !FInverse;
+    SetInverse(!GetInverse());
     Start();
 }
 
@@ -272,7 +244,7 @@ void FXAnimationController::Restart() {
 
 bool FXAnimationController::EndOfPass(FXDelayPlan& LoopDelay) {
     if (FLoop) {
-        LoopDelay = FLoopDelay ? PlanDelay(FDelay, FDelayMaxSegment) : FXDelayPlan{};
+        LoopDelay = FLoopDelay ? PlanStartDelay() : FXDelayPlan{};
         return true;
     }
     FStatus = FXTaskStatus::Stopped;
@@ -284,7 +256,7 @@ bool FXAnimationController::EndOfPass(FXDelayPlan& LoopDelay) {
 
 void FXAnimationController::NextPass() {
     if (FLoopInverse)
-        FInverse = !FInverse;
+        SetInverse(!GetInverse());
     if (OnLoop)
         OnLoop(this);
 }

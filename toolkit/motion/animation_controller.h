@@ -59,28 +59,15 @@ private:
     std::atomic<bool> FPaused{false};
 };
 
-class FXAnimationController : public platform::TComponent {
+class FXAnimationController : public platform::TComponent,
+                              public FXStepSettings,
+                              public FXStepState {
 public:
     explicit FXAnimationController(platform::TComponent* AOwner);
     ~FXAnimationController() override;
 
     // Published.
-    float GetDelay() const { return FDelay; }
-    void SetDelay(float Value);
-    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
-    void SetDelayMaxSegment(int Value);
-    float GetDuration() const { return FDuration; }
-    void SetDuration(float Value);
-    FXAnimationKind GetKind() const { return FKind; }
-    void SetKind(FXAnimationKind Value) { FKind = Value; }
-    bool GetInverse() const { return FInverse; }
-    void SetInverse(bool Value) { FInverse = Value; }
-    int GetSteps() const { return FSteps; }
-    void SetSteps(int Value);
-    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
-    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
-    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
-    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
+    // Published, beside the step settings.
     bool GetStartFromCurrent() const { return FStartFromCurrent; }
     void SetStartFromCurrent(bool Value) { FStartFromCurrent = Value; }
     bool GetLoop() const { return FLoop; }
@@ -97,14 +84,8 @@ public:
     // StepValue / (TotalStep - 1) while a run is on, else 1.
     double GetPercent() const;
 
-    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
     void SetRunning(bool Value);
-    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
     void SetPaused(bool Value);
-    FXTaskStatus GetStatus() const { return FStatus; }
-    int GetStepValue() const { return FStepValue; }
-    int GetTotalStep() const { return FTotalStep; }
-    int GetSleepStep() const { return FSleepStep; }
     bool IsComponentBased() const { return FComponentBased; }
 
     platform::TNotifyEvent OnStart;
@@ -140,16 +121,7 @@ private:
     void RetireWorker();
     void FreeFinishedWorkers();
 
-    FXAnimationKind FKind = FXAnimationKind::Linear;
-    float FDelay = 0;
-    int FDelayMaxSegment = 2;
-    float FDuration = 2;
-    bool FInverse = false;
-    int FSteps = 0;
-    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
     bool FComponentBased = false;
-    bool FLatencyAdjust = false;
-    bool FLatencyCanSkipSteps = true;
     bool FLoop = false;
     bool FLoopInverse = false;
     bool FLoopDelay = false;
@@ -160,9 +132,6 @@ private:
     std::vector<std::unique_ptr<TAnimationThread>> FRetired;
     platform::TComponent* FComponent = nullptr;
     platform::TLiveness FComponentLife;
-    std::atomic<int> FStepValue{0};
-    std::atomic<int> FTotalStep{0};
-    int FSleepStep = 0;
     // The current run's generation; renewed at Start, ended by Stop and destruction.
     platform::TLifeToken FRun;
     // Synchronous calls of workers being served now (UI thread only).

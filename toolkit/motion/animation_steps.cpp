@@ -49,6 +49,26 @@ FXDelayPlan PlanDelay(float DelaySeconds, int MaxSegment) {
     return {segment, ms / segment};
 }
 
+void FXStepSettings::SetDelay(float Value) {
+    // A negative delay would turn into a near-endless sleep.
+    FDelay = Value > 0 && std::isfinite(Value) ? Value : 0;
+}
+
+void FXStepSettings::SetDelayMaxSegment(int Value) {
+    if (Value >= 0)
+        FDelayMaxSegment = Value;
+}
+
+void FXStepSettings::SetDuration(float Value) {
+    if (Value >= 0 && std::isfinite(Value))
+        FDuration = Value;
+}
+
+void FXStepSettings::SetSteps(int Value) {
+    if (Value >= 0)
+        FSteps = Value;
+}
+
 double FXIntAniPlan::Percent(int I) const {
     return Duration == 0 ? 1.0 : double(I) * StepTime / Duration;
 }

@@ -6,6 +6,7 @@
 
 #include "toolkit/motion/easing.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -38,6 +39,67 @@ struct FXIntAniPlan {
 };
 // A step count of 0 counts as one step.
 FXIntAniPlan PlanIntAni(unsigned DurationMs, int Step);
+
+// The settings both step mechanisms publish, with one rule for each value. Steps 0 is the
+// default and derives the count from the duration, so it can be set back; only negative
+// counts are ignored.
+class FXStepSettings {
+public:
+    float GetDelay() const { return FDelay; }
+    void SetDelay(float Value);
+    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
+    void SetDelayMaxSegment(int Value);
+    float GetDuration() const { return FDuration; }
+    void SetDuration(float Value);
+    FXAnimationKind GetKind() const { return FKind; }
+    void SetKind(FXAnimationKind Value) { FKind = Value; }
+    bool GetInverse() const { return FInverse; }
+    void SetInverse(bool Value) { FInverse = Value; }
+    int GetSteps() const { return FSteps; }
+    void SetSteps(int Value);
+    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
+    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
+    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
+    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
+
+    FXStepPlan PlanRunSteps() const { return PlanSteps(FDuration, FSteps); }
+    FXDelayPlan PlanStartDelay() const { return PlanDelay(FDelay, FDelayMaxSegment); }
+
+protected:
+    FXStepSettings() = default;
+    ~FXStepSettings() = default;
+
+private:
+    FXAnimationKind FKind = FXAnimationKind::Linear;
+    float FDelay = 0;
+    int FDelayMaxSegment = 2;
+    float FDuration = 2;
+    bool FInverse = false;
+    int FSteps = 0;
+    bool FLatencyAdjust = false;
+    bool FLatencyCanSkipSteps = true;
+};
+
+// Where a run of either step mechanism is: its status and its steps. The status and the step
+// are read across threads.
+class FXStepState {
+public:
+    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
+    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
+    FXTaskStatus GetStatus() const { return FStatus; }
+    int GetStepValue() const { return FStepValue; }
+    int GetTotalStep() const { return FTotalStep; }
+    int GetSleepStep() const { return FSleepStep; }
+
+protected:
+    FXStepState() = default;
+    ~FXStepState() = default;
+
+    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
+    std::atomic<int> FStepValue{0};
+    std::atomic<int> FTotalStep{0};
+    int FSleepStep = 0;
+};
 
 class IFXStepClock {
 public:

@@ -1,30 +1,20 @@
 #include "toolkit/motion/async_anim.h"
 
+#include "syslib/win_handles.h"
 #include "toolkit/motion/animation_clock.h"
 
 #include <cmath>
 
 namespace quill {
 
-void FXAsyncAnim::SetDelay(float Value) {
-    // A negative delay would turn into a near-endless sleep.
-    FDelay = Value > 0 && std::isfinite(Value) ? Value : 0;
-}
-
-void FXAsyncAnim::SetDelayMaxSegment(int Value) {
-    if (Value >= 0)
-        FDelayMaxSegment = Value;
-}
-
-void FXAsyncAnim::SetDuration(float Value) {
-    if (Value >= 0 && std::isfinite(Value))
-        FDuration = Value;
-}
-
-void FXAsyncAnim::SetSteps(int Value) {
-    if (Value >= 1)
-        FSteps = Value;
-}
+// Made before the depth's guard and so ended after it: it sees the depth the run leaves.
+struct FXAsyncAnim::TStopWhenOutermost {
+    FXAsyncAnim& Anim;
+    ~TStopWhenOutermost() {
+        if (Anim.FDepth == 0)
+            Anim.FStatus = FXTaskStatus::Stopped;
+    }
+};
 
 double FXAsyncAnim::GetPercent() const {
     const int total = FTotalStep;
@@ -52,22 +42,17 @@ void FXAsyncAnim::Start() {
     if (!FStatus.compare_exchange_strong(expected, FXTaskStatus::Running))
         return;
     FCanceled = false;
-    const FXStepPlan plan = PlanSteps(FDuration, FSteps);
+    const FXStepPlan plan = PlanRunSteps();
     FStepValue = 0;
     FTotalStep = plan.TotalStep;
     FSleepStep = plan.SleepStep;
-    // OnFinish may start the next run inside this one; only the outermost frees the object.
-    ++FDepth;
-    try {
+    {
+        // OnFinish may start the next run inside this one; only the outermost frees the
+        // object. A cancelled or failed run ends stopped too, so the object can run again.
+        const TStopWhenOutermost Stop{*this};
+        const tesk::TRestoreOnExit Depth(FDepth, FDepth + 1);
         ExecuteAnimation();
-    } catch (...) {
-        --FDepth;
-        FStatus = FXTaskStatus::Stopped;
-        throw;
     }
-    // A cancelled run ends stopped too, so the object can run again (or is freed).
-    if (--FDepth == 0)
-        FStatus = FXTaskStatus::Stopped;
     if (FDepth == 0 && FFreeOnFinish)
         delete this;
 }
@@ -75,14 +60,14 @@ void FXAsyncAnim::Start() {
 void FXAsyncAnim::ExecuteAnimation() {
     auto canceled = [this] { return Canceled(); };
     FXAnimationClock clock(canceled);
-    if (!WaitDelay(PlanDelay(FDelay, FDelayMaxSegment), clock, canceled))
+    if (!WaitDelay(PlanStartDelay(), clock, canceled))
         return;
     if (OnStart)
         OnStart();
     FXStepLoop loop;
     loop.Plan = {FTotalStep, FSleepStep};
-    loop.LatencyAdjust = FLatencyAdjust;
-    loop.CanSkipSteps = FLatencyCanSkipSteps;
+    loop.LatencyAdjust = GetLatencyAdjustments();
+    loop.CanSkipSteps = GetLatencyCanSkipSteps();
     loop.Cancelled = canceled;
     loop.Paused = [this] { return GetPaused(); };
     loop.Deliver = [this](int Step) {

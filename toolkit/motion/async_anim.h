@@ -12,7 +12,7 @@
 
 namespace quill {
 
-class FXAsyncAnim {
+class FXAsyncAnim : public FXStepSettings, public FXStepState {
 public:
     using TCallback = std::function<void()>;
 
@@ -24,33 +24,11 @@ public:
     // The object deletes itself when its run ends; it must then come from new.
     bool GetFreeOnFinish() const { return FFreeOnFinish; }
     void SetFreeOnFinish(bool Value) { FFreeOnFinish = Value; }
-    float GetDelay() const { return FDelay; }
-    void SetDelay(float Value);
-    int GetDelayMaxSegment() const { return FDelayMaxSegment; }
-    void SetDelayMaxSegment(int Value);
-    float GetDuration() const { return FDuration; }
-    void SetDuration(float Value);
-    FXAnimationKind GetKind() const { return FKind; }
-    void SetKind(FXAnimationKind Value) { FKind = Value; }
-    bool GetInverse() const { return FInverse; }
-    void SetInverse(bool Value) { FInverse = Value; }
-    int GetSteps() const { return FSteps; }
-    void SetSteps(int Value);
-    bool GetLatencyAdjustments() const { return FLatencyAdjust; }
-    void SetLatencyAdjustments(bool Value) { FLatencyAdjust = Value; }
-    bool GetLatencyCanSkipSteps() const { return FLatencyCanSkipSteps; }
-    void SetLatencyCanSkipSteps(bool Value) { FLatencyCanSkipSteps = Value; }
 
     // StepValue / TotalStep while a run is on, else 1.
     double GetPercent() const;
-    bool GetRunning() const { return FStatus == FXTaskStatus::Running; }
     void SetRunning(bool Value);
-    bool GetPaused() const { return FStatus == FXTaskStatus::Paused; }
     void SetPaused(bool Value);
-    FXTaskStatus GetStatus() const { return FStatus; }
-    int GetStepValue() const { return FStepValue; }
-    int GetTotalStep() const { return FTotalStep; }
-    int GetSleepStep() const { return FSleepStep; }
 
     TCallback OnStart;
     TCallback OnStep;
@@ -68,20 +46,10 @@ protected:
     bool Canceled() const { return FCanceled; }
 
 private:
+    struct TStopWhenOutermost;
+
     bool FFreeOnFinish = false;
-    FXAnimationKind FKind = FXAnimationKind::Linear;
-    float FDelay = 0;
-    int FDelayMaxSegment = 2;
-    float FDuration = 2;
-    bool FInverse = false;
-    int FSteps = 0;
-    std::atomic<FXTaskStatus> FStatus{FXTaskStatus::Stopped};
     std::atomic<bool> FCanceled{false};
-    bool FLatencyAdjust = false;
-    bool FLatencyCanSkipSteps = true;
-    std::atomic<int> FStepValue{0};
-    std::atomic<int> FTotalStep{0};
-    int FSleepStep = 0;
     int FDepth = 0;
 };
 
