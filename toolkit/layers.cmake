@@ -2,7 +2,7 @@
 # folders before it, never of one after it. Run by CTest (toolkit_layers):
 #   cmake -DROOT=<repository> -P toolkit/layers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers adapters core theme drawing motion controls forms material menus)
+set(layers adapters base core theme drawing motion controls forms material menus)
 
 # Known upward includes, each "file -> included header", kept until the unit is untangled:
 # the base control paints its fill and focus ring with the theme's colours and the drawing

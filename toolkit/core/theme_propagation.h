@@ -5,7 +5,7 @@
 // form, is not re-themed a second time.
 
 #include "platform/win_control.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 namespace quill {
 

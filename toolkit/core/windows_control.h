@@ -8,9 +8,9 @@
 #include "platform/bitmap.h"
 #include "platform/graphics_objects.h"
 #include "platform/win_control.h"
+#include "toolkit/base/types.h"
 #include "toolkit/core/accessible.h"
 #include "toolkit/core/context_menu.h"
-#include "toolkit/core/types.h"
 
 #include <chrono>
 #include <functional>
