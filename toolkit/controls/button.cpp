@@ -273,6 +273,10 @@ void FXCustomButton::SetShowText(bool Value) {
 // ---- colours and layout ----
 
 void FXCustomButton::UpdateColors() {
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        UpdateHighContrastColors();
+        return;
+    }
     const bool Dark = ThemeManager && ThemeManager->GetDarkTheme();
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
@@ -300,6 +304,24 @@ void FXCustomButton::UpdateColors() {
         DimDisabledPalette(P, Accent);
         FDrawColors->SetAccent(Accent);
     }
+    for (int i = 0; i < 3; ++i) {
+        FButtonColors->SetStateColor(i, P.Back[i]);
+        FButtonColors->SetStateColor(3 + i, P.Fore[i]);
+    }
+}
+
+// Custom colours give way to the system's: the user chose them for a reason.
+void FXCustomButton::UpdateHighContrastColors() {
+    FDrawColors->Assign(*ThemeManager->SystemColor);
+    TColor Border = 0;
+    const FXButtonPalette P =
+        HighContrastButtonPalette(EffectiveButtonKind(FButtonKind, FChecked), GetEnabled(),
+                                  ThemeManager->HighContrastColors(), Border);
+    // The body's border is painted in the interior colour.
+    FDrawColors->SetBackGroundInterior(Border);
+    FBorderWidth = P.BorderWidth == 0 ? 0 : std::max(FBorderWidth, P.BorderWidth);
+    if (FAutomaticMouseCursor && !IsLoading())
+        SetCursor(P.HandCursor ? CursorHand : 0);
     for (int i = 0; i < 3; ++i) {
         FButtonColors->SetStateColor(i, P.Back[i]);
         FButtonColors->SetStateColor(3 + i, P.Fore[i]);
@@ -470,7 +492,9 @@ void FXCustomButton::PaintBuffer() {
 
 void FXCustomButton::InteractionStateChanged(FXControlState AState) {
     FXWindowsControl::InteractionStateChanged(AState);
-    if (FAnimation && !IsLoading() && !IsUnavailable() && !FAnimationRunning)
+    // High contrast shows each state at once: a blend of two would be no system colour.
+    if (FAnimation && !IsLoading() && !IsUnavailable() && !FAnimationRunning &&
+        !(ThemeManager && ThemeManager->GetHighContrast()))
         StartTransition();
 }
 

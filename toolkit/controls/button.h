@@ -148,6 +148,7 @@ protected:
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
+    void UpdateHighContrastColors();
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
     void FontUpdate() override;

@@ -274,6 +274,15 @@ void FXCheckBox::ApplyCursor(int Cursor) {
 void FXCheckBox::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        // The box in the highlight, or grey text when disabled, in every state.
+        const FXHighContrastColors& C = ThemeManager->HighContrastColors();
+        const TColor Box = GetEnabled() ? C.Highlight : C.GrayText;
+        FIconAccentColors->LoadColors(Box, Box, Box);
+        if (!GetEnabled())
+            FDrawColors->SetForeGround(C.GrayText);
+        return;
+    }
     if (!GetEnabled()) {
         FIconAccentColors->LoadColors(MiddleGray, ChangeColorLight(MiddleGray, 25),
                                       ChangeColorLight(MiddleGray, -25));

@@ -95,6 +95,8 @@ public:
     virtual TRect GetItemDisplayRect(int Index) const;
     virtual bool GetInBounds(int Index) const;
     virtual TColor GetItemColor(int Index) const;
+    // The text colour of an item: the highlight's text on a highlighted item in high contrast.
+    TColor GetItemTextColor(int Index) const;
 
     FXDrawListScrollBar& VertScroll() const { return *FVertScroll; }
     FXDrawListScrollBar& HorzScroll() const { return *FHorzScroll; }
@@ -145,6 +147,7 @@ protected:
     std::unique_ptr<FXCompleteColorSet> FDrawColors;
 
 private:
+    bool HighContrastItem(int Index) const;
     void HideItem(int Index);
     void UpdateScrollRanges();
     void PlaceScrollbars();

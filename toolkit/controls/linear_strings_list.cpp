@@ -79,7 +79,7 @@ void FXLinearStringsList::DrawItem(int Index, TRect ARect, platform::TCanvas& Ca
         return;
     HDC DC = Canvas.GetHandle();
     HGDIOBJ Old = SelectObject(DC, FTextFont.GetHandle());
-    SetTextColor(DC, ColorToRGB(FDrawColors->GetForeGround()));
+    SetTextColor(DC, ColorToRGB(GetItemTextColor(Index)));
     const int OldMode = SetBkMode(DC, TRANSPARENT);
     // No accelerator processing: a process name with "&" is shown as it is.
     DrawTextRect(DC, FItemMargins->RectangleInflate(ARect), FStrings[Index],

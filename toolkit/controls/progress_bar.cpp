@@ -321,6 +321,15 @@ void FXProgress::UpdateRects() {
 void FXProgress::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        // The track in the text colour shows the whole bar's extent on the window colour.
+        const FXHighContrastColors& C = ThemeManager->HighContrastColors();
+        FDrawColors->SetBackGroundInterior(C.WindowText);
+        FDrawColors->SetAccent(GetEnabled() ? C.Highlight : C.GrayText);
+        FOtherColors->SetBackGround(C.HotLight);
+        FOtherColors->SetForeGround(C.GrayText);
+        return;
+    }
     if (!GetEnabled()) {
         FDrawColors->SetAccent(ColorToGrayscale(FDrawColors->GetAccent()));
         return;

@@ -130,6 +130,8 @@ protected:
     bool FAllowThemeChangeAnim = false;
     bool FDisableTitlebarAlign = false;
     bool FInitialized = false;
+    // Mica's see-through window has no place in high contrast.
+    bool FMicaHidden = false;
 
 private:
     friend class FXForm;
@@ -138,6 +140,8 @@ private:
     void CrossFade(TColor From, TColor Foreground);
     void RunSmokeFades();
     void FadeSmoke(bool TurningOn);
+    void ShowPlainSmoke(bool TurningOn);
+    static bool HighContrast();
     void RunDeferred();
     void ShownFirstTime();
     void ApplyLayered();
@@ -153,6 +157,8 @@ private:
     void WMShowWindow(platform::TMessage& Message);
     void WMActivate(platform::TMessage& Message);
     void WMColorizationChanged(platform::TMessage& Message);
+    void WMSettingChange(platform::TMessage& Message);
+    void WMSysColorChange(platform::TMessage& Message);
     void WMSysCommand(platform::TMessage& Message);
     void WMClose(platform::TMessage& Message);
     void WMGetObject(platform::TMessage& Message);
