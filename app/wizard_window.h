@@ -71,8 +71,6 @@ public:
     // A step runs on its worker now.
     bool StepRunning() const { return FStepWorker && !FStepWorker->Finished(); }
 
-    void WndProc(platform::TMessage& message) override;
-
 private:
     void BuildComponents();
     void BindComponents();
@@ -82,6 +80,8 @@ private:
                            std::size_t counted);
     // Stops the step that runs after the file in hand, and waits for its outcome.
     void StopStep();
+    void SetReadingTabOrder();
+    void FocusMainButton();
     TRun& FRun;
     std::unique_ptr<platform::TThread> FStepWorker;
     std::atomic<bool> FCancel{false};
