@@ -57,7 +57,8 @@ struct TAnswers {
 };
 
 // Pings the window until Stop is set; each answer's wait in ms.
-void Ping(HWND Window, const std::atomic<bool>& Stop, TAnswers& Answers) {
+void Ping(HWND Window, const std::atomic<bool>& Stop, std::atomic<bool>& Stopped,
+          TAnswers& Answers) {
     while (!Stop) {
         const double T0 = NowMs();
         DWORD_PTR Result = 0;
@@ -66,6 +67,7 @@ void Ping(HWND Window, const std::atomic<bool>& Stop, TAnswers& Answers) {
         Answers.Ms.push_back(NowMs() - T0);
         Sleep(5);
     }
+    Stopped = true;
 }
 
 } // namespace
@@ -92,9 +94,9 @@ int main(int Count, char** Arguments) {
     Form->FormCreate(Form);
     Form->Show();
 
-    std::atomic<bool> Stop{false};
+    std::atomic<bool> Stop{false}, Stopped{false};
     TAnswers Answers;
-    std::thread Pinger(Ping, Form->Handle(), std::cref(Stop), std::ref(Answers));
+    std::thread Pinger(Ping, Form->Handle(), std::cref(Stop), std::ref(Stopped), std::ref(Answers));
     const double T0 = NowMs();
     Form->ShowPage(TPage::Uninstall);
     int BarValues = 0;
@@ -108,6 +110,9 @@ int main(int Count, char** Arguments) {
     }
     const double Took = NowMs() - T0;
     Stop = true;
+    // Answering until the last ping is in: a join alone would leave it waiting.
+    while (!Stopped)
+        App.ProcessMessages();
     Pinger.join();
     Form->Close();
 
