@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/install_discovery.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "syslib/install_location.h"
@@ -40,7 +41,9 @@ const std::wstring HelpText =
     L"the uninstallation has finished\r"
     L"-keep-app-data -> Keeps the program's data folder\r"
     L"-auto-delete or -ad -> Deletes the uninstaller itself when it "
-    L"closes\r";
+    L"closes\r"
+    L"-log <file> -> Writes a log of the run to the file (overwritten)\r"
+    L"-force-close -> With -silent, first ends the running program\r";
 
 void ResetAppState() {
     AppInfo = TAppInfo{};
@@ -67,8 +70,10 @@ void RecordUninstallError(const std::wstring& reason) {
 
 void LoadAppInfo() {
     TPreviousInstall install = ReadPreviousInstall(ProductName, TInstallSupport::Both);
-    if (!install.Exists)
+    if (!install.Exists) {
+        LogNoInstallRecord();
         FatalError(NotInstalledMessage, ExitNotInstalled);
+    }
     AppInfo.AppName = ProductName;
     // The folder itself, as later steps and the relocation check must see it.
     AppInfo.InstallPath = tesk::CleanInstallLocation(
@@ -81,6 +86,8 @@ void LoadAppInfo() {
     GetUninstallRecord(AppInfo.RegistryRecord, AppInfo.RegistryHIVE, AppInfo.AppName,
                        AppInfo.UserInstall);
     AppInfo.RemoveProgramData = true;
+    LogInstallRecord(AppInfo.RegistryHIVE + L"\\" + AppInfo.RegistryRecord, install.InstallPath,
+                     AppInfo.InstallPath);
 }
 
 void FinishApplication() {
@@ -111,12 +118,16 @@ platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::w
 }
 
 int RunProgram() {
+    // A relative log path means the folder the user started in.
+    PrepareRunLog();
     // Started in the install folder (a shortcut's "Start in"), the process would hold it.
     tesk::LeaveStartFolder();
     quill::UseToolkitErrorDialogs();
     IsElevated = tesk::IsAdministrator();
     ShowHelpIfAsked();
     LoadAppInfo();
+    if (const std::wstring refusal = OpenRunLog(); !refusal.empty())
+        FatalError(refusal, ExitNotRemoved);
     MoveOutOfInstallFolder();
     ProcessCommandLine();
     RunWizard();

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/app_state.h"
+#include "app/force_close.h"
 #include "app/relaunch.h"
 #include "app/uninstall_steps.h"
 #include "syslib/console.h"
@@ -43,6 +44,13 @@ TUninstallMode ReadMode() {
 
 [[noreturn]] void RunSilentRemoval() {
     ConsoleOutput(L"(!) Uninstall type: silent");
+    if (ForceCloseRequested()) {
+        // The steps then touch nothing, as for any refusal.
+        if (const std::wstring refusal = CloseRunningProduct(); !refusal.empty()) {
+            RemovalRefused = true;
+            RecordUninstallError(refusal);
+        }
+    }
     for (int step = 1; step <= 3; ++step)
         UninstallStep(step);
     ConsoleOutput(UninstallSuccess ? L"(!) Successfully uninstalled!"

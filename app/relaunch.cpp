@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
@@ -87,7 +88,13 @@ void RemoveOldCopy(const std::wstring& copy) {
         tesk::sysconsole::Connect(false);
         request.Environment.push_back(tesk::sysconsole::ConsoleHandOver());
     }
+    Log(L"Handing over to " + ShownPath(request.FileName) + L" and waiting for it");
+    // The copy writes to the log meanwhile.
+    SuspendRunLog();
     const std::optional<int> code = tesk::LaunchProgramAndWait(request);
+    ResumeRunLog();
+    if (code)
+        Log(L"The copy ended with exit code " + std::to_wstring(*code));
     const bool failed = !code || (*code != ExitRemoved && *code != ExitElevatedCopy);
     if (failed && !movedFrom.empty())
         MoveFileW(request.FileName.c_str(), movedFrom.c_str());
@@ -114,11 +121,13 @@ void MoveOutOfInstallFolder() {
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
         FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
-    const tesk::TLaunchRequest request{
-        copy,  true,      L"-auto-delete " + tesk::JoinedParameters(),
-        false, temporary, {{UninstallerOriginVariable, self}}};
+    const tesk::TLaunchRequest request{copy,  true,      L"-auto-delete " + HandedOnParameters(),
+                                       false, temporary, {{UninstallerOriginVariable, self}}};
     if (waiting)
         HandOverAndWait(request, moved ? self : std::wstring());
+    // This process's last line comes before the copy's first.
+    Log(L"Handing over to " + ShownPath(copy));
+    EndRunLog(ExitRemoved);
     tesk::LaunchProgram(request);
     tesk::ProcessBoundary().Sleep(HandOverPause);
     tesk::EndProcess(ExitRemoved);
@@ -127,7 +136,9 @@ void MoveOutOfInstallFolder() {
 void RestartAsAdministrator(std::wstring extraParameter) {
     if (!extraParameter.empty())
         extraParameter += L' ';
-    const std::wstring parameters = extraParameter + L"-force " + tesk::JoinedParameters();
+    const std::wstring parameters = extraParameter + L"-force " + HandedOnParameters();
+    Log(L"Restarting as administrator");
+    EndRunLog(ExitElevatedCopy);
     tesk::LaunchProgram(tesk::ParameterAt(0), true, parameters, true, L"");
     tesk::ProcessBoundary().Sleep(HandOverPause);
     tesk::EndProcess(ExitElevatedCopy);

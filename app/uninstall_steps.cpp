@@ -1,6 +1,7 @@
 #include "app/uninstall_steps.h"
 
 #include "app/app_state.h"
+#include "app/run_log.h"
 #include "app/running_product.h"
 #include "syslib/app_registration.h"
 #include "syslib/files.h"
@@ -82,6 +83,7 @@ std::wstring RemovalRefusal() {
 bool Refused() {
     if (!RemovalRefused) {
         const std::wstring refusal = RemovalRefusal();
+        LogGuardVerdict(refusal);
         if (refusal.empty())
             return false;
         RemovalRefused = true;
@@ -211,6 +213,8 @@ std::wstring RemoveFolders() {
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
         std::wstring failure;
+        std::vector<tesk::TLeftItem> left;
+        std::size_t leftCount = 0;
         for (const std::wstring& folder : folders) {
             tesk::TFolderDeleteResult result;
             if (tesk::FolderExists(folder)) {
@@ -223,6 +227,8 @@ std::wstring RemoveFolders() {
                            tesk::Widen(error.what());
                 }
             }
+            left.insert(left.end(), result.Left.begin(), result.Left.end());
+            leftCount += result.LeftCount;
             if (!failure.empty() || !Remains(folder))
                 continue;
             failure = result.Left.empty() ? L"Files remain in " + tesk::QuotedPath(folder) + L"."
@@ -232,8 +238,10 @@ std::wstring RemoveFolders() {
             RemoveEmptyCompanyFolder();
         if (failure.empty())
             return {};
-        if (pass == RetryPasses)
+        if (pass == RetryPasses) {
+            LogLeftItems(left, leftCount);
             return failure;
+        }
         Sleep(RetryPause);
     }
 }
@@ -245,12 +253,18 @@ std::wstring RecordLocation() {
 }
 
 // The part runs only while nothing refuses the removal; what it reports is the step's error.
-void RemoveUnlessRefused(std::wstring (*part)()) {
-    if (Refused())
+void RemoveUnlessRefused(int step, std::wstring (*part)()) {
+    if (Refused()) {
+        LogStepSkipped(step, L"the removal was refused");
         return;
+    }
     const std::wstring failure = part();
-    if (!failure.empty())
-        RecordUninstallError(failure);
+    if (failure.empty()) {
+        LogStepDone(step);
+        return;
+    }
+    LogStepFailed(step, failure);
+    RecordUninstallError(failure);
 }
 
 } // namespace
@@ -274,23 +288,32 @@ void UninstallStep(int step) {
     case 1:
         // Every refusal is decided here, before the first thing is deleted. A shortcut
         // or identity that cannot be removed fails the step, not the run.
-        RemoveUnlessRefused(RemoveShortcutAndIdentity);
+        RemoveUnlessRefused(1, RemoveShortcutAndIdentity);
         break;
     case 2:
-        RemoveUnlessRefused(RemoveFolders);
+        RemoveUnlessRefused(2, RemoveFolders);
         break;
     case 3:
         // After a failed step the record stays, so the product stays listed and
         // the removal can be run again once the files are free.
-        if (!UninstallError) {
+        if (UninstallError) {
+            LogStepSkipped(3, L"the record stays after an earlier failure, for a retry");
+        } else {
+            std::wstring failure;
             try {
                 DeleteUninstallRecord();
             } catch (const tesk::ERegistryException& error) {
-                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + error.Message());
+                failure = error.Message();
             } catch (const std::exception& error) {
-                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + tesk::Widen(error.what()));
+                failure = tesk::Widen(error.what());
+            }
+            if (failure.empty()) {
+                LogStepDone(3);
+            } else {
+                failure = L"The uninstall record \"" + RecordLocation() +
+                          L"\" could not be deleted: " + failure;
+                LogStepFailed(3, failure);
+                RecordUninstallError(failure);
             }
         }
         if (!UninstallError)
