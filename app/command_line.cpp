@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/force_close.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/console.h"
 #include "syslib/parameters.h"
@@ -65,6 +66,8 @@ TUninstallMode ReadMode() {
 } // namespace
 
 void ConsoleOutput(const std::wstring& text) {
+    if (!text.empty())
+        Log(text);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(text);
 }
@@ -81,6 +84,7 @@ bool SilentMode() {
 }
 
 void FatalError(const std::wstring& message, int exitCode) {
+    Log(L"<!> " + message);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(L"<!> " + message);
     else if (!SilentMode())

@@ -63,10 +63,8 @@ std::wstring CloseRunningProduct() {
     const std::vector<int> asked = Ids(copies);
     const ULONGLONG started = GetTickCount64();
     for (const tesk::TProcess& copy : copies) {
-        const std::wstring line = L"Closing " + tesk::QuotedPath(AppInfo.ExeLocation) +
-                                  L" (process " + std::to_wstring(copy.PID) + L")";
-        ConsoleOutput(L"(!) " + line);
-        Log(line);
+        ConsoleOutput(L"(!) Closing " + tesk::QuotedPath(AppInfo.ExeLocation) + L" (process " +
+                      std::to_wstring(copy.PID) + L")");
         copy.CloseProcess();
     }
     for (const tesk::TProcess& copy : WaitUntil(asked, started, CloseGrace)) {

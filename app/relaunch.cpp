@@ -137,7 +137,7 @@ void RestartAsAdministrator(std::wstring extraParameter) {
     if (!extraParameter.empty())
         extraParameter += L' ';
     const std::wstring parameters = extraParameter + L"-force " + HandedOnParameters();
-    Log(L"Restarting as administrator");
+    Log(L"Starting " + tesk::ParameterAt(0) + L" elevated");
     EndRunLog(ExitElevatedCopy);
     tesk::LaunchProgram(tesk::ParameterAt(0), true, parameters, true, L"");
     tesk::ProcessBoundary().Sleep(HandOverPause);

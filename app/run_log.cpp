@@ -125,7 +125,10 @@ void PrepareRunLog() {
     tesk::SetProcessEndObserver(EndRunLog);
     Log(std::wstring(ProductName) + L" uninstaller " + OwnVersion() +
         (log.Continued ? L" continues the run" : L" started"));
-    Log(L"Command line: " + tesk::ProcessBoundary().CommandLine());
+    std::wstring commandLine = tesk::ProcessBoundary().CommandLine();
+    while (!commandLine.empty() && commandLine.back() <= L' ')
+        commandLine.pop_back();
+    Log(L"Command line: " + commandLine);
 }
 
 bool RunLogRequested() {

@@ -193,6 +193,8 @@ void RemoveEmptyCompanyFolder() {
 
 // "" when done; otherwise why not.
 std::wstring RemoveFolders() {
+    if (!AppInfo.RemoveProgramData)
+        Log(L"The data folder is kept (-keep-app-data)");
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
     if (tesk::FolderExists(AppInfo.InstallPath))
