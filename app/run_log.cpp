@@ -13,14 +13,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace uninstaller {
 
 namespace {
 
 constexpr wchar_t LogOption[] = L"log";
+// Indexed by the step.
 const wchar_t* const StepNames[] = {L"shortcut and application identity",
                                     L"install folder and data folder", L"uninstall record"};
+static_assert(std::size(StepNames) == Steps.size());
 
 struct TRunLog {
     bool Requested = false;
@@ -85,10 +88,9 @@ std::wstring OwnVersion() {
     return L"(unknown version)";
 }
 
-std::wstring StepName(int step) {
-    return step >= 1 && step <= 3
-               ? L"step " + std::to_wstring(step) + L" (" + StepNames[step - 1] + L")"
-               : L"step " + std::to_wstring(step);
+std::wstring StepName(TStep step) {
+    const auto index = static_cast<std::size_t>(step);
+    return L"step " + std::to_wstring(index + 1) + L" (" + StepNames[index] + L")";
 }
 
 std::wstring OpenFile() {
@@ -122,7 +124,6 @@ void PrepareRunLog() {
         log.Path = tesk::ShownPath(tesk::FullPathName(file));
     if (log.Fault.empty() && log.Path.empty())
         log.Fault = L"The log file \"" + file + L"\" is no usable path. Nothing was removed.";
-    tesk::SetProcessEndObserver(EndRunLog);
     Log(std::wstring(ProductName) + L" uninstaller " + OwnVersion() +
         (log.Continued ? L" continues the run" : L" started"));
     std::wstring commandLine = tesk::ProcessBoundary().CommandLine();
@@ -135,13 +136,13 @@ bool RunLogRequested() {
     return State().Requested;
 }
 
-std::wstring OpenRunLog() {
+std::wstring OpenRunLog(const TAppInfo& info) {
     TRunLog& log = State();
     if (!log.Requested || log.File || log.Ended)
         return {};
     if (!log.Fault.empty())
         return log.Fault;
-    for (const std::wstring& folder : {AppInfo.InstallPath, AppInfo.AppDataPath})
+    for (const std::wstring& folder : {info.InstallPath, info.AppDataPath})
         if (!folder.empty() && tesk::PathLiesInside(log.Path, folder))
             return L"The log file " + Quoted(log.Path) + L" lies in " + Quoted(folder) +
                    L", which the removal deletes: choose a file elsewhere. Nothing was removed.";
@@ -169,11 +170,11 @@ void Log(const std::wstring& line) {
 }
 
 void LogInstallRecord(const std::wstring& recordKey, const std::wstring& storedLocation,
-                      const std::wstring& cleanedLocation) {
+                      const TAppInfo& info) {
     Log(L"Uninstall record found: " + recordKey);
     Log(L"InstallLocation as stored: \"" + storedLocation + L"\"");
-    Log(L"InstallLocation as cleaned: " + Quoted(cleanedLocation));
-    Log(L"Data folder: " + Quoted(AppInfo.AppDataPath));
+    Log(L"InstallLocation as cleaned: " + Quoted(info.InstallPath));
+    Log(L"Data folder: " + Quoted(info.AppDataPath));
 }
 
 void LogNoInstallRecord() {
@@ -192,16 +193,21 @@ void LogGuardVerdict(const std::wstring& refusal) {
     Log(refusal.empty() ? L"Guard: the removal may go ahead" : L"Guard: refused: " + refusal);
 }
 
-void LogStepDone(int step) {
-    Log(StepName(step) + L": done");
-}
-
-void LogStepFailed(int step, const std::wstring& reason) {
-    Log(StepName(step) + L": failed: " + reason);
-}
-
-void LogStepSkipped(int step, const std::wstring& why) {
-    Log(StepName(step) + L": touched nothing: " + why);
+void LogStep(TStep step, const TStepOutcome& outcome) {
+    switch (outcome.Kind) {
+    case TStepOutcome::TKind::Ok:
+        Log(StepName(step) + L": done");
+        break;
+    case TStepOutcome::TKind::Failed:
+        Log(StepName(step) + L": failed: " + outcome.Reason);
+        break;
+    case TStepOutcome::TKind::Refused:
+        Log(StepName(step) + L": refused, nothing was touched: " + outcome.Reason);
+        break;
+    case TStepOutcome::TKind::Skipped:
+        Log(StepName(step) + L": skipped after an earlier outcome, nothing was touched");
+        break;
+    }
 }
 
 void SuspendRunLog() {
@@ -221,7 +227,7 @@ void EndRunLog(int exitCode) {
     if (!log.Requested || log.Ended)
         return;
     if (!log.File && log.OpenAtEnd)
-        OpenRunLog();
+        OpenRunLog(TAppInfo{});
     Log(L"Exit code " + std::to_wstring(exitCode));
     log.Ended = true;
     log.File.Reset();

@@ -3,6 +3,7 @@
 // line per event, for support and deployment tools. Without the option every
 // call does nothing.
 
+#include "app/app_state.h"
 #include "syslib/folder_delete.h"
 
 #include <string>
@@ -20,21 +21,19 @@ void PrepareRunLog();
 // Opens the file, truncated unless continued, and writes what was logged so far.
 // Nothing may be touched before: the run's folders are known by now, and a file
 // inside them, or one that cannot be written, is why the run must end ("").
-std::wstring OpenRunLog();
+std::wstring OpenRunLog(const TAppInfo& info);
 bool RunLogRequested();
 
 // One event. Lines logged before the file opens wait for it.
 void Log(const std::wstring& line);
+// The record's key, "InstallLocation" as stored, and the folders made of it.
 void LogInstallRecord(const std::wstring& recordKey, const std::wstring& storedLocation,
-                      const std::wstring& cleanedLocation);
+                      const TAppInfo& info);
 void LogNoInstallRecord();
 void LogLeftItems(const std::vector<tesk::TLeftItem>& left, std::size_t leftCount);
 // The folder guard's verdict: "" lets the removal go ahead, else why not.
 void LogGuardVerdict(const std::wstring& refusal);
-// Steps by number (1 shortcut and identity, 2 folders, 3 record).
-void LogStepDone(int step);
-void LogStepFailed(int step, const std::wstring& reason);
-void LogStepSkipped(int step, const std::wstring& why);
+void LogStep(TStep step, const TStepOutcome& outcome);
 
 // Another process is about to write to the file: it is closed until Resume.
 void SuspendRunLog();

@@ -90,12 +90,13 @@ void PrintEntry() {
 }
 
 int HandOverStages() {
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("folder guard", [] { tesk::FolderRemovalRefusal(AppInfo.InstallPath); });
+    TRun Run;
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("folder guard", [&] { tesk::FolderRemovalRefusal(Run.AppInfo.InstallPath); });
     const std::wstring Copy = tesk::ReplacePathVariables(L"%TEMP%\\start_bench_copy.exe");
     Stage("copy of uninstaller.exe", [&] {
-        CopyFileW(tesk::PathInFolder(AppInfo.InstallPath, L"uninstaller.exe").c_str(), Copy.c_str(),
-                  FALSE);
+        CopyFileW(tesk::PathInFolder(Run.AppInfo.InstallPath, L"uninstaller.exe").c_str(),
+                  Copy.c_str(), FALSE);
     });
     DeleteFileW(Copy.c_str());
     const std::wstring Self = tesk::ParameterAt(0);
@@ -118,16 +119,17 @@ int main(int Count, char** Arguments) {
     Stage("windows runtime", [&] { Runtime.emplace(); });
     Stage("toolkit", [&] { Toolkit.emplace(); });
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
-    Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("install folder check", [] { MoveOutOfInstallFolder(); });
-    Stage("command line", [] { ProcessCommandLine(); });
+    TRun Run;
+    Stage("administrator check", [&] { Run.IsElevated = tesk::IsAdministrator(); });
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("install folder check", [&] { MoveOutOfInstallFolder(Run); });
+    Stage("command line", [&] { ProcessCommandLine(Run); });
     platform::TApplication& App = platform::Application();
     Stage("application", [&] { App.Initialize(); });
     TUninstaller* Form = nullptr;
     Stage("components", [&] {
         platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        Form = platform::Create<TUninstaller>(&App, Run);
     });
     Stage("FormCreate", [&] { Form->FormCreate(Form); });
     Stage("window handles", [&] { Form->HandleNeeded(); });

@@ -290,17 +290,7 @@ void LeaveStartFolder() {
 #endif
 }
 
-namespace {
-void (*EndObserver)(int) = nullptr;
-} // namespace
-
-void SetProcessEndObserver(void (*observer)(int exitCode)) {
-    EndObserver = observer;
-}
-
 void EndProcess(int exitCode) {
-    if (EndObserver)
-        EndObserver(exitCode);
     Current->Exit(exitCode);
     std::abort(); // a boundary's Exit never returns
 }

@@ -49,8 +49,6 @@ void LeaveStartFolder();
 
 // Ends this process (or the test's stand-in for it) with the code.
 [[noreturn]] void EndProcess(int exitCode);
-// Told the exit code by EndProcess, before the end; nullptr for none.
-void SetProcessEndObserver(void (*observer)(int exitCode));
 // The same without clean-up, for a process a fault has left in an unknown state.
 [[noreturn]] void AbortProcess(int exitCode);
 

@@ -141,8 +141,8 @@ class Deployment(unittest.TestCase):
         left = f'"{held}" could not be deleted: Sharing violation.'
         self.assertIn("Not removed: " + left, texts)
         self.assertIn("step 2 (install folder and data folder): failed: " + left, texts)
-        self.assertIn("step 3 (uninstall record): touched nothing: the record stays after an "
-                      "earlier failure, for a retry", texts)
+        self.assertIn("step 3 (uninstall record): skipped after an earlier outcome, nothing was "
+                      "touched", texts)
         self.assertEqual(texts[-1], "Exit code 1")
         self.assertTrue(self.prefix.reg_exists(key))
 
