@@ -54,11 +54,7 @@ std::string TimeStamped(const std::wstring& text) {
     return stamp + tesk::Narrow(text) + "\r\n";
 }
 
-// At the end of the file, whoever else wrote to it meanwhile.
 bool WriteToFile(HANDLE file, const std::string& line) {
-    LARGE_INTEGER end{};
-    if (!SetFilePointerEx(file, end, nullptr, FILE_END))
-        return false;
     DWORD written = 0;
     return WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
            written == line.size();
@@ -93,14 +89,29 @@ std::wstring StepName(TStep step) {
     return L"step " + std::to_wstring(index + 1) + L" (" + StepNames[index] + L")";
 }
 
+// The reason of the last system error.
+std::wstring CannotWrite(const std::wstring& path) {
+    return L"The log file " + Quoted(path) + L" cannot be written: " +
+           tesk::SystemErrorText(static_cast<long>(GetLastError())) + L" Nothing was removed.";
+}
+
 std::wstring OpenFile() {
     TRunLog& log = State();
-    log.File.Reset(CreateFileW(
-        tesk::ExtendedPath(log.Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        nullptr, log.Continued ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring path = tesk::ExtendedPath(log.Path);
+    if (!log.Continued) {
+        const tesk::TFileHandle truncated(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                      nullptr));
+        if (!truncated)
+            return CannotWrite(log.Path);
+    }
+    // Appending only, each line lands whole at the end, whichever copy of the
+    // uninstaller writes it.
+    log.File.Reset(CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!log.File)
-        return L"The log file " + Quoted(log.Path) + L" cannot be written: " +
-               tesk::SystemErrorText(static_cast<long>(GetLastError())) + L" Nothing was removed.";
+        return CannotWrite(log.Path);
     return {};
 }
 
@@ -150,10 +161,9 @@ std::wstring OpenRunLog(const TAppInfo& info) {
         return fault;
     for (const std::string& line : log.Pending)
         if (!WriteToFile(log.File.Get(), line)) {
+            std::wstring fault = CannotWrite(log.Path);
             log.File.Reset();
-            return L"The log file " + Quoted(log.Path) + L" cannot be written: " +
-                   tesk::SystemErrorText(static_cast<long>(GetLastError())) +
-                   L" Nothing was removed.";
+            return fault;
         }
     log.Pending.clear();
     return {};
