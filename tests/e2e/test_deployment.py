@@ -198,14 +198,7 @@ class Deployment(unittest.TestCase):
         key, _ = self.make_install()
         product = windows_join(self.install, "VelPrint.exe")
         shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
-        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "120"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                  for _ in range(2)]
-        for copy in copies:
-            self.addCleanup(copy.wait)
-            self.addCleanup(copy.kill)
-            self.addCleanup(copy.stdout.close)
-            copy.stdout.readline()  # it runs
+        copies = self.prefix.start_copies(self, product)
         log = windows_join(LOG_FOLDER, "force.log")
         code, lines = self.prefix.cmd_redirected(self.exe, "-silent", "-force-close", "-log", log,
                                                  timeout=180)
