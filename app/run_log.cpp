@@ -143,10 +143,6 @@ void PrepareRunLog() {
     Log(L"Command line: " + commandLine);
 }
 
-bool RunLogRequested() {
-    return State().Requested;
-}
-
 std::wstring OpenRunLog(const TAppInfo& info) {
     TRunLog& log = State();
     if (!log.Requested || log.File || log.Ended)

@@ -22,7 +22,6 @@ void PrepareRunLog();
 // Nothing may be touched before: the run's folders are known by now, and a file
 // inside them, or one that cannot be written, is why the run must end ("").
 std::wstring OpenRunLog(const TAppInfo& info);
-bool RunLogRequested();
 
 // One event. Lines logged before the file opens wait for it.
 void Log(const std::wstring& line);
