@@ -1,5 +1,6 @@
 #include "app/uninstall_steps.h"
 
+#include "app/run_log.h"
 #include "app/running_product.h"
 #include "syslib/app_registration.h"
 #include "syslib/files.h"
@@ -174,6 +175,8 @@ void RemoveEmptyCompanyFolder(std::wstring data) {
 }
 
 TStepOutcome RemoveFolders(const TAppInfo& info) {
+    if (!info.RemoveProgramData)
+        Log(L"The data folder is kept (-keep-app-data)");
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
     if (tesk::FolderExists(info.InstallPath))
@@ -194,6 +197,8 @@ TStepOutcome RemoveFolders(const TAppInfo& info) {
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
         std::wstring failure;
+        std::vector<tesk::TLeftItem> left;
+        std::size_t leftCount = 0;
         for (const std::wstring& folder : folders) {
             tesk::TFolderDeleteResult result;
             if (tesk::FolderExists(folder)) {
@@ -207,6 +212,8 @@ TStepOutcome RemoveFolders(const TAppInfo& info) {
                                                 tesk::Widen(error.what()));
                 }
             }
+            left.insert(left.end(), result.Left.begin(), result.Left.end());
+            leftCount += result.LeftCount;
             if (!failure.empty() || !Remains(folder))
                 continue;
             failure = result.Left.empty() ? L"Files remain in " + tesk::QuotedPath(folder) + L"."
@@ -216,8 +223,10 @@ TStepOutcome RemoveFolders(const TAppInfo& info) {
             RemoveEmptyCompanyFolder(info.AppDataPath);
         if (failure.empty())
             return TStepOutcome::Ok();
-        if (pass == RetryPasses)
+        if (pass == RetryPasses) {
+            LogLeftItems(left, leftCount);
             return TStepOutcome::Failed(failure);
+        }
         Sleep(RetryPause);
     }
 }
@@ -237,6 +246,7 @@ TStepOutcome RecordNotDeleted(const TAppInfo& info, const std::wstring& why) {
 // or identity that cannot be removed fails the step, not the run.
 TStepOutcome ShortcutAndIdentityStep(const TRun& run) {
     TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+    LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
     return RemoveShortcutAndIdentity(run.AppInfo);
@@ -247,6 +257,7 @@ TStepOutcome FoldersStep(const TRun& run) {
     if (run.RemovalRefused())
         return TStepOutcome::Skipped();
     TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+    LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
     return RemoveFolders(run.AppInfo);

@@ -303,14 +303,7 @@ class SilentRemoval(unittest.TestCase):
         os.chmod(self.unix(product), 0o644)
         shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
         self.assertEqual(self.running_product_ids(), [])
-        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "120"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                  for _ in range(2)]
-        for copy in copies:
-            self.addCleanup(copy.wait)
-            self.addCleanup(copy.kill)
-            self.addCleanup(copy.stdout.close)
-            copy.stdout.readline()  # it runs
+        self.prefix.start_copies(self, product)
         ids = self.running_product_ids()
         self.assertEqual(len(ids), 2)
         before = self.contents(self.install, self.data, self.shortcut)
