@@ -197,8 +197,9 @@ const TOutline Outlines[] = {
     {glyph::ChromeClose,
      [](V p, double s) {
          const double h = s * 0.35;
-         return Union(Stroke(p, {{0.24, 0.24}, {0.76, 0.76}}, h),
-                      Stroke(p, {{0.76, 0.24}, {0.24, 0.76}}, h));
+         // As the font's: the cross reaches across the glyph's whole artwork.
+         return Union(Stroke(p, {{0.1, 0.1}, {0.9, 0.9}}, h),
+                      Stroke(p, {{0.9, 0.1}, {0.1, 0.9}}, h));
      }},
     {glyph::Copy,
      [](V p, double s) {
