@@ -117,6 +117,9 @@ public:
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
+    // The scroll ranges from the items' rectangles; they decide which bars show.
+    void UpdateScrollRanges();
+
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
@@ -141,7 +144,6 @@ protected:
 
 private:
     void HideItem(int Index);
-    void UpdateScrollRanges();
     void PlaceScrollbars();
     void RefreshVisibleList();
     void ScrollIntoView();
