@@ -34,8 +34,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tesk::InstallFaultHandler(uninstaller::ExitNotRemoved);
     // Nothing is started before main: COM first, single-threaded as the shell link, the
     // known folders and the pictures want it, then the toolkit, before any message or form.
-    const tesk::TWindowsRuntimeScope Runtime;
-    const quill::FXToolkitScope Toolkit;
+    const tesk::TWindowsRuntimeScope runtime;
+    const quill::FXToolkitScope toolkit;
     try {
         return uninstaller::RunProgram();
     } catch (const std::exception& error) {

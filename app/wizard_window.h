@@ -12,19 +12,15 @@
 #include "toolkit/forms/form.h"
 #include "toolkit/motion/animation_controller.h"
 
+#include "app/app_state.h"
 #include "platform/timer.h"
-
-#include <cstdint>
 
 namespace uninstaller {
 
-// Page numbers, the pages' Tags.
-constexpr std::uint8_t PageNone = 0;
-constexpr std::uint8_t PageWelcome = 1;
-constexpr std::uint8_t PageProcesses = 2;
-constexpr std::uint8_t PageUninstall = 3;
-constexpr std::uint8_t PageSuccess = 4;
-constexpr std::uint8_t PageError = 5;
+// A page's Tag is its number.
+constexpr long long PageTag(TPage page) {
+    return static_cast<long long>(page);
+}
 
 // Masks over the page number: pages with the button, pages where it reads "Close" or
 // "Uninstall".
@@ -35,7 +31,7 @@ constexpr int NextButtonTag = 2;
 
 class TUninstaller : public quill::FXForm {
 public:
-    explicit TUninstaller(platform::TComponent* AOwner);
+    TUninstaller(platform::TComponent* owner, TRun& run);
     ~TUninstaller() override;
 
     // Components the routines use, found by name once the form is built.
@@ -48,18 +44,18 @@ public:
     platform::TTimer* UninstallTick = nullptr;
     quill::FXIntAnim* PanelAnimate = nullptr;
 
-    void FormCreate(platform::TPersistent* Sender);
-    void FormCloseQuery(platform::TPersistent* Sender, bool& CanClose);
-    void NavClicker(platform::TPersistent* Sender);
-    void Navigation_TerminateClick(platform::TPersistent* Sender);
-    void UninstallTickTimer(platform::TPersistent* Sender);
-    void PanelAnimateStart(platform::TPersistent* Sender);
-    void PanelAnimateFinish(platform::TPersistent* Sender);
+    void FormCreate(platform::TPersistent* sender);
+    void FormCloseQuery(platform::TPersistent* sender, bool& canClose);
+    void NavClicker(platform::TPersistent* sender);
+    void Navigation_TerminateClick(platform::TPersistent* sender);
+    void UninstallTickTimer(platform::TPersistent* sender);
+    void PanelAnimateStart(platform::TPersistent* sender);
+    void PanelAnimateFinish(platform::TPersistent* sender);
 
     void NavigateNext();
-    std::uint8_t NextPage(std::uint8_t Current);
-    void ShowPage(std::uint8_t Page);
-    void AnimatePage(platform::TWinControl* NewPage, platform::TWinControl* OldPage);
+    TPage NextPage(TPage current);
+    void ShowPage(TPage page);
+    void AnimatePage(platform::TWinControl* newPage, platform::TWinControl* oldPage);
     bool ProductRunning();
     void UninstallFinished();
 
@@ -68,22 +64,25 @@ public:
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
 
-    void WndProc(platform::TMessage& Message) override;
+    void WndProc(platform::TMessage& message) override;
 
 private:
     void BuildComponents();
     void BindComponents();
+    TRun& FRun;
+    // The page the slide covers, hidden once it has.
+    platform::TWinControl* FLeavingPage = nullptr;
     bool FClosing = false;
     bool FClosed = false;
 };
 
-bool WizardShown();
+// Closes the wizard of the run, when there is one, once the handler now running has returned.
 void CloseWizard();
 // The owner for messages shown while the wizard is up; none before.
 HWND WizardWindowHandle();
 // The wizard of this run, or none.
 TUninstaller* Wizard();
-// Shows the wizard and runs its message loop until it closes.
-void RunWizard();
+// Shows the wizard of the run and runs its message loop until it closes.
+void RunWizard(TRun& run);
 
 } // namespace uninstaller

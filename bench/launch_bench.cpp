@@ -3,6 +3,11 @@
 //     the milliseconds from CreateProcess until the window named TITLE shows the colour
 //     RRGGBB at its client point X,Y on the screen (its first painted frame), then closes it
 //     the way its close box does;
+//   launch_bench handover TITLE X Y RRGGBB PROGRAM [ARGS...]
+//     the same for a program that hands over to a successor: the window must belong to
+//     another process; also when the first process ended and its exit code, then, after the
+//     window is closed, the successor's exit code and whether its executable is gone within
+//     GiveUpMs (a successor that deletes itself);
 //   launch_bench peak PROGRAM [ARGS...]
 //     the peak working set of the whole run, its length and its exit code.
 // One line of "name=value" figures, for scripts to collect.
@@ -74,53 +79,128 @@ bool Near(COLORREF Got, unsigned Want) {
            std::abs(int(GetBValue(Got)) - B) <= ColourTolerance;
 }
 
-// The window of the child once it is on the screen.
-HWND ShownWindow(const TChild& Child, const wchar_t* Title) {
+// The window of the child, or of a process other than the child, once it is on the screen.
+HWND ShownWindow(const TChild& Child, const wchar_t* Title, bool OfSuccessor) {
     HWND Window = FindWindowW(nullptr, Title);
     DWORD Owner = 0;
     if (Window)
         GetWindowThreadProcessId(Window, &Owner);
-    return Window && Owner == Child.Info.dwProcessId && IsWindowVisible(Window) ? Window : nullptr;
+    const bool Whose =
+        OfSuccessor ? Owner != Child.Info.dwProcessId : Owner == Child.Info.dwProcessId;
+    return Window && Whose && IsWindowVisible(Window) ? Window : nullptr;
 }
 
-int FirstPaint(int Count, wchar_t** Arguments) {
-    const wchar_t* Title = Arguments[0];
-    const POINT Client{_wtoi(Arguments[1]), _wtoi(Arguments[2])};
-    const unsigned Colour = unsigned(std::wcstoul(Arguments[3], nullptr, 16));
-    TChild Child = Launch(Count - 4, Arguments + 4);
-    if (!Child.Started)
-        return 2;
-    HDC Screen = GetDC(nullptr);
+// What shows the first frame: the window's title, a client point and the colour it turns.
+struct TWatch {
+    const wchar_t* Title;
+    POINT Client;
+    unsigned Colour;
+};
+
+TWatch ReadWatch(wchar_t** Arguments) {
+    return {Arguments[0],
+            {_wtoi(Arguments[1]), _wtoi(Arguments[2])},
+            unsigned(std::wcstoul(Arguments[3], nullptr, 16))};
+}
+
+struct TFrame {
     HWND Window = nullptr;
     double ShownMs = -1, PaintedMs = -1;
     COLORREF Last = CLR_INVALID;
+};
+
+// Polls until the window named Title shows Colour at its client point; a child that has
+// handed over may end meanwhile, one that has not ends the wait.
+TFrame WaitForFrame(const TChild& Child, const TWatch& Watch, bool OfSuccessor) {
+    HDC Screen = GetDC(nullptr);
+    TFrame Frame;
     while (NowMs() - Child.StartMs < GiveUpMs &&
-           WaitForSingleObject(Child.Info.hProcess, 0) == WAIT_TIMEOUT) {
-        if (!Window && (Window = ShownWindow(Child, Title)) != nullptr)
-            ShownMs = NowMs() - Child.StartMs;
-        if (Window) {
-            POINT At = Client;
-            ClientToScreen(Window, &At);
-            Last = GetPixel(Screen, At.x, At.y);
-            if (Near(Last, Colour)) {
-                PaintedMs = NowMs() - Child.StartMs;
+           (OfSuccessor || WaitForSingleObject(Child.Info.hProcess, 0) == WAIT_TIMEOUT)) {
+        if (!Frame.Window &&
+            (Frame.Window = ShownWindow(Child, Watch.Title, OfSuccessor)) != nullptr)
+            Frame.ShownMs = NowMs() - Child.StartMs;
+        if (Frame.Window) {
+            POINT At = Watch.Client;
+            ClientToScreen(Frame.Window, &At);
+            Frame.Last = GetPixel(Screen, At.x, At.y);
+            if (Near(Frame.Last, Watch.Colour)) {
+                Frame.PaintedMs = NowMs() - Child.StartMs;
                 break;
             }
         }
         Sleep(1);
     }
     ReleaseDC(nullptr, Screen);
-    if (Window)
-        PostMessageW(Window, WM_CLOSE, 0, 0);
+    return Frame;
+}
+
+bool ReportMissedFrame(const TFrame& Frame, const TWatch& Watch) {
+    if (Frame.PaintedMs >= 0)
+        return false;
+    std::fprintf(stderr, "no frame with %06X at %ld,%ld (last %06lX, window %s)\n", Watch.Colour,
+                 Watch.Client.x, Watch.Client.y, static_cast<unsigned long>(Frame.Last),
+                 Frame.Window ? "shown" : "not found");
+    return true;
+}
+
+int FirstPaint(int Count, wchar_t** Arguments) {
+    const TWatch Watch = ReadWatch(Arguments);
+    TChild Child = Launch(Count - 4, Arguments + 4);
+    if (!Child.Started)
+        return 2;
+    const TFrame Frame = WaitForFrame(Child, Watch, false);
+    if (Frame.Window)
+        PostMessageW(Frame.Window, WM_CLOSE, 0, 0);
     const DWORD Code = EndOf(Child, 15000);
-    if (PaintedMs < 0) {
-        std::fprintf(stderr, "no frame with %06X at %ld,%ld (last %06lX, window %s)\n", Colour,
-                     Client.x, Client.y, static_cast<unsigned long>(Last),
-                     Window ? "shown" : "not found");
+    if (ReportMissedFrame(Frame, Watch))
         return 1;
-    }
-    std::printf("first_paint_ms=%.1f window_shown_ms=%.1f exit_code=%lu\n", PaintedMs, ShownMs,
-                Code);
+    std::printf("first_paint_ms=%.1f window_shown_ms=%.1f exit_code=%lu\n", Frame.PaintedMs,
+                Frame.ShownMs, Code);
+    return 0;
+}
+
+// The successor's end, and whether its executable is gone by GiveUpMs after it.
+struct TSuccessorEnd {
+    DWORD Code = 255;
+    bool FileGone = false;
+};
+
+TSuccessorEnd EndOfSuccessor(HWND Window) {
+    DWORD Id = 0;
+    GetWindowThreadProcessId(Window, &Id);
+    HANDLE Process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Id);
+    TSuccessorEnd End;
+    if (!Process)
+        return End;
+    wchar_t File[MAX_PATH] = L"";
+    DWORD Size = MAX_PATH;
+    QueryFullProcessImageNameW(Process, 0, File, &Size);
+    PostMessageW(Window, WM_CLOSE, 0, 0);
+    WaitForSingleObject(Process, 15000);
+    GetExitCodeProcess(Process, &End.Code);
+    CloseHandle(Process);
+    const double Ended = NowMs();
+    while (!(End.FileGone = GetFileAttributesW(File) == INVALID_FILE_ATTRIBUTES) &&
+           NowMs() - Ended < GiveUpMs)
+        Sleep(20);
+    return End;
+}
+
+int HandOverPaint(int Count, wchar_t** Arguments) {
+    const TWatch Watch = ReadWatch(Arguments);
+    TChild Child = Launch(Count - 4, Arguments + 4);
+    if (!Child.Started)
+        return 2;
+    const TFrame Frame = WaitForFrame(Child, Watch, true);
+    const DWORD FirstCode = EndOf(Child, 15000);
+    const double FirstEndedMs = NowMs() - Child.StartMs;
+    const TSuccessorEnd Successor = Frame.Window ? EndOfSuccessor(Frame.Window) : TSuccessorEnd{};
+    if (ReportMissedFrame(Frame, Watch))
+        return 1;
+    std::printf("first_paint_ms=%.1f window_shown_ms=%.1f first_ended_by_ms=%.0f "
+                "exit_code=%lu successor_code=%lu successor_file_gone=%d\n",
+                Frame.PaintedMs, Frame.ShownMs, FirstEndedMs, FirstCode, Successor.Code,
+                Successor.FileGone ? 1 : 0);
     return 0;
 }
 
@@ -153,9 +233,12 @@ int Peak(int Count, wchar_t** Arguments) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 7 && std::wcscmp(argv[1], L"paint") == 0)
         return FirstPaint(argc - 2, argv + 2);
+    if (argc >= 7 && std::wcscmp(argv[1], L"handover") == 0)
+        return HandOverPaint(argc - 2, argv + 2);
     if (argc >= 3 && std::wcscmp(argv[1], L"peak") == 0)
         return Peak(argc - 2, argv + 2);
     std::fprintf(stderr, "usage: launch_bench paint TITLE X Y RRGGBB PROGRAM [ARGS...]\n"
+                         "       launch_bench handover TITLE X Y RRGGBB PROGRAM [ARGS...]\n"
                          "       launch_bench peak PROGRAM [ARGS...]\n");
     return 2;
 }

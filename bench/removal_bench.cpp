@@ -1,9 +1,12 @@
 // Removal throughput: the same generated tree deleted by the uninstaller's
 // file step and by "cmd /c rd /s /q", alternately, in one prefix.
 //   removal_bench.exe FOLDER [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]
+// What one file costs, the folder delete's and each request's share:
+//   removal_bench.exe --probe FOLDER [FILES]
 
 #include "app/app_state.h"
 #include "app/uninstall_steps.h"
+#include "syslib/folder_delete.h"
 #include "syslib/folder_guard.h"
 #include "syslib/windows_runtime.h"
 #include "toolkit/theme/theme_manager.h"
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+extern "C" LONG NTAPI NtQueryObject(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
 namespace {
 
 double Now() {
@@ -27,24 +32,27 @@ double Now() {
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// A small file with content: freeing its data block is part of its deletion.
+void WriteComponentFile(const std::wstring& file) {
+    const char content[] = "Velmar Printing component file\r\n";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, content, sizeof(content) - 1, &written, nullptr);
+    CloseHandle(handle);
+}
+
 // Folders in two levels (about the square root of the count at the top), files spread evenly.
 void Generate(const std::wstring& root, int folders, int filesPerFolder) {
     CreateDirectoryW(root.c_str(), nullptr);
     const int top = std::max(1, static_cast<int>(std::sqrt(double(folders))));
-    const char content[] = "Velmar Printing component file\r\n";
     for (int f = 0; f < folders; ++f) {
         const std::wstring parent = root + L"\\group " + std::to_wstring(f % top);
         CreateDirectoryW(parent.c_str(), nullptr);
         const std::wstring folder = parent + L"\\component " + std::to_wstring(f);
         CreateDirectoryW(folder.c_str(), nullptr);
-        for (int i = 0; i < filesPerFolder; ++i) {
-            const std::wstring file = folder + L"\\file " + std::to_wstring(i) + L".dat";
-            HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-            DWORD written = 0;
-            WriteFile(handle, content, sizeof(content) - 1, &written, nullptr);
-            CloseHandle(handle);
-        }
+        for (int i = 0; i < filesPerFolder; ++i)
+            WriteComponentFile(folder + L"\\file " + std::to_wstring(i) + L".dat");
     }
 }
 
@@ -65,16 +73,16 @@ double RunCommand(const std::wstring& commandLine) {
 }
 
 double StepTwo(const std::wstring& folder) {
-    uninstaller::ResetAppState();
-    uninstaller::AppInfo.InstallPath = folder;
-    uninstaller::AppInfo.RemoveProgramData = false;
+    uninstaller::TRun run;
+    run.AppInfo.InstallPath = folder;
+    run.AppInfo.RemoveProgramData = false;
     const double start = Now();
-    uninstaller::UninstallStep(2);
+    const uninstaller::TStepOutcome outcome =
+        uninstaller::RunStep(run, uninstaller::TStep::Folders);
     const double elapsed = Now() - start;
     // A refused or failed step deletes little or nothing: its time would mean nothing.
-    if (uninstaller::UninstallError) {
-        std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(),
-                     uninstaller::UninstallErrorReason.c_str());
+    if (!outcome.Succeeded()) {
+        std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(), outcome.Reason.c_str());
         std::exit(1);
     }
     return elapsed;
@@ -90,6 +98,73 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void GenerateFlat(const std::wstring& folder, int files) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int i = 0; i < files; ++i)
+        WriteComponentFile(folder + L"\\file " + std::to_wstring(i) + L".dat");
+}
+
+// Microseconds a file for `step` over every file of a flat folder.
+template <typename TStep>
+double PerFile(int files, TStep step) {
+    const double start = Now();
+    for (int i = 0; i < files; ++i)
+        step(i);
+    return (Now() - start) * 1000.0 / files;
+}
+
+// The folder delete on a flat folder, then the calls it makes for a file
+// one by one, each over all files, so that each one's share shows.
+int Probe(const std::wstring& base, int files) {
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring whole = base + L"\\whole";
+    GenerateFlat(whole, files);
+    const double start = Now();
+    const size_t left = tesk::DeleteFolderTree(whole).LeftCount;
+    const double wholeUs = (Now() - start) * 1000.0 / files;
+    // The same files in folders of 20, as in the removal's tree.
+    const std::wstring tree = base + L"\\tree";
+    Generate(tree, files / 20, 20);
+    const double treeStart = Now();
+    tesk::DeleteFolderTree(tree);
+    const double treeUs = (Now() - treeStart) * 1000.0 / files;
+
+    const std::wstring steps = base + L"\\steps";
+    GenerateFlat(steps, files);
+    std::vector<HANDLE> handles(files);
+    std::vector<wchar_t> name(4096);
+    const double openUs = PerFile(files, [&](int i) {
+        handles[i] = CreateFileW((steps + L"\\file " + std::to_wstring(i) + L".dat").c_str(),
+                                 DELETE | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    });
+    const double objectNameUs = PerFile(files, [&](int i) {
+        ULONG needed = 0;
+        NtQueryObject(handles[i], 1 /* ObjectNameInformation */, name.data(),
+                      ULONG(name.size() * sizeof(wchar_t)), &needed);
+    });
+    const double fileNameUs = PerFile(files, [&](int i) {
+        GetFileInformationByHandleEx(handles[i], FileNameInfo, name.data(),
+                                     DWORD(name.size() * sizeof(wchar_t)));
+    });
+    const double dispositionUs = PerFile(files, [&](int i) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        SetFileInformationByHandle(handles[i], FileDispositionInfo, &disposition,
+                                   sizeof(disposition));
+    });
+    const double closeUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
+    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 %.1f; "
+                 L"open %.1f, name by "
+                 L"handle (object name) %.1f, file name information %.1f, delete disposition "
+                 L"%.1f, close %.1f us a file\n",
+                 files, wholeUs, left, treeUs, openUs, objectNameUs, fileNameUs, dispositionUs,
+                 closeUs);
+    RemoveDirectoryW(steps.c_str());
+    RemoveDirectoryW(base.c_str());
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -99,6 +174,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputws(L"usage: removal_bench FOLDER [ROUNDS] [FOLDERS] [FILES_PER_FOLDER]\n", stderr);
         return 2;
     }
+    if (std::wstring(argv[1]) == L"--probe" && argc > 2)
+        return Probe(argv[2], argc > 3 ? _wtoi(argv[3]) : 5000);
     const std::wstring base = argv[1];
     const int rounds = argc > 2 ? _wtoi(argv[2]) : 5;
     const int folders = argc > 3 ? _wtoi(argv[3]) : 1000;

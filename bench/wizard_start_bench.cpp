@@ -1,7 +1,10 @@
 // Where the wizard's start goes: the program's own start sequence, run in this process on the
 // installation the prefix holds, with the time of each stage counted from the process's
 // creation, up to the end of the window's first frame, with the working set after each.
-//   wizard_start_bench [-windows]
+// With -handover, the work of a start from the install folder up to the start of its copy,
+// done piecewise so that nothing ends the process: the folder guard's check, the copy of the
+// install folder's uninstaller.exe and the start of a program (the bare window).
+//   wizard_start_bench [-windows | -handover]
 
 #include <windows.h>
 
@@ -13,6 +16,10 @@
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "platform/win_control.h"
+#include "syslib/folder_guard.h"
+#include "syslib/install_location.h"
+#include "syslib/parameters.h"
+#include "syslib/paths.h"
 #include "syslib/process_boundary.h"
 #include "syslib/windows_runtime.h"
 #include "toolkit/forms/dialogs.h"
@@ -76,29 +83,53 @@ LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
     return CallNextHookEx(nullptr, Code, W, L);
 }
 
-} // namespace
-
-int main(int Count, char** Arguments) {
-    if (Count > 1 && std::string(Arguments[1]) == "-windows")
-        SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+void PrintEntry() {
     std::printf("%-28s %7s      (at %7.1f ms, working set %5.1f MB)\n", "entry of main", "",
                 SinceCreationMs(), WorkingSetMb());
     std::fflush(stdout);
+}
+
+int HandOverStages() {
+    TRun Run;
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("folder guard", [&] { tesk::FolderRemovalRefusal(Run.AppInfo.InstallPath); });
+    const std::wstring Copy = tesk::ReplacePathVariables(L"%TEMP%\\start_bench_copy.exe");
+    Stage("copy of uninstaller.exe", [&] {
+        CopyFileW(tesk::PathInFolder(Run.AppInfo.InstallPath, L"uninstaller.exe").c_str(),
+                  Copy.c_str(), FALSE);
+    });
+    DeleteFileW(Copy.c_str());
+    const std::wstring Self = tesk::ParameterAt(0);
+    const std::wstring Bare = Self.substr(0, Self.rfind(L'\\') + 1) + L"bare_window.exe";
+    Stage("start of a program", [&] { tesk::LaunchProgram(Bare, true, L"-close", false, L""); });
+    return 0;
+}
+
+} // namespace
+
+int main(int Count, char** Arguments) {
+    const std::string Option = Count > 1 ? Arguments[1] : "";
+    if (Option == "-windows")
+        SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
+    PrintEntry();
+    if (Option == "-handover")
+        return HandOverStages();
     std::optional<tesk::TWindowsRuntimeScope> Runtime;
     std::optional<quill::FXToolkitScope> Toolkit;
     Stage("windows runtime", [&] { Runtime.emplace(); });
     Stage("toolkit", [&] { Toolkit.emplace(); });
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
-    Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("install folder check", [] { MoveOutOfInstallFolder(); });
-    Stage("command line", [] { ProcessCommandLine(); });
+    TRun Run;
+    Stage("administrator check", [&] { Run.IsElevated = tesk::IsAdministrator(); });
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("install folder check", [&] { MoveOutOfInstallFolder(Run); });
+    Stage("command line", [&] { ProcessCommandLine(Run); });
     platform::TApplication& App = platform::Application();
     Stage("application", [&] { App.Initialize(); });
     TUninstaller* Form = nullptr;
     Stage("components", [&] {
         platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        Form = platform::Create<TUninstaller>(&App, Run);
     });
     Stage("FormCreate", [&] { Form->FormCreate(Form); });
     Stage("window handles", [&] { Form->HandleNeeded(); });

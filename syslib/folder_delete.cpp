@@ -9,8 +9,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // The few native calls that open a name relative to a folder handle and list
@@ -241,6 +247,112 @@ bool NamedAsListed(std::wstring_view actual, std::wstring_view folder, std::wstr
            actual.substr(folder.size() + separator) == entry;
 }
 
+// What became of a file.
+struct TFileOutcome {
+    bool Left = false;
+    bool Link = false;
+    unsigned long Error = 0;
+};
+
+// Deletes a file, or a file link as the link itself, through a handle that
+// shows the very entry listed in `folder`, named `folderName` by handle. A
+// folder put in its place since the listing stays.
+TFileOutcome RemoveFile(HANDLE folder, std::wstring_view folderName, std::wstring_view name,
+                        DWORD listedAttributes, TFinalName& finalName) {
+    const bool readOnly = listedAttributes & FILE_ATTRIBUTE_READONLY;
+    THandle handle;
+    const nt::TStatus status = OpenEntry(
+        handle, folder, name,
+        DELETE | SYNCHRONIZE | (readOnly ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES : 0),
+        nt::NonDirectoryFile);
+    if (status != nt::Success)
+        return {!Vanished(status), false, Vanished(status) ? 0 : SystemError(status)};
+    if (!NamedAsListed(finalName.Of(handle.Get()), folderName, name))
+        return {true, true, 0};
+    const unsigned long error =
+        MarkForDeletion(handle.Get(), readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+    return {error != 0, false, error};
+}
+
+// A few threads that share the per-file work of a folder. The work is the
+// system's requests; under Wine each one waits for the server's reply, and
+// the threads' waits overlap. The caller's thread takes part, so a pool
+// without threads (one core, or none could be started) does all itself.
+class TFilePool {
+public:
+    using TJob = std::function<void(size_t, TFinalName&)>;
+
+    TFilePool() {
+        const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
+        try {
+            for (size_t i = 1; i < threads; ++i)
+                FThreads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    ~TFilePool() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+
+    // Calls job(i, a name buffer of the thread) for every i below count;
+    // returns when all calls have returned.
+    void ForEach(size_t count, const TJob& job) {
+        std::unique_lock lock(FMutex);
+        FJob = &job;
+        FCount = count;
+        FNext = 0;
+        FDone = 0;
+        if (count > 1)
+            FWake.notify_all();
+        Work(lock, FCallerName);
+        FFinished.wait(lock, [&] { return FDone == FCount; });
+    }
+
+private:
+    static constexpr size_t MaxThreads = 4;
+
+    void Serve() {
+        TFinalName finalName;
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [&] { return FStop || FNext < FCount; });
+            if (FStop)
+                return;
+            Work(lock, finalName);
+        }
+    }
+
+    // Takes the next job while there is one; the lock is held in between.
+    void Work(std::unique_lock<std::mutex>& lock, TFinalName& finalName) {
+        while (FNext < FCount) {
+            const size_t index = FNext++;
+            const TJob& job = *FJob;
+            lock.unlock();
+            job(index, finalName);
+            lock.lock();
+            if (++FDone == FCount)
+                FFinished.notify_all();
+        }
+    }
+
+    std::vector<std::thread> FThreads;
+    std::mutex FMutex;
+    std::condition_variable FWake, FFinished;
+    bool FStop = false;
+    const TJob* FJob = nullptr;
+    size_t FCount = 0;
+    size_t FNext = 0;
+    size_t FDone = 0;
+    TFinalName FCallerName;
+};
+
 // Calls `take` for every entry the folder lists, "." and ".." left out.
 template <typename TTake>
 void ForEachEntry(HANDLE folder, std::vector<LONGLONG>& buffer, TTake take) {
@@ -413,17 +525,18 @@ private:
                      [&](std::wstring_view entryName, const nt::TListedEntry& entry) {
                          Take(level, entryName, {entry.FileAttributes, entry.FileId.QuadPart});
                      });
+        RemoveFiles(level, FFiles);
     }
 
-    // Deletes the files of the folder at once; its folders wait, so that
-    // the listing is done before anything below is opened.
+    // Sorts what the folder lists: its files go once the listing is done,
+    // its folders wait their turn, so nothing below is opened before.
     void Take(TLevel& level, std::wstring_view name, TListed listed) {
         if (listed.Attributes & FILE_ATTRIBUTE_DIRECTORY)
             level.Folders.push_back({std::wstring(name), listed});
         else if (FLevels.size() == 1 && IsLastFile(name))
             FDeferred.push_back({std::wstring(name), listed});
         else
-            RemoveFile(level, name, listed);
+            FFiles.push_back({std::wstring(name), listed});
     }
 
     bool IsLastFile(std::wstring_view name) const {
@@ -433,27 +546,24 @@ private:
         return false;
     }
 
-    // Deletes a file, or a file link as the link itself, through a handle
-    // that shows the very entry listed. A folder put in its place since the
-    // listing stays.
-    void RemoveFile(TLevel& level, std::wstring_view name, TListed listed) {
-        const bool readOnly = listed.Attributes & FILE_ATTRIBUTE_READONLY;
-        THandle handle;
-        const nt::TStatus status = OpenEntry(
-            handle, level.Handle.Get(), name,
-            DELETE | SYNCHRONIZE | (readOnly ? FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES : 0),
-            nt::NonDirectoryFile);
-        if (status != nt::Success) {
-            if (!Vanished(status))
-                RecordEntry(name, false, false, SystemError(status));
-            return;
-        }
-        if (!NamedAsListed(FFinalName.Of(handle.Get()), level.FinalName, name))
-            return RecordEntry(name, false, true, 0);
-        const unsigned long error =
-            MarkForDeletion(handle.Get(), readOnly ? FILE_ATTRIBUTE_READONLY : 0);
-        if (error)
-            RecordEntry(name, false, false, error);
+    // Deletes the files listed in the folder, each on one of the pool's
+    // threads, and reports what stayed in the order listed. The folder's
+    // handle stays open until every one is done.
+    void RemoveFiles(TLevel& level, std::vector<TFolder>& files) {
+        FOutcomes.assign(files.size(), {});
+        FPool.ForEach(files.size(), [&](size_t i, TFinalName& finalName) {
+            // Nothing may escape a thread of the pool; a file not checked stays.
+            try {
+                FOutcomes[i] = RemoveFile(level.Handle.Get(), level.FinalName, files[i].Name,
+                                          files[i].Listed.Attributes, finalName);
+            } catch (const std::bad_alloc&) {
+                FOutcomes[i] = {true, false, ERROR_NOT_ENOUGH_MEMORY};
+            }
+        });
+        for (size_t i = 0; i < files.size(); ++i)
+            if (FOutcomes[i].Left)
+                RecordEntry(files[i].Name, false, FOutcomes[i].Link, FOutcomes[i].Error);
+        files.clear();
     }
 
     // The files kept for last go once nothing else is left in the folder.
@@ -467,8 +577,7 @@ private:
                      });
         if (others)
             return;
-        for (const TFolder& file : FDeferred)
-            RemoveFile(level, file.Name, file.Listed);
+        RemoveFiles(level, FDeferred);
     }
 
     // Removes the emptied folder and makes sure the one above has a handle.
@@ -533,6 +642,9 @@ private:
     std::wstring FUserPath;
     const std::vector<std::wstring>& FLastFiles;
     std::vector<TFolder> FDeferred;
+    std::vector<TFolder> FFiles; // of the folder being listed
+    std::vector<TFileOutcome> FOutcomes;
+    TFilePool FPool;
     std::vector<LONGLONG> FBuffer; // aligned for the listing's 64-bit fields
     TFinalName FFinalName;
     std::vector<TLevel> FLevels;

@@ -12,7 +12,11 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <set>
+#include <thread>
 
 namespace tesk {
 
@@ -82,31 +86,31 @@ std::wstring AliasRefusal(const std::wstring& folder, const std::wstring& alias,
     return QuotedPath(folder) + L" leads to " + QuotedPath(alias) + L". " + refusal;
 }
 
-// The known folders the system lists, its own and those that programs have
-// added. Empty when the known folder manager is not there.
-std::vector<std::wstring> ListedKnownFolders() {
-    std::vector<std::wstring> paths;
-    const TComScope com;
-    TComPtr<IKnownFolderManager> manager;
-    if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_PPV_ARGS(manager.Put())))) {
-        KNOWNFOLDERID* ids = nullptr;
-        UINT count = 0;
-        if (SUCCEEDED(manager->GetFolderIds(&ids, &count)) && ids) {
-            for (UINT i = 0; i < count; ++i) {
-                TComPtr<IKnownFolder> known;
-                if (FAILED(manager->GetFolder(ids[i], known.Put())))
-                    continue;
-                PWSTR path = nullptr;
-                // Virtual folders have no path; such failures are no reason to stop.
-                if (SUCCEEDED(known->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path)
-                    paths.emplace_back(path);
-                CoTaskMemFree(path);
-            }
-            CoTaskMemFree(ids);
-        }
-    }
-    return paths;
+// Each lookup of the gathering is a few calls to the system; the lookups are independent,
+// and spread over a few threads they take a fraction of the time one after the other.
+constexpr unsigned GatheringThreads = 4;
+
+// Result i := lookup(i) for i below count, on up to GatheringThreads threads, each in a
+// multi-threaded apartment of its own (the shell's lookups may need COM).
+std::vector<std::wstring> GatherInParallel(std::size_t count,
+                                           const std::function<std::wstring(std::size_t)>& lookup) {
+    std::vector<std::wstring> results(count);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (std::size_t i; (i = next++) < count;)
+            results[i] = lookup(i);
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    };
+    std::vector<std::thread> threads;
+    const std::size_t helpers = std::min<std::size_t>(GatheringThreads, count);
+    for (std::size_t t = 1; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return results;
 }
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
@@ -116,6 +120,31 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
         result = path;
     CoTaskMemFree(path);
     return result;
+}
+
+// The known folders the system lists, its own and those that programs have
+// added. Empty when the known folder manager is not there.
+std::vector<std::wstring> ListedKnownFolders() {
+    std::vector<KNOWNFOLDERID> listed;
+    {
+        const TComScope com;
+        TComPtr<IKnownFolderManager> manager;
+        if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_PPV_ARGS(manager.Put())))) {
+            KNOWNFOLDERID* ids = nullptr;
+            UINT count = 0;
+            if (SUCCEEDED(manager->GetFolderIds(&ids, &count)) && ids) {
+                listed.assign(ids, ids + count);
+                CoTaskMemFree(ids);
+            }
+        }
+    }
+    // Each path by the shell's own lookup, which gives what the folder's object gives, and
+    // under Wine also the paths of folders whose object has none.
+    std::vector<std::wstring> paths = GatherInParallel(
+        listed.size(), [&listed](std::size_t i) { return KnownFolder(listed[i]); });
+    std::erase_if(paths, [](const std::wstring& path) { return path.empty(); });
+    return paths;
 }
 
 // For a system without the known folder manager.
@@ -333,24 +362,32 @@ void AddSharedData(TGathered& locations, const TProfileList& list) {
             AddTree(locations, folder + L"\\Microsoft", L"Windows' shared data folder");
 }
 
-// A local path under its long name and where it really is; a network one is
+// A local path under its long name, or where it really is; a network one is
 // left alone, as asking a server could take long.
-std::vector<std::wstring> OtherNames(const std::wstring& path) {
+std::wstring OtherName(const std::wstring& path, bool resolved) {
     if (ClassifyPath(path) != TPathKind::Local)
         return {};
     const std::wstring normalized = NormalizeAbsolutePath(path);
-    return {LongPathName(normalized), FinalPath(normalized, true)};
+    return resolved ? FinalPath(normalized, true) : LongPathName(normalized);
 }
 
 void AddOtherNames(TGathered& gathered) {
     const std::vector<std::wstring> folders = gathered.Locations.Folders;
-    for (const std::wstring& folder : folders)
-        for (const std::wstring& alias : OtherNames(folder))
-            AddFolder(gathered, alias);
     const std::vector<TProtectedTree> trees = gathered.Locations.Trees;
-    for (const TProtectedTree& tree : trees)
-        for (const std::wstring& alias : OtherNames(tree.Path))
-            AddTree(gathered, alias, tree.Label);
+    // Two names for each folder, then two for each tree.
+    const std::vector<std::wstring> names =
+        GatherInParallel(2 * (folders.size() + trees.size()), [&folders, &trees](std::size_t i) {
+            const std::size_t at = i / 2;
+            const std::wstring& path =
+                at < folders.size() ? folders[at] : trees[at - folders.size()].Path;
+            return OtherName(path, i % 2 == 1);
+        });
+    for (std::size_t at = 0; at < folders.size(); ++at)
+        for (std::size_t which = 0; which < 2; ++which)
+            AddFolder(gathered, names[2 * at + which]);
+    for (std::size_t at = 0; at < trees.size(); ++at)
+        for (std::size_t which = 0; which < 2; ++which)
+            AddTree(gathered, names[2 * (folders.size() + at) + which], trees[at].Label);
 }
 
 } // namespace

@@ -84,25 +84,40 @@ std::optional<int> WaitForExitCode(const THandle& process) {
 }
 
 // Some implementations (Wine) copy the standard handles into a child even
-// when it inherits nothing and gets a console of its own; while it is
-// created, there are none to copy.
+// when it inherits nothing, and start the host of a child's new console with
+// every inheritable handle of ours; while the child is created, there are
+// none to copy and ours are not inheritable, so no caller's pipe stays open
+// behind this process.
 class TNoStandardHandles {
 public:
     TNoStandardHandles() {
         for (int i = 0; i < 3; ++i) {
             FSaved[i] = GetStdHandle(Kinds[i]);
+            DWORD flags = 0;
+            FWasInheritable[i] = Usable(FSaved[i]) && GetHandleInformation(FSaved[i], &flags) &&
+                                 (flags & HANDLE_FLAG_INHERIT);
+            if (FWasInheritable[i])
+                SetHandleInformation(FSaved[i], HANDLE_FLAG_INHERIT, 0);
             SetStdHandle(Kinds[i], nullptr);
         }
     }
     ~TNoStandardHandles() {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             SetStdHandle(Kinds[i], FSaved[i]);
+            if (FWasInheritable[i])
+                SetHandleInformation(FSaved[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        }
     }
     TNoStandardHandles(const TNoStandardHandles&) = delete;
     TNoStandardHandles& operator=(const TNoStandardHandles&) = delete;
 
 private:
+    static bool Usable(HANDLE handle) {
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    }
+
     static constexpr DWORD Kinds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    bool FWasInheritable[3] = {};
     HANDLE FSaved[3] = {};
 };
 

@@ -43,6 +43,7 @@ class Session:
             raise unittest.SkipTest("no gallery built")
         self.prefix = harness.Prefix()
         self.display = harness.Display(self.prefix)
+        self.display.park_pointer()
         self.process = subprocess.Popen(
             [harness.WINE_RUN, self.prefix.root, GALLERY_EXE, "--page", page,
              "--dark" if dark else "--light", "--close-after", str(close_after)],

@@ -190,6 +190,12 @@ class Display:
                        capture_output=True)
         subprocess.run(["xdotool", "key", "--window", window, key], env=self.env, check=True)
 
+    def park_pointer(self):
+        """Moves the pointer to the screen's corner, where no window of a scenario lies, so
+        that a control under the place where an earlier scenario left it shows no hover."""
+        subprocess.run(["xdotool", "mousemove", "1279", "799"], env=self.env,
+                       capture_output=True)
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        capture_output=True)

@@ -188,6 +188,8 @@ class HelpWithoutConsole(ColourCase):
         try:
             path = self.shot_when_shown(display, dark)
             self.check_dialog(path, dark)
+            self.assertIsNotNone(display.find_window("Help", timeout=10),
+                                 "the window is titled by its heading, as the taskbar shows it")
             closed = prefix.wine(closer, "Help", "20000", timeout=60)
             self.assertEqual(closed.returncode, 0, "the dialog is found by its heading")
             self.assertIn("-keep-app-data -> ", closed.stdout)

@@ -10,7 +10,7 @@ SYSTEM_DLLS = {"advapi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "use
                "gdi32.dll", "gdiplus.dll", "ole32.dll", "oleaut32.dll", "comctl32.dll",
                "uxtheme.dll", "dwmapi.dll", "msimg32.dll", "psapi.dll", "shlwapi.dll",
                "combase.dll", "propsys.dll", "version.dll", "imm32.dll", "winmm.dll",
-               "api-ms-win-core-winrt-l1-1-0.dll", "ntdll.dll", "shcore.dll"}
+               "api-ms-win-core-winrt-l1-1-0.dll", "ntdll.dll", "shcore.dll", "oleacc.dll"}
 
 
 class Imports(unittest.TestCase):

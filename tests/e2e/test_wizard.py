@@ -27,6 +27,17 @@ STEP_LABELS = {"Prepare": (266, 196, 62, 50), "Delete Files": (403, 196, 84, 50)
                "Remove Records": (555, 196, 114, 50)}
 RESOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "resources")
+# Wine 8 reads the colours of a running session from its volatile copy, the stored ones only
+# when the session starts; SystemParametersInfo cannot switch high contrast on at all.
+COLORS_KEYS = ("HKCU\\Control Panel\\Colors",
+               "HKCU\\Software\\Wine\\Temporary System Parameters\\Control Panel\\Colors")
+HIGH_CONTRAST_KEY = "HKCU\\Control Panel\\Accessibility\\HighContrast"
+# "High Contrast Black", by the names of the user's colour settings.
+HIGH_CONTRAST_BLACK = {
+    "Window": "0 0 0", "WindowText": "255 255 255", "ButtonFace": "0 0 0",
+    "ButtonText": "255 255 255", "Hilight": "26 235 255", "HilightText": "0 0 0",
+    "GrayText": "63 242 63", "HotTrackingColor": "255 255 0",
+}
 IMAGES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))), "docs", "images")
 
@@ -239,6 +250,42 @@ class Wizard(unittest.TestCase):
         self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
         self.assertEqual(os.path.exists(self.unix(self.data)), keep_data, "data folder")
         self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
+
+    def set_high_contrast_black(self):
+        """The scheme as the user's stored settings, which a program reads when it starts."""
+        for key in COLORS_KEYS:
+            for name in HIGH_CONTRAST_BLACK:
+                out = self.prefix.wine("reg", "query", key, "/v", name).stdout
+                old = [line.split("REG_SZ", 1)[1].strip() for line in out.splitlines()
+                       if "REG_SZ" in line]
+                if old:
+                    self.addCleanup(self.prefix.reg_add, key, name, old[0])
+                self.prefix.reg_add(key, name, HIGH_CONTRAST_BLACK[name])
+        self.addCleanup(self.prefix.reg_add, HIGH_CONTRAST_KEY, "Flags", "126")
+        self.prefix.reg_add(HIGH_CONTRAST_KEY, "Flags", "127")
+
+    def test_high_contrast_paints_the_pages_in_the_system_colours(self):
+        self.set_high_contrast_black()
+        self.make_install()
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)
+        welcome = run.shot("welcome-contrast")
+        self.assertEqual(run.at(welcome, PAGE_BACKGROUND), (0, 0, 0), "the window colour")
+        self.assertGreater(run.spread(welcome, (300, 50, 400, 140)), 0.1, "text on the page")
+        # The button's face is the window's black too: its border in the button text shows it.
+        row = run.pixels(welcome, (BUTTON_BOX[0], NEXT_BUTTON[1], BUTTON_BOX[2], 1))
+        self.assertIn(b"\xff\xff\xff", row, "the button's edge")
+        run.click(NEXT_BUTTON)
+        time.sleep(0.6)
+        uninstall = run.shot("uninstall-contrast")
+        self.assertTrue(self.wait_for_button(run, 30), "the success page")
+        time.sleep(0.8)
+        success = run.shot("success-contrast")
+        self.assertEqual(run.at(success, PAGE_BACKGROUND), (0, 0, 0))
+        self.assertNotEqual(run.at(uninstall, (1, 1)), BACKGROUND[False], "the title bar")
+        run.click(NEXT_BUTTON)
+        self.assertEqual(run.wait(), 0)
 
     def test_uninstall_and_close_by_click_light(self):
         self.removal_by_click(dark=False, keep_data=False)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace quill;
 
 namespace {
@@ -317,4 +319,37 @@ TEST(ButtonLink, OnlyWebAddressesAreOpened) {
     };
     for (const auto& C : Cases)
         EXPECT_EQ(IsOpenableLink(C.URL), C.Opened) << "'" << testing::PrintToString(C.URL) << "'";
+}
+
+TEST(ButtonPalette, HighContrastUsesOnlySystemColoursAndKeepsEveryEdgeButTheLinks) {
+    // Distinct values, so each role is told apart.
+    FXHighContrastColors S;
+    S.Window = 1, S.WindowText = 2, S.ButtonFace = 3, S.ButtonText = 4, S.Highlight = 5;
+    S.HighlightText = 6, S.GrayText = 7, S.HotLight = 8;
+    const std::set<TColor> System = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (FXButtonKind Kind : {FXButtonKind::Normal, FXButtonKind::Accent, FXButtonKind::Dropdown,
+                              FXButtonKind::Link, FXButtonKind::Flat})
+        for (bool Enabled : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << int(Kind) << " enabled " << Enabled);
+            TColor Border = 0;
+            const FXButtonPalette P = HighContrastButtonPalette(Kind, Enabled, S, Border);
+            for (int State = 0; State < 3; ++State) {
+                EXPECT_TRUE(System.count(P.Back[State]));
+                EXPECT_TRUE(System.count(P.Fore[State]));
+                EXPECT_NE(P.Back[State], P.Fore[State]) << "state " << State;
+            }
+            EXPECT_EQ(Border, Enabled ? S.ButtonText : S.GrayText);
+            EXPECT_EQ(P.BorderWidth, Kind == FXButtonKind::Link ? 0 : 1);
+            if (!Enabled) {
+                EXPECT_EQ(P.Fore[0], S.GrayText);
+                EXPECT_EQ(P.Fore[1], S.GrayText) << "no feedback on a disabled button";
+                continue;
+            }
+            EXPECT_NE(P.Back[1], P.Back[0]) << "the pointer shows";
+            EXPECT_EQ(P.Back[2], P.Back[1]);
+        }
+    TColor Border = 0;
+    EXPECT_EQ(HighContrastButtonPalette(FXButtonKind::Link, true, S, Border).Fore[0], S.HotLight);
+    EXPECT_EQ(HighContrastButtonPalette(FXButtonKind::Accent, true, S, Border).Back[0],
+              S.Highlight);
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include "platform/application.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/button.h"
@@ -188,6 +190,52 @@ TEST_F(Dialogs, StandardButtonSetsAnswerByClickKeyAndClose) {
     }
     TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) { CloseBox(F); });
     EXPECT_EQ(Dialog.Execute(), 7);
+}
+
+TEST_F(Dialogs, WindowTitleIsTheHeadingUnlessTheCallerGaveOne) {
+    FXForm* Parent = NewParent();
+    const struct {
+        const wchar_t* Title;
+        const wchar_t* TitlebarText;
+        const wchar_t* Expected;
+    } Cases[] = {
+        {L"Help", L"", L"Help"},
+        {L"Error", L"Gallery dialog", L"Gallery dialog"},
+        {L"", L"", L""},
+    };
+    for (const auto& C : Cases) {
+        FXModalDialog Dialog(Parent);
+        Dialog.SetTitle(C.Title);
+        Dialog.SetText(L"Some words.");
+        Dialog.SetTitlebarText(C.TitlebarText);
+        wchar_t Text[64] = L"unread";
+        std::wstring StripCaption = L"unread", Name = L"unread";
+        long Role = 0;
+        TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
+            GetWindowTextW(F.Handle(), Text, 64);
+            StripCaption = F.GetCaption();
+            IAccessible* Object = nullptr;
+            AccessibleObjectFromWindow(F.Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+            if (Object) {
+                VARIANT Self{}, Answer{};
+                Self.vt = VT_I4;
+                BSTR Said = nullptr;
+                Object->get_accName(Self, &Said);
+                Name = Said ? Said : L"";
+                SysFreeString(Said);
+                Object->get_accRole(Self, &Answer);
+                Role = Answer.lVal;
+                Object->Release();
+            }
+            CloseBox(F);
+        });
+        Dialog.Execute();
+        EXPECT_STREQ(Text, C.Expected) << C.Title;
+        EXPECT_EQ(Name, C.Expected) << "what a screen reader reads";
+        EXPECT_EQ(Role, ROLE_SYSTEM_DIALOG);
+        EXPECT_EQ(StripCaption, C.TitlebarText) << "the strip still draws only the caption given";
+    }
 }
 
 TEST_F(Dialogs, ButtonsWriteInTheThemesFormFont) {

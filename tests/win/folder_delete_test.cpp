@@ -204,6 +204,46 @@ TEST_F(FolderDelete, SkipsFilesInUseAndRemovesEverythingElse) {
     EXPECT_FALSE(fs::exists(tree));
 }
 
+// The files of a folder are shared out among threads: every one is taken
+// once, and every one that stays is reported once, past the listed ones too.
+TEST_F(FolderDelete, ReportsEachFileThatStaysInALargeFolderOnce) {
+    const fs::path tree = FRoot / L"large";
+    std::vector<HANDLE> held;
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 400; ++i) {
+        const fs::path file = tree / (L"file " + std::to_wstring(i));
+        WriteFile(file);
+        if (i % 4 != 0)
+            continue;
+        held.push_back(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+        expected.push_back(file.wstring());
+    }
+
+    const tesk::TFolderDeleteResult result = tesk::DeleteFolderTree(tree.wstring());
+    for (HANDLE handle : held)
+        CloseHandle(handle);
+    EXPECT_EQ(result.LeftCount, expected.size());
+    ASSERT_EQ(result.Left.size(), tesk::TFolderDeleteResult::MaxListed);
+    std::vector<std::wstring> reported;
+    for (const tesk::TLeftItem& item : result.Left) {
+        EXPECT_EQ(item.Error, unsigned(ERROR_SHARING_VIOLATION)) << item.Path;
+        reported.push_back(item.Path);
+    }
+    std::sort(reported.begin(), reported.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::adjacent_find(reported.begin(), reported.end()), reported.end());
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), reported.begin(), reported.end()));
+    size_t remaining = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
+        EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), entry.path().wstring()))
+            << entry.path();
+        ++remaining;
+    }
+    EXPECT_EQ(remaining, expected.size());
+}
+
 TEST_F(FolderDelete, NeverEntersOrRemovesTheTargetOfADirectoryLink) {
     const fs::path outside = FRoot / L"outside";
     WriteFile(outside / L"precious.txt", "keep me");

@@ -4,10 +4,13 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,32 @@ std::wstring WindowsFolder() {
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     return windows;
+}
+
+// Every path the known folder manager gives, asked one after the other.
+std::vector<std::wstring> ListedOneByOne() {
+    std::vector<std::wstring> paths;
+    IKnownFolderManager* manager = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&manager))))
+        return paths;
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    if (SUCCEEDED(manager->GetFolderIds(&ids, &count)) && ids) {
+        for (UINT i = 0; i < count; ++i) {
+            IKnownFolder* known = nullptr;
+            PWSTR path = nullptr;
+            if (SUCCEEDED(manager->GetFolder(ids[i], &known)) &&
+                SUCCEEDED(known->GetPath(KF_FLAG_DONT_VERIFY, &path)) && path)
+                paths.emplace_back(path);
+            CoTaskMemFree(path);
+            if (known)
+                known->Release();
+        }
+        CoTaskMemFree(ids);
+    }
+    manager->Release();
+    return paths;
 }
 
 bool Mentions(const std::wstring& reason, const std::wstring& words) {
@@ -66,6 +95,15 @@ TEST(FolderRemovalGuard, RefusesSystemAndUserFoldersUnderAnyName) {
     };
     for (const std::wstring& folder : allowed)
         EXPECT_EQ(tesk::FolderRemovalRefusal(folder), L"") << folder;
+}
+
+// The lookups are spread over threads: none may be lost or land on another folder's place.
+TEST(FolderRemovalGuard, ProtectsEveryListedKnownFolderUnderItsOwnName) {
+    const std::vector<std::wstring> listed = ListedOneByOne();
+    ASSERT_GT(listed.size(), 20u);
+    const std::vector<std::wstring> folders = tesk::MachineProtectedLocations().Folders;
+    for (const std::wstring& path : listed)
+        EXPECT_NE(std::find(folders.begin(), folders.end(), path), folders.end()) << path;
 }
 
 TEST(FolderRemovalGuard, RefusesEachKindOfHostileLocationWithItsReason) {

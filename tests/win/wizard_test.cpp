@@ -33,21 +33,20 @@ std::wstring ThisProgram() {
 class WizardWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
         Folder = fs::temp_directory_path() / L"Velmar Wizard";
         fs::remove_all(Folder);
         fs::create_directories(Folder / L"install");
         std::ofstream(Folder / L"install" / L"kept.dll") << "data";
-        AppInfo.AppName = ProductName;
-        AppInfo.InstallPath = (Folder / L"install").wstring();
-        AppInfo.ExeLocation = (Folder / L"install" / L"VelPrint.exe").wstring();
-        AppInfo.AppDataPath = (Folder / L"no data").wstring();
-        AppInfo.RemoveProgramData = true;
+        Run.AppInfo.AppName = ProductName;
+        Run.AppInfo.InstallPath = (Folder / L"install").wstring();
+        Run.AppInfo.ExeLocation = (Folder / L"install" / L"VelPrint.exe").wstring();
+        Run.AppInfo.AppDataPath = (Folder / L"no data").wstring();
+        Run.AppInfo.RemoveProgramData = true;
         platform::TApplication& App = platform::Application();
         App.Initialize();
         {
             platform::TLoadingScope Loading(App);
-            Form = platform::Create<TUninstaller>(&App);
+            Form = platform::Create<TUninstaller>(&App, Run);
         }
         Form->FormCreate(Form);
         Form->Show();
@@ -60,7 +59,6 @@ protected:
         Form->Release();
         Pump(100);
         fs::remove_all(Folder);
-        ResetAppState();
     }
 
     void Pump(DWORD Ms) {
@@ -80,87 +78,89 @@ protected:
         }
     }
 
-    platform::TControl* Page(std::uint8_t Tag) {
+    platform::TControl* Page(TPage Shown) {
         for (platform::TControl* Child : Form->Panels_Container->ControlList())
-            if (Child->GetTag() == Tag)
+            if (Child->GetTag() == PageTag(Shown))
                 return Child;
         return nullptr;
     }
 
+    TRun Run;
     TRecordingBoundary Boundary{L"u.exe", L"C:\\Temp\\u.exe"};
     fs::path Folder;
     TUninstaller* Form = nullptr;
 };
 
 TEST_F(WizardWindow, OpensOnTheWelcomePageWithTheProductNameAndNoDataBox) {
-    EXPECT_EQ(CurrentPage, PageWelcome);
+    EXPECT_EQ(Run.CurrentPage, TPage::Welcome);
     EXPECT_EQ(Form->GetCaption(), L"Velmar Printing Uninstaller");
-    EXPECT_TRUE(Page(PageWelcome)->GetVisible());
-    EXPECT_EQ(Page(PageWelcome)->GetLeft(), 0) << "the slide ended in place";
-    EXPECT_EQ(Page(PageWelcome)->GetAlign(), platform::TAlign::alClient);
+    EXPECT_TRUE(Page(TPage::Welcome)->GetVisible());
+    EXPECT_EQ(Page(TPage::Welcome)->GetLeft(), 0) << "the slide ended in place";
+    EXPECT_EQ(Page(TPage::Welcome)->GetAlign(), platform::TAlign::alClient);
     EXPECT_FALSE(Form->Option_RemoveProgramData->GetVisible());
     EXPECT_TRUE(Form->Navigation_Next->GetEnabled());
 }
 
 TEST_F(WizardWindow, ButtonFollowsThePageTable) {
     const struct {
-        std::uint8_t Page;
+        TPage Page;
         bool Visible;
         const wchar_t* Caption;
-    } Cases[] = {{PageProcesses, true, L"Next"},
-                 {PageSuccess, true, L"Close"},
-                 {PageError, true, L"Close"},
-                 {PageWelcome, true, L"Uninstall"}};
+    } Cases[] = {{TPage::Processes, true, L"Next"},
+                 {TPage::Success, true, L"Close"},
+                 {TPage::Error, true, L"Close"},
+                 {TPage::Welcome, true, L"Uninstall"}};
     for (const auto& Case : Cases) {
         Form->ShowPage(Case.Page);
         EXPECT_FALSE(Form->Navigation_Next->GetEnabled()) << "disabled as the slide starts";
         Settle();
-        EXPECT_EQ(CurrentPage, Case.Page);
+        EXPECT_EQ(Run.CurrentPage, Case.Page);
         EXPECT_EQ(Form->Navigation_Next->GetVisible(), Case.Visible) << int(Case.Page);
         EXPECT_EQ(Form->Navigation_Next->GetText(), Case.Caption) << int(Case.Page);
-        for (std::uint8_t Other = 1; Other <= 5; ++Other)
+        for (TPage Other :
+             {TPage::Welcome, TPage::Processes, TPage::Uninstall, TPage::Success, TPage::Error})
             EXPECT_EQ(Page(Other)->GetVisible(), Other == Case.Page) << int(Other);
     }
 }
 
 TEST_F(WizardWindow, TheShownPageAgainChangesNothingAndStartsNoSlide) {
-    Form->ShowPage(PageWelcome);
+    Form->ShowPage(TPage::Welcome);
     EXPECT_FALSE(Form->PanelAnimate->GetRunning());
     EXPECT_TRUE(Form->Navigation_Next->GetEnabled());
-    EXPECT_EQ(Page(PageWelcome)->GetLeft(), 0);
+    EXPECT_EQ(Page(TPage::Welcome)->GetLeft(), 0);
 }
 
 TEST_F(WizardWindow, NextPageTable) {
-    EXPECT_EQ(Form->NextPage(PageWelcome), PageUninstall);
-    EXPECT_EQ(Form->NextPage(PageProcesses), PageUninstall) << "the product is not running";
-    EXPECT_EQ(Form->NextPage(PageNone), PageWelcome);
-    EXPECT_EQ(Form->NextPage(PageUninstall), PageSuccess);
-    EXPECT_EQ(Form->NextPage(6), 7);
+    EXPECT_EQ(Form->NextPage(TPage::Welcome), TPage::Uninstall);
+    EXPECT_EQ(Form->NextPage(TPage::Processes), TPage::Uninstall) << "the product is not running";
+    EXPECT_EQ(Form->NextPage(TPage::None), TPage::Welcome);
+    EXPECT_EQ(Form->NextPage(TPage::Uninstall), TPage::Success);
+    EXPECT_EQ(Form->NextPage(TPage{6}), TPage{7});
     EXPECT_FALSE(Form->Closing());
-    EXPECT_EQ(Form->NextPage(PageSuccess), PageNone);
-    EXPECT_TRUE(CloseAfterFinish);
+    EXPECT_EQ(Form->NextPage(TPage::Success), TPage::None);
+    EXPECT_TRUE(Run.CloseAfterFinish);
     EXPECT_TRUE(Form->Closing()) << "closed later, not inside the click";
     EXPECT_TRUE(Form->GetVisible());
 }
 
 TEST_F(WizardWindow, TicksShowTheProgressAndAFailedStepEndsOnTheErrorPageKeepingTheRest) {
-    CurrentPage = PageUninstall;
-    StepIndex = 1;
-    UninstallError = true; // as step 1 leaves it when it fails
+    Run.CurrentPage = TPage::Uninstall;
+    Run.StepIndex = 1;
+    Run.Record(TStep::ShortcutAndIdentity, TStepOutcome::Failed(L"the shortcut is in use"));
     Form->UninstallTick->SetEnabled(true);
     Form->UninstallTickTimer(Form->UninstallTick);
     EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 33);
-    EXPECT_EQ(StepIndex, 2);
+    EXPECT_EQ(Run.StepIndex, 2);
     EXPECT_FALSE(Form->UninstallTick->GetEnabled());
-    EXPECT_EQ(CurrentPage, PageError);
+    EXPECT_EQ(Run.CurrentPage, TPage::Error);
     EXPECT_TRUE(fs::exists(Folder / L"install" / L"kept.dll")) << "step 2 did not run";
     Settle();
 }
 
 TEST_F(WizardWindow, ProgressIsRoundedFromTheStepIndex) {
-    CurrentPage = PageUninstall;
-    StepIndex = 2;
-    UninstallError = true;
+    Run.CurrentPage = TPage::Uninstall;
+    Run.StepIndex = 2;
+    Run.Record(TStep::Folders, TStepOutcome::Failed(L"files remain"));
     Form->UninstallTickTimer(Form->UninstallTick);
     EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 67);
     Settle();
@@ -168,18 +168,18 @@ TEST_F(WizardWindow, ProgressIsRoundedFromTheStepIndex) {
 
 TEST_F(WizardWindow, ProductRunningIgnoresLetterCaseButNotTheFolder) {
     const fs::path Self(ThisProgram());
-    AppInfo.InstallPath = Upper(Self.parent_path().wstring());
-    AppInfo.ExeLocation = AppInfo.InstallPath + L"\\" + Upper(Self.filename().wstring());
+    Run.AppInfo.InstallPath = Upper(Self.parent_path().wstring());
+    Run.AppInfo.ExeLocation = Run.AppInfo.InstallPath + L"\\" + Upper(Self.filename().wstring());
     EXPECT_TRUE(Form->ProductRunning());
-    EXPECT_EQ(RunningProcess.PID, static_cast<int>(GetCurrentProcessId()));
+    EXPECT_EQ(Run.RunningProcess.PID, static_cast<int>(GetCurrentProcessId()));
 
     // A file of the same name in another folder: this process is not that product.
     std::ofstream(Folder / L"install" / Self.filename()) << "image";
-    AppInfo.InstallPath = (Folder / L"install").wstring();
-    AppInfo.ExeLocation = (Folder / L"install" / Self.filename()).wstring();
+    Run.AppInfo.InstallPath = (Folder / L"install").wstring();
+    Run.AppInfo.ExeLocation = (Folder / L"install" / Self.filename()).wstring();
     EXPECT_FALSE(Form->ProductRunning());
 
-    AppInfo.ExeLocation = (Folder / L"install" / L"missing.exe").wstring();
+    Run.AppInfo.ExeLocation = (Folder / L"install" / L"missing.exe").wstring();
     EXPECT_FALSE(Form->ProductRunning());
 }
 
@@ -189,7 +189,7 @@ TEST_F(WizardWindow, ADescriptionGrowsToItsTextAndNeverBelowItsDesignHeight) {
     auto* Box = dynamic_cast<quill::FXTextBox*>(Form->FindComponent(L"FXTextBox14"));
     ASSERT_NE(Box, nullptr);
     const std::wstring Text = Box->GetText();
-    Form->ShowPage(PageError);
+    Form->ShowPage(TPage::Error);
     Settle();
     EXPECT_GT(Box->GetHeight(), 69) << "its four lines, once the page is shown";
     const int Width = Box->GetWidth();

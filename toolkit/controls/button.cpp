@@ -88,6 +88,7 @@ FXCustomButton::FXCustomButton(platform::TComponent* AOwner) : FXWindowsControl(
     FAutoRepeat->SetEnabled(false);
     FAutoRepeat->OnTimer = [this](platform::TPersistent*) { RepeatTick(); };
     FText = L"Button";
+    SetCaption(FText);
     UpdateColors();
     SetHeight(35);
     SetWidth(140);
@@ -120,6 +121,7 @@ void FXCustomButton::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -127,6 +129,7 @@ void FXCustomButton::SetChecked(bool Value) {
     if (Value == FChecked)
         return;
     FChecked = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     UpdateColors();
     Redraw();
 }
@@ -207,6 +210,7 @@ void FXCustomButton::SetStateText(const std::wstring& Value) {
     if (Value == FStateText)
         return;
     FStateText = Value;
+    SetCaption(CurrentText());
     StandardUpdateLayout();
 }
 
@@ -218,6 +222,7 @@ void FXCustomButton::SetStateEnabled(bool Value) {
         return;
     }
     FStateEnabled = Value;
+    SetCaption(CurrentText());
     FAutoStopState->SetEnabled(false);
     if (Value && FStateDuration != 0)
         FAutoStopState->SetEnabled(true);
@@ -268,6 +273,10 @@ void FXCustomButton::SetShowText(bool Value) {
 // ---- colours and layout ----
 
 void FXCustomButton::UpdateColors() {
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        UpdateHighContrastColors();
+        return;
+    }
     const bool Dark = ThemeManager && ThemeManager->GetDarkTheme();
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
@@ -295,6 +304,24 @@ void FXCustomButton::UpdateColors() {
         DimDisabledPalette(P, Accent);
         FDrawColors->SetAccent(Accent);
     }
+    for (int i = 0; i < 3; ++i) {
+        FButtonColors->SetStateColor(i, P.Back[i]);
+        FButtonColors->SetStateColor(3 + i, P.Fore[i]);
+    }
+}
+
+// Custom colours give way to the system's: the user chose them for a reason.
+void FXCustomButton::UpdateHighContrastColors() {
+    FDrawColors->Assign(*ThemeManager->SystemColor);
+    TColor Border = 0;
+    const FXButtonPalette P =
+        HighContrastButtonPalette(EffectiveButtonKind(FButtonKind, FChecked), GetEnabled(),
+                                  ThemeManager->HighContrastColors(), Border);
+    // The body's border is painted in the interior colour.
+    FDrawColors->SetBackGroundInterior(Border);
+    FBorderWidth = P.BorderWidth == 0 ? 0 : std::max(FBorderWidth, P.BorderWidth);
+    if (FAutomaticMouseCursor && !IsLoading())
+        SetCursor(P.HandCursor ? CursorHand : 0);
     for (int i = 0; i < 3; ++i) {
         FButtonColors->SetStateColor(i, P.Back[i]);
         FButtonColors->SetStateColor(3 + i, P.Fore[i]);
@@ -465,7 +492,9 @@ void FXCustomButton::PaintBuffer() {
 
 void FXCustomButton::InteractionStateChanged(FXControlState AState) {
     FXWindowsControl::InteractionStateChanged(AState);
-    if (FAnimation && !IsLoading() && !IsUnavailable() && !FAnimationRunning)
+    // High contrast shows each state at once: a blend of two would be no system colour.
+    if (FAnimation && !IsLoading() && !IsUnavailable() && !FAnimationRunning &&
+        !(ThemeManager && ThemeManager->GetHighContrast()))
         StartTransition();
 }
 
@@ -510,6 +539,17 @@ void FXCustomButton::StartTransition() {
 
 // ---- click ----
 
+long FXCustomButton::AccessibleState() {
+    long State = FXWindowsControl::AccessibleState();
+    const bool Toggles =
+        FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle;
+    if (Toggles && FChecked)
+        State |= STATE_SYSTEM_CHECKED;
+    if (FDefault)
+        State |= STATE_SYSTEM_DEFAULT;
+    return State;
+}
+
 void FXCustomButton::Click() {
     if (Departing())
         return;
@@ -517,8 +557,10 @@ void FXCustomButton::Click() {
     switch (FButtonKind) {
     case FXButtonKind::Toggle:
     case FXButtonKind::FlatToggle:
-        if (FAutomaticCheck)
+        if (FAutomaticCheck) {
             FChecked = !FChecked;
+            AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
+        }
         UpdateColors();
         Redraw();
         if (OnCheck)

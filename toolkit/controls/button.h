@@ -133,6 +133,10 @@ public:
     void Click() override;
     TColor Background() override;
     void WndProc(platform::TMessage& Message) override;
+    long AccessibleRole() override { return ROLE_SYSTEM_PUSHBUTTON; }
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override { return L"Press"; }
+    void DoAccessibleDefaultAction() override { Click(); }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -144,6 +148,7 @@ protected:
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
+    void UpdateHighContrastColors();
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
     void FontUpdate() override;

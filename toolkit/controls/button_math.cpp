@@ -153,6 +153,35 @@ FXButtonPalette ButtonPalette(FXButtonKind Kind, bool Dark, const FXButtonBaseCo
     return P;
 }
 
+FXButtonPalette HighContrastButtonPalette(FXButtonKind Kind, bool Enabled,
+                                          const FXHighContrastColors& C, TColor& Border) {
+    FXButtonPalette P;
+    auto Set = [&P](int State, TColor Back, TColor Fore) {
+        P.Back[State] = Back;
+        P.Fore[State] = Fore;
+    };
+    const bool Link = Kind == FXButtonKind::Link;
+    P.BorderWidth = Link ? 0 : 1;
+    P.HandCursor = Link;
+    Border = Enabled ? C.ButtonText : C.GrayText;
+    if (!Enabled) {
+        for (int State = 0; State < 3; ++State)
+            Set(State, Link ? C.Window : C.ButtonFace, C.GrayText);
+        return P;
+    }
+    if (Kind == FXButtonKind::Accent) {
+        // The accent button stands out at rest and turns plain under the pointer.
+        Set(0, C.Highlight, C.HighlightText);
+        Set(1, C.ButtonFace, C.ButtonText);
+        Set(2, C.ButtonFace, C.ButtonText);
+        return P;
+    }
+    Set(0, Link ? C.Window : C.ButtonFace, Link ? C.HotLight : C.ButtonText);
+    Set(1, C.Highlight, C.HighlightText);
+    Set(2, C.Highlight, C.HighlightText);
+    return P;
+}
+
 void DimDisabledPalette(FXButtonPalette& P, TColor& Accent) {
     Accent = ColorToGrayscale(Accent);
     P.Back[0] = ColorToGrayscale(P.Back[0]);

@@ -9,6 +9,8 @@
 
 namespace quill {
 
+struct FXHighContrastColors;
+
 enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
 
 // Background and foreground per interaction state (None, Hover, Press).
@@ -31,6 +33,11 @@ struct FXButtonBaseColors {
 FXButtonKind EffectiveButtonKind(FXButtonKind Kind, bool Checked);
 FXButtonPalette ButtonPalette(FXButtonKind EffectiveKind, bool Dark,
                               const FXButtonBaseColors& Base);
+// A high-contrast scheme's button: system colours only, the highlight under the pointer, and a
+// border on every kind but the link, so its edge shows on the window colour; a disabled one
+// shows grey text. Border holds the border's colour.
+FXButtonPalette HighContrastButtonPalette(FXButtonKind EffectiveKind, bool Enabled,
+                                          const FXHighContrastColors& Colors, TColor& Border);
 // A disabled button: grey body and a caption dimmed toward it; Accent greyed as well.
 void DimDisabledPalette(FXButtonPalette& Palette, TColor& Accent);
 

@@ -79,6 +79,7 @@ FXCheckBox::FXCheckBox(platform::TComponent* AOwner) : FXWindowsControl(AOwner) 
     FDrawColors = std::make_unique<FXCompleteColorSet>(this);
     UpdateColors();
     FText = L"Tidal Checkbox";
+    SetCaption(FText);
     SetHeight(30);
     SetWidth(180);
 }
@@ -109,12 +110,22 @@ void FXCheckBox::SetState(FXCheckBoxState Value) {
             FAnimateTimer->SetEnabled(false);
     }
     FState = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     // Each handler may free the box; nothing of it is touched after that.
     const platform::TLiveness Alive = Liveness();
     if (OnChangeValue)
         OnChangeValue(this);
     if (Alive.Alive())
         StandardUpdateDraw();
+}
+
+long FXCheckBox::AccessibleState() {
+    long State = FXWindowsControl::AccessibleState();
+    if (FState == FXCheckBoxState::Checked)
+        State |= STATE_SYSTEM_CHECKED;
+    else if (FState == FXCheckBoxState::Grayed)
+        State |= STATE_SYSTEM_MIXED;
+    return State;
 }
 
 void FXCheckBox::SetChecked(bool Value) {
@@ -162,6 +173,7 @@ void FXCheckBox::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(Value);
     StandardUpdateLayout();
 }
 
@@ -262,6 +274,15 @@ void FXCheckBox::ApplyCursor(int Cursor) {
 void FXCheckBox::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        // The box in the highlight, or grey text when disabled, in every state.
+        const FXHighContrastColors& C = ThemeManager->HighContrastColors();
+        const TColor Box = GetEnabled() ? C.Highlight : C.GrayText;
+        FIconAccentColors->LoadColors(Box, Box, Box);
+        if (!GetEnabled())
+            FDrawColors->SetForeGround(C.GrayText);
+        return;
+    }
     if (!GetEnabled()) {
         FIconAccentColors->LoadColors(MiddleGray, ChangeColorLight(MiddleGray, 25),
                                       ChangeColorLight(MiddleGray, -25));

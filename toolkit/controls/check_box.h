@@ -81,6 +81,10 @@ protected:
     void UpdateColors() override;
     void ScaleChanged(float Scaling) override;
     void Click() override;
+    long AccessibleRole() override { return ROLE_SYSTEM_CHECKBUTTON; }
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override { return GetChecked() ? L"Uncheck" : L"Check"; }
+    void DoAccessibleDefaultAction() override { Click(); }
     void KeyPress(wchar_t& Key) override;
     void MouseMove(platform::TShiftState Shift, int X, int Y) override;
 

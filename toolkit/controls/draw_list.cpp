@@ -18,6 +18,11 @@ namespace {
 
 constexpr TColor MiddleGray = 0x808080;
 
+void FrameSolid(HDC DC, const TRect& R, TColor Color) {
+    const RECT Box{R.Left, R.Top, R.Right, R.Bottom};
+    FrameRect(DC, &Box, SolidBrush(Color).Get());
+}
+
 int Rounded(int Value, float Scaling) {
     return static_cast<int>(std::round(Value * Scaling));
 }
@@ -219,6 +224,25 @@ TRect FXDrawList::GetItemDisplayRect(int Index) const {
     return GetItemRect(Index).Offset(-Scroll.X, -Scroll.Y);
 }
 
+std::vector<FXAccessibleChild> FXDrawList::AccessibleChildren() {
+    std::vector<FXAccessibleChild> Items;
+    for (int I = 0; I < GetItemCount(); ++I) {
+        FXAccessibleChild Item;
+        Item.Name = AccessibleItemName(I);
+        Item.Role = ROLE_SYSTEM_LISTITEM;
+        Item.State = STATE_SYSTEM_SELECTABLE;
+        if (GetItemSelected(I))
+            Item.State |= STATE_SYSTEM_SELECTED;
+        if (!GetItemVisible(I))
+            Item.State |= STATE_SYSTEM_INVISIBLE;
+        else if (!GetInBounds(I))
+            Item.State |= STATE_SYSTEM_OFFSCREEN;
+        Item.Bounds = GetItemDisplayRect(I);
+        Items.push_back(std::move(Item));
+    }
+    return Items;
+}
+
 bool FXDrawList::GetInBounds(int Index) const {
     return platform::RectsIntersect(GetItemDisplayRect(Index), GetClientRect());
 }
@@ -227,11 +251,24 @@ TColor FXDrawList::GetItemColor(int Index) const {
     const TColor Base = FBackgroundItems == FXBackgroundColor::Background
                             ? FDrawColors->GetBackGround()
                             : FDrawColors->GetBackGroundInterior();
+    // A blend of two system colours is none; high contrast shows the highlight itself.
+    if (HighContrastItem(Index))
+        return ThemeManager->HighContrastColors().Highlight;
     if (GetItemSelected(Index))
         return ColorBlend(Base, FDrawColors->GetAccent(), FOpacitySelected);
     if (Index == FItemIndexHover && Index != -1)
         return ColorBlend(Base, FDrawColors->GetAccent(), FOpacityHover);
     return Base;
+}
+
+bool FXDrawList::HighContrastItem(int Index) const {
+    return ThemeManager && ThemeManager->GetHighContrast() &&
+           (GetItemSelected(Index) || (Index == FItemIndexHover && Index != -1));
+}
+
+TColor FXDrawList::GetItemTextColor(int Index) const {
+    return HighContrastItem(Index) ? ThemeManager->HighContrastColors().HighlightText
+                                   : FDrawColors->GetForeGround();
 }
 
 // Less the band of each bar that shows: a band kept for a hidden bar left the rows short of
@@ -327,10 +364,12 @@ void FXDrawList::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
     const bool Dark = ThemeManager && ThemeManager->GetDarkTheme();
-    if (GetEnabled() && FCustomColors->GetEnabled())
+    const bool HighContrast = ThemeManager && ThemeManager->GetHighContrast();
+    if (GetEnabled() && FCustomColors->GetEnabled() && !HighContrast)
         FDrawColors->LoadFrom(*FCustomColors, Dark);
     if (!GetEnabled())
-        FDrawColors->SetForeGround(MiddleGray);
+        FDrawColors->SetForeGround(HighContrast ? ThemeManager->HighContrastColors().GrayText
+                                                : MiddleGray);
 }
 
 void FXDrawList::UpdateRects() {
@@ -403,8 +442,12 @@ void FXDrawList::PaintBuffer() {
 void FXDrawList::DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas) {
     if (OnBeforeDrawItem)
         OnBeforeDrawItem(this, Index, ARect, Canvas);
-    if (FDefaultDraw)
+    if (FDefaultDraw) {
         FillSolid(Canvas.GetHandle(), ARect, GetItemColor(Index));
+        // Each item's edge shows where no shade sets it apart from the list.
+        if (ThemeManager && ThemeManager->GetHighContrast())
+            FrameSolid(Canvas.GetHandle(), ARect, ThemeManager->HighContrastColors().WindowText);
+    }
     if (OnDrawItem)
         OnDrawItem(this, Index, ARect, Canvas);
 }

@@ -95,6 +95,8 @@ public:
     virtual TRect GetItemDisplayRect(int Index) const;
     virtual bool GetInBounds(int Index) const;
     virtual TColor GetItemColor(int Index) const;
+    // The text colour of an item: the highlight's text on a highlighted item in high contrast.
+    TColor GetItemTextColor(int Index) const;
 
     FXDrawListScrollBar& VertScroll() const { return *FVertScroll; }
     FXDrawListScrollBar& HorzScroll() const { return *FHorzScroll; }
@@ -132,8 +134,13 @@ protected:
     void Click() override;
     bool DoMouseWheel(platform::TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
+    long AccessibleRole() override { return ROLE_SYSTEM_LIST; }
+    // The items, as simple elements named by AccessibleItemName.
+    std::vector<FXAccessibleChild> AccessibleChildren() override;
+
     // Hooks of the kinds of list.
     virtual void DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas);
+    virtual std::wstring AccessibleItemName(int) const { return {}; }
     virtual void ItemVisibilityChanged() {}
 
     // Content-coordinate rectangles; their length is the item count.
@@ -143,6 +150,7 @@ protected:
     std::unique_ptr<FXCompleteColorSet> FDrawColors;
 
 private:
+    bool HighContrastItem(int Index) const;
     void HideItem(int Index);
     void PlaceScrollbars();
     void RefreshVisibleList();

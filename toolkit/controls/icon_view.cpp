@@ -82,9 +82,11 @@ void FXIconView::SetLayoutVertical(FXLayout Value) {
 
 void FXIconView::UpdateColors() {
     ThemeManager->LoadColorSet(*FDrawColors);
+    const bool HighContrast = ThemeManager->GetHighContrast();
     if (!GetEnabled())
-        FDrawColors->SetForeGround(MiddleGray);
-    else if (FCustomColors->GetEnabled())
+        FDrawColors->SetForeGround(HighContrast ? ThemeManager->HighContrastColors().GrayText
+                                                : MiddleGray);
+    else if (FCustomColors->GetEnabled() && !HighContrast)
         FDrawColors->LoadFrom(*FCustomColors, ThemeManager->GetDarkTheme());
 }
 

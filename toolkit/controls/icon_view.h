@@ -42,6 +42,7 @@ protected:
     void PaintBuffer() override;
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
+    long AccessibleRole() override { return ROLE_SYSTEM_GRAPHIC; }
 
 private:
     TRect DrawRect;

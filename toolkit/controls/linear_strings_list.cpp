@@ -69,13 +69,17 @@ void FXLinearStringsList::SetItemsText(const std::wstring& Value) {
     SetItems(Lines);
 }
 
+std::wstring FXLinearStringsList::AccessibleItemName(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(FStrings.size()) ? FStrings[Index] : L"";
+}
+
 void FXLinearStringsList::DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas) {
     FXCustomLinearDrawList::DrawItem(Index, ARect, Canvas);
     if (Index < 0 || Index >= static_cast<int>(FStrings.size()))
         return;
     HDC DC = Canvas.GetHandle();
     HGDIOBJ Old = SelectObject(DC, FTextFont.GetHandle());
-    SetTextColor(DC, ColorToRGB(FDrawColors->GetForeGround()));
+    SetTextColor(DC, ColorToRGB(GetItemTextColor(Index)));
     const int OldMode = SetBkMode(DC, TRANSPARENT);
     // No accelerator processing: a process name with "&" is shown as it is.
     DrawTextRect(DC, FItemMargins->RectangleInflate(ARect), FStrings[Index],

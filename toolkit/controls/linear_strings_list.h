@@ -30,6 +30,7 @@ public:
 
 protected:
     void DrawItem(int Index, TRect ARect, platform::TCanvas& Canvas) override;
+    std::wstring AccessibleItemName(int Index) const override;
 
 private:
     void StringsChanged();

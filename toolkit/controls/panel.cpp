@@ -21,6 +21,8 @@ void FXPanelBase::UpdateTheme(bool UpdateChildren) {
 }
 
 void FXPanelBase::WndProc(platform::TMessage& m) {
+    if (m.Msg == WM_GETOBJECT && AnswerGetObject(m, *this))
+        return;
     platform::TPanel::WndProc(m);
     if (m.Msg >= platform::WM_TOOLKIT_FIRST && m.Msg <= platform::WM_TOOLKIT_LAST)
         for (platform::TControl* c : std::vector<platform::TControl*>(ControlList()))

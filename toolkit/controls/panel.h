@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/plain_panel.h"
+#include "toolkit/core/accessible.h"
 #include "toolkit/core/types.h"
 #include "toolkit/theme/colors.h"
 
@@ -12,7 +13,10 @@
 
 namespace quill {
 
-class FXPanelBase : public platform::TPanel, public IFXControl, public IFXComponent {
+class FXPanelBase : public platform::TPanel,
+                    public IFXControl,
+                    public IFXComponent,
+                    public FXAccessibleSource {
 public:
     using platform::TPanel::TPanel;
 
@@ -21,6 +25,8 @@ public:
     bool IsContainer() override { return true; }
     void UpdateTheme(bool UpdateChildren) override;
     TColor Background() override { return GetColor(); }
+    platform::TWinControl& AccessibleControl() override { return *this; }
+    long AccessibleRole() override { return ROLE_SYSTEM_GROUPING; }
 
     void WndProc(platform::TMessage& Message) override;
 };

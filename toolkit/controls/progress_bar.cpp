@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <string>
 
 namespace quill {
 
@@ -128,11 +130,16 @@ void FXProgress::SetValue(FXPercent Value) {
         return;
     const FXPercent Old = FValue;
     FValue = Value;
+    AnnounceAccessible(*this, EVENT_OBJECT_VALUECHANGE);
     if (FAnimations && !IsLoading())
         AnimateValue(Old);
     else
         StopGlide();
     StandardUpdateLayout();
+}
+
+std::wstring FXProgress::AccessibleValue() {
+    return std::to_wstring(std::lround(FValue)) + L"%";
 }
 
 void FXProgress::SetProgressKind(FXProgressKind Value) {
@@ -314,6 +321,15 @@ void FXProgress::UpdateRects() {
 void FXProgress::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        // The track in the text colour shows the whole bar's extent on the window colour.
+        const FXHighContrastColors& C = ThemeManager->HighContrastColors();
+        FDrawColors->SetBackGroundInterior(C.WindowText);
+        FDrawColors->SetAccent(GetEnabled() ? C.Highlight : C.GrayText);
+        FOtherColors->SetBackGround(C.HotLight);
+        FOtherColors->SetForeGround(C.GrayText);
+        return;
+    }
     if (!GetEnabled()) {
         FDrawColors->SetAccent(ColorToGrayscale(FDrawColors->GetAccent()));
         return;

@@ -74,6 +74,9 @@ protected:
     void UpdateColors() override;
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
+    long AccessibleRole() override { return ROLE_SYSTEM_PROGRESSBAR; }
+    // The percentage, whole, as the system's own bars give it.
+    std::wstring AccessibleValue() override;
 
 private:
     struct TRun;

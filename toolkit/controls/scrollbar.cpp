@@ -196,6 +196,13 @@ void FXScrollbar::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
     const bool Dark = ThemeManager && ThemeManager->GetDarkTheme();
+    if (ThemeManager && ThemeManager->GetHighContrast()) {
+        // The thumb and arrows in the button text on the window colour.
+        const FXHighContrastColors& C = ThemeManager->HighContrastColors();
+        FDrawColors->SetForeGround(GetEnabled() ? C.ButtonText : C.GrayText);
+        FDrawColors->SetAccent(GetEnabled() ? C.Highlight : C.GrayText);
+        return;
+    }
     if (FCustomColors->GetEnabled())
         FDrawColors->LoadFrom(*FCustomColors, Dark);
     else

@@ -81,6 +81,7 @@ protected:
     void UpdateColors() override;
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
+    long AccessibleRole() override { return ROLE_SYSTEM_SCROLLBAR; }
     void MouseDown(platform::TMouseButton Button, platform::TShiftState Shift, int X,
                    int Y) override;
     void MouseUp(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y) override;

@@ -43,6 +43,7 @@ protected:
     void UpdateRects() override;
     void PaintBuffer() override;
     void InteractionStateChanged(FXControlState) override {}
+    long AccessibleRole() override { return ROLE_SYSTEM_GRAPHIC; }
 
 private:
     void PaintSymbol(platform::TCanvas& Canvas, const TRect& Content);

@@ -61,6 +61,7 @@ void FXCustomTextBox::SetText(const std::wstring& Value) {
     if (Value == FText)
         return;
     FText = Value;
+    SetCaption(Value);
     TextExtentChanged();
 }
 
@@ -188,10 +189,13 @@ void FXCustomTextBox::UpdateColors() {
     if (ThemeManager)
         FDrawColors->Assign(*ThemeManager->SystemColor);
     const bool Dark = ThemeManager && ThemeManager->GetDarkTheme();
+    const bool HighContrast = ThemeManager && ThemeManager->GetHighContrast();
     if (!GetEnabled()) {
-        FDrawColors->SetForeGround(DisabledForeground);
-        FDrawColors->SetAccent(DisabledForeground);
-    } else if (FCustomColors->GetEnabled()) {
+        const TColor Grey =
+            HighContrast ? ThemeManager->HighContrastColors().GrayText : DisabledForeground;
+        FDrawColors->SetForeGround(Grey);
+        FDrawColors->SetAccent(Grey);
+    } else if (FCustomColors->GetEnabled() && !HighContrast) {
         FDrawColors->LoadFrom(*FCustomColors, Dark);
     }
 }

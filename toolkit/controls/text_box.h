@@ -65,6 +65,10 @@ protected:
     void PaddingUpdated() override;
     void FontUpdate() override;
     void InteractionStateChanged(FXControlState) override {}
+    long AccessibleRole() override { return ROLE_SYSTEM_STATICTEXT; }
+    long AccessibleState() override {
+        return FXWindowsControl::AccessibleState() | STATE_SYSTEM_READONLY;
+    }
 
 private:
     // True when the bounds changed, which also laid the control out and redrew it.

@@ -834,6 +834,7 @@ void FXWindowsControl::CMVisibleChanged(platform::TMessage& m) {
 
 void FXWindowsControl::CMEnabledChanged(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
+    AnnounceAccessible(*this, EVENT_OBJECT_STATECHANGE);
     SetInteractionState(FXControlState::None);
     if (FBufferedComponent) {
         UpdateTheme(false);
@@ -874,6 +875,7 @@ void FXWindowsControl::WMLButtonDblClk(platform::TMessage& m) {
 
 void FXWindowsControl::WMSetFocus(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
+    AnnounceAccessible(*this, EVENT_OBJECT_FOCUS);
     FocusChanged(true);
 }
 
@@ -886,6 +888,18 @@ void FXWindowsControl::WMDpiChangedAfterParent(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
     UpdateRects();
     Redraw();
+}
+
+void FXWindowsControl::WMGetObject(platform::TMessage& m) {
+    if (!AnswerGetObject(m, *this))
+        FXCustomControl::WndProc(m);
+}
+
+void FXWindowsControl::SetCaption(const std::wstring& Value) {
+    if (Value == GetCaption())
+        return;
+    FXCustomControl::SetCaption(Value);
+    AnnounceAccessible(*this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXWindowsControl::WndProc(platform::TMessage& m) {
@@ -907,6 +921,7 @@ void FXWindowsControl::WndProc(platform::TMessage& m) {
         {WM_SETFOCUS, &C::WMSetFocus},
         {WM_KILLFOCUS, &C::WMKillFocus},
         {WM_DPICHANGED_AFTERPARENT, &C::WMDpiChangedAfterParent},
+        {WM_GETOBJECT, &C::WMGetObject},
     };
     if (platform::RouteMessage(*this, Routes, m))
         return;

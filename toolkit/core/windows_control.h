@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/graphics_objects.h"
 #include "platform/win_control.h"
+#include "toolkit/core/accessible.h"
 #include "toolkit/core/context_menu.h"
 #include "toolkit/core/types.h"
 
@@ -133,7 +134,10 @@ public:
     using platform::TCustomControl::TCustomControl;
 };
 
-class FXWindowsControl : public FXCustomControl, public IFXControl, public IFXComponent {
+class FXWindowsControl : public FXCustomControl,
+                         public IFXControl,
+                         public IFXComponent,
+                         public FXAccessibleSource {
 public:
     explicit FXWindowsControl(platform::TComponent* AOwner);
     ~FXWindowsControl() override;
@@ -211,6 +215,9 @@ public:
     static long BufferAllocations();
 
     void WndProc(platform::TMessage& Message) override;
+    // The caption is the window text, which tools read as the control's name.
+    void SetCaption(const std::wstring& Value) override;
+    platform::TWinControl& AccessibleControl() override { return *this; }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -319,6 +326,7 @@ private:
     void WMSetFocus(platform::TMessage& Message);
     void WMKillFocus(platform::TMessage& Message);
     void WMDpiChangedAfterParent(platform::TMessage& Message);
+    void WMGetObject(platform::TMessage& Message);
 
     HDC FPaintDC = nullptr; // the window canvas while a paint message is served
     FXContextMenu* FPopupMenu = nullptr;
@@ -332,6 +340,7 @@ public:
     void SetPaddingFill(FXSideValues* Value) { FPadding->Assign(Value); }
     using FXWindowsControl::Redraw;
     void Redraw(bool RedrawAbove) override { FXWindowsControl::Redraw(RedrawAbove); }
+    long AccessibleRole() override { return ROLE_SYSTEM_GROUPING; }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }

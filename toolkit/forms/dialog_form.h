@@ -25,6 +25,8 @@ public:
     void CenterOnParent();
 
     void WndProc(platform::TMessage& Message) override;
+    // Screen readers read a dialog's text as it appears.
+    long AccessibleRole() override { return ROLE_SYSTEM_DIALOG; }
 
 protected:
     void CreateParams(TCreateParams& Params) override;

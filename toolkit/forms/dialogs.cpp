@@ -95,6 +95,8 @@ constexpr TMsgDlgBtn AllButtons[] = {
 
 // The shown window, its title and its message are marked and the texts are the boxes' window
 // texts, so that tools reading windows (screen readers, test answerers) find what it says.
+// Without a caption of its own the window is named by its heading, as the taskbar and Alt+Tab
+// show it; the strip keeps drawing the caption alone.
 void MarkTexts(FXDialogComponentForm& Form, FXTextBox* Title, FXTextBox* Message) {
     const auto Mark = [](FXTextBox* Box, const wchar_t* Prop, bool On) {
         if (!Box || !Box->HandleAllocated())
@@ -107,6 +109,8 @@ void MarkTexts(FXDialogComponentForm& Form, FXTextBox* Title, FXTextBox* Message
         SetWindowTextW(Box->Handle(), Box->GetText().c_str());
     };
     Form.OnShow = [=, &Form](platform::TPersistent*) {
+        if (Title && Form.GetCaption().empty())
+            SetWindowTextW(Form.Handle(), Title->GetText().c_str());
         Mark(Title, DialogTitleProp, true);
         Mark(Message, DialogMessageProp, true);
         SetPropW(Form.Handle(), DialogWindowProp, reinterpret_cast<HANDLE>(1));

@@ -72,6 +72,7 @@ void FXCustomForm::Loaded() {
 
 void FXCustomForm::InitForm() {
     FInitialized = true;
+    FMicaHidden = HighContrast();
     FDisableTitlebarAlign = false;
     if (ThemeManager) {
         GetFont().SetName(ThemeManager->GetFormFont());
@@ -245,7 +246,7 @@ void FXCustomForm::ApplyLayered() {
         return;
     HWND Window = Handle();
     const LONG_PTR Ex = GetWindowLongPtrW(Window, GWL_EXSTYLE);
-    if (!FAlphaBlend) {
+    if (!FAlphaBlend || (FMicaEffect && FMicaHidden)) {
         if (Ex & WS_EX_LAYERED)
             SetWindowLongPtrW(Window, GWL_EXSTYLE, Ex & ~LONG_PTR(WS_EX_LAYERED));
         return;
@@ -319,13 +320,18 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren) {
     {
         TPaintSuspend Lock(*this);
         LoadDrawColors();
+        if (FMicaEffect && HighContrast() != FMicaHidden) {
+            FMicaHidden = HighContrast();
+            ApplyLayered();
+        }
         Previous = FDestColor;
         UseThemeTooltip(ThemeManager && ThemeManager->GetDarkTheme());
         FDestColor = FDrawColors->GetBackGround();
     }
     const TColor Fore = FDrawColors->GetForeGround();
     // The fade is skipped when the background stays: there is nothing to blend.
-    if (GetVisible() && FAllowThemeChangeAnim && Previous != FDestColor && HandleAllocated()) {
+    if (GetVisible() && FAllowThemeChangeAnim && Previous != FDestColor && HandleAllocated() &&
+        !HighContrast()) {
         CrossFade(Previous, Fore);
         if (!Life.Alive())
             return;
@@ -416,7 +422,10 @@ void FXCustomForm::SetWindowUpdateLocked(bool Value) {
 }
 
 void ApplyTitleBarColors(FXCustomForm& Form, TColor Background, TColor Foreground) {
-    Form.CustomTitleBar().Colors = GetTitleBarColors(Background, Foreground);
+    Form.CustomTitleBar().Colors =
+        ThemeManager && ThemeManager->GetHighContrast()
+            ? GetHighContrastTitleBarColors(ThemeManager->HighContrastColors())
+            : GetTitleBarColors(Background, Foreground);
     if (TCustomTitleBarPanel* Panel = Form.TitleBarControl())
         Panel->Invalidate();
 }
@@ -445,6 +454,10 @@ void FXCustomForm::RunSmokeFades() {
 
 void FXCustomForm::FadeSmoke(bool TurningOn) {
     FSmokeShown = TurningOn;
+    if (HighContrast()) {
+        ShowPlainSmoke(TurningOn);
+        return;
+    }
     TFadeScope Fade(*this);
     FXSmoke* Overlay = FSmoke;
     if (TurningOn) {
@@ -497,6 +510,24 @@ void FXCustomForm::FadeSmoke(bool TurningOn) {
     } else {
         Overlay->SetVisible(false);
     }
+}
+
+// High contrast dims nothing: the overlay still takes the clicks and the focus, but shows
+// the form as it is, and comes and goes at once.
+void FXCustomForm::ShowPlainSmoke(bool TurningOn) {
+    if (!TurningOn) {
+        FSmoke->SetVisible(false);
+        return;
+    }
+    FSmoke->CaptureParent();
+    FSmoke->SetAlphaBlendValue(0);
+    FSmoke->CoverParent();
+    FSmoke->SetVisible(true);
+    FSmoke->BringToFront();
+}
+
+bool FXCustomForm::HighContrast() {
+    return ThemeManager && ThemeManager->GetHighContrast();
 }
 
 // ---- Events and messages ----
@@ -720,6 +751,19 @@ void FXCustomForm::WMColorizationChanged(TMessage& m) {
     UpdateTheme(true);
 }
 
+// The system tells every top-level window; the theme manager re-themes once.
+void FXCustomForm::WMSettingChange(TMessage& m) {
+    platform::TForm::WndProc(m);
+    if (m.WParam == SPI_SETHIGHCONTRAST && ThemeManager)
+        ThemeManager->UpdateHighContrast();
+}
+
+void FXCustomForm::WMSysColorChange(TMessage& m) {
+    platform::TForm::WndProc(m);
+    if (ThemeManager)
+        ThemeManager->UpdateHighContrast();
+}
+
 void FXCustomForm::WMSysCommand(TMessage& m) {
     // Alt+Space.
     if (platform::SysCommandOf(m.WParam) == SC_KEYMENU && m.LParam == VK_SPACE &&
@@ -740,6 +784,20 @@ void FXCustomForm::WMClose(TMessage& m) {
     platform::TForm::WndProc(m);
 }
 
+void FXCustomForm::WMGetObject(TMessage& m) {
+    if (!AnswerGetObject(m, *this))
+        platform::TForm::WndProc(m);
+}
+
+std::wstring FXCustomForm::AccessibleName() {
+    if (!HandleAllocated())
+        return GetCaption();
+    std::wstring Text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    Text.resize(static_cast<std::size_t>(
+        GetWindowTextW(Handle(), Text.data(), static_cast<int>(Text.size()))));
+    return Text;
+}
+
 void FXCustomForm::WndProc(TMessage& m) {
     using C = FXCustomForm;
     static constexpr platform::TMessageRoute<void (C::*)(TMessage&)> Routes[] = {
@@ -752,8 +810,11 @@ void FXCustomForm::WndProc(TMessage& m) {
         {WM_SHOWWINDOW, &C::WMShowWindow},
         {WM_ACTIVATE, &C::WMActivate},
         {WM_DWMCOLORIZATIONCOLORCHANGED, &C::WMColorizationChanged},
+        {WM_SETTINGCHANGE, &C::WMSettingChange},
+        {WM_SYSCOLORCHANGE, &C::WMSysColorChange},
         {WM_SYSCOMMAND, &C::WMSysCommand},
         {WM_CLOSE, &C::WMClose},
+        {WM_GETOBJECT, &C::WMGetObject},
     };
     if (!platform::RouteMessage(*this, Routes, m))
         platform::TForm::WndProc(m);

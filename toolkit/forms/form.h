@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/forms.h"
+#include "toolkit/core/accessible.h"
 #include "toolkit/core/types.h"
 #include "toolkit/forms/smoke.h"
 #include "toolkit/forms/title_bar_panel.h"
@@ -29,7 +30,8 @@ constexpr UINT WM_FX_FORM_RESIZED = 1538;
 class FXCustomForm : public platform::TForm,
                      public IFXControl,
                      public IFXComponent,
-                     public ITitleBarHost {
+                     public ITitleBarHost,
+                     public FXAccessibleSource {
 public:
     explicit FXCustomForm(platform::TComponent* AOwner);
     ~FXCustomForm() override;
@@ -102,6 +104,9 @@ public:
     FXThemeChange OnThemeChange;
 
     void WndProc(platform::TMessage& Message) override;
+    platform::TWinControl& AccessibleControl() override { return *this; }
+    // The window's title, which a dialog may set without a caption in its strip.
+    std::wstring AccessibleName() override;
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -125,6 +130,8 @@ protected:
     bool FAllowThemeChangeAnim = false;
     bool FDisableTitlebarAlign = false;
     bool FInitialized = false;
+    // Mica's see-through window has no place in high contrast.
+    bool FMicaHidden = false;
 
 private:
     friend class FXForm;
@@ -133,6 +140,8 @@ private:
     void CrossFade(TColor From, TColor Foreground);
     void RunSmokeFades();
     void FadeSmoke(bool TurningOn);
+    void ShowPlainSmoke(bool TurningOn);
+    static bool HighContrast();
     void RunDeferred();
     void ShownFirstTime();
     void ApplyLayered();
@@ -148,8 +157,11 @@ private:
     void WMShowWindow(platform::TMessage& Message);
     void WMActivate(platform::TMessage& Message);
     void WMColorizationChanged(platform::TMessage& Message);
+    void WMSettingChange(platform::TMessage& Message);
+    void WMSysColorChange(platform::TMessage& Message);
     void WMSysCommand(platform::TMessage& Message);
     void WMClose(platform::TMessage& Message);
+    void WMGetObject(platform::TMessage& Message);
     void KeepOnWorkArea();
 
     std::unique_ptr<FXColorSets> FCustomColors;

@@ -144,6 +144,11 @@ void FXBlurMaterial::TimerTick() {
 }
 
 void FXBlurMaterial::UpdateColors() {
+    if (HighContrast()) {
+        FDrawColors->SetAccent(ThemeManager->HighContrastColors().Highlight);
+        FDrawColors->SetBackGround(ThemeManager->HighContrastColors().Window);
+        return;
+    }
     if (FCustomColors->GetEnabled()) {
         FDrawColors->LoadFrom(*FCustomColors, DarkTheme());
         return;
@@ -156,6 +161,10 @@ void FXBlurMaterial::UpdateColors() {
 void FXBlurMaterial::ComponentCreated() {
     FXWindowsControl::ComponentCreated();
     SyncroniseImage();
+}
+
+bool FXBlurMaterial::HighContrast() {
+    return ThemeManager && ThemeManager->GetHighContrast();
 }
 
 TPoint FXBlurMaterial::ScreenOrigin() {
@@ -201,7 +210,8 @@ void FXBlurMaterial::PaintBuffer() {
     Canvas.GetBrush().SetStyle(platform::TBrushStyle::bsSolid);
     Canvas.GetBrush().SetColor(Back);
     Canvas.FillRect({Clip.left, Clip.top, Clip.right, Clip.bottom});
-    if (Image && PaintImage(DC, *Image) && FEnableTinting)
+    // High contrast shows no picture through the material, only the window colour.
+    if (Image && !HighContrast() && PaintImage(DC, *Image) && FEnableTinting)
         GDIFillRect(DC, ClientRect().Inflated(1), Back,
                     TintAlpha(DarkTheme() ? FDarkTintOpacity : FWhiteTintOpacity));
     FXWindowsControl::PaintBuffer();

@@ -61,6 +61,7 @@ private:
     void TimerTick();
     bool PaintImage(HDC DC, platform::TBitmap& Image);
     TPoint ScreenOrigin();
+    static bool HighContrast();
 
     FXGlassRefreshMode FRefreshMode = FXGlassRefreshMode::Automatic;
     std::unique_ptr<platform::TTimer> Tick;

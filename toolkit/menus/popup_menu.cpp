@@ -384,6 +384,10 @@ void FXPopupComponent::CloseWindowsForward(bool CloseSelf) {
         Sub->CloseWindowsForward(true);
 }
 
+bool FXPopupComponent::HighContrast() {
+    return ThemeManager && ThemeManager->GetHighContrast();
+}
+
 FXPopupComponent* FXPopupComponent::ColorSource() {
     if (auto* Owner = dynamic_cast<FXPopupComponent*>(GetOwner()))
         return Owner;
@@ -395,12 +399,13 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
     if (FXPopupComponent* Owner = ColorSource(); Owner && !dynamic_cast<FXPopupMenu*>(this)) {
         FAnimType = Owner->FAnimType;
         FDrawColors->Assign(Owner->FDrawColors.get());
-    } else if (FCustomColors->GetEnabled()) {
+    } else if (FCustomColors->GetEnabled() && !HighContrast()) {
         FDrawColors->LoadFrom(*FCustomColors, Dark);
     } else if (ThemeManager) {
         FDrawColors->SetBackGround(ThemeManager->SystemColor->GetBackGroundInterior());
         FDrawColors->SetForeGround(ThemeManager->SystemColor->GetForeGround());
-        FDrawColors->SetAccent(ThemeManager->GetAccentColor());
+        FDrawColors->SetAccent(HighContrast() ? ThemeManager->HighContrastColors().Highlight
+                                              : ThemeManager->GetAccentColor());
     }
     if (ThemeManager) {
         FFont.SetName(ThemeManager->GetFormFont());
@@ -469,7 +474,8 @@ void FXPopupComponent::StartOpening(const FXMenuPlacement& Place, TSize Normal,
         const TSize S = OpeningFrameSize(FAnimType, V, Normal);
         // Opening upwards, it grows from its bottom edge.
         const int Top = Place.Upwards ? Bottom - S.cy : Place.TopLeft.Y;
-        FForm->SetAlpha(OpeningAlpha(FAnimType, V));
+        // No see-through frames in high contrast.
+        FForm->SetAlpha(HighContrast() ? 255 : OpeningAlpha(FAnimType, V));
         FForm->SetBounds(Place.TopLeft.X, Top, S.cx, S.cy);
         // The surface keeps its place on the screen, so its picture of the screen stays
         // where it belongs while the window grows upwards over it.
@@ -719,7 +725,12 @@ void FXPopupComponent::PaintItems(platform::TCanvas& Canvas, int Width) {
     HDC DC = Canvas.GetHandle();
     const TColor Fore = FDrawColors->GetForeGround();
     const std::wstring& IconFace = FIconFont.GetName();
-    auto HoverBrush = NewARGBBrush(ColorToARGB(Fore, HoverAlpha(DarkTheme(), FItemPressed)));
+    // High contrast marks the item under the pointer with the highlight itself.
+    const FXHighContrastColors* System =
+        HighContrast() ? &ThemeManager->HighContrastColors() : nullptr;
+    auto HoverBrush =
+        NewARGBBrush(System ? ColorToARGB(System->Highlight)
+                            : ColorToARGB(Fore, HoverAlpha(DarkTheme(), FItemPressed)));
     SetBkMode(DC, TRANSPARENT);
     const auto& List = FItems->List();
     for (size_t i = 0; i < List.size(); ++i) {
@@ -731,7 +742,11 @@ void FXPopupComponent::PaintItems(platform::TCanvas& Canvas, int Width) {
             GDIFillRect(DC, R.Line, Fore, 100);
             continue;
         }
-        const TColor Ink = Item->FEnabled ? Fore : DisabledText;
+        TColor Ink = Item->FEnabled ? Fore : DisabledText;
+        if (System)
+            Ink = !Item->FEnabled                     ? System->GrayText
+                  : static_cast<int>(i) == FHoverOver ? System->HighlightText
+                                                      : Fore;
         if (static_cast<int>(i) == FHoverOver)
             GDIRoundRect(DC, RoundedRect(R.Hover, MenuHoverDiameter), HoverBrush.get(), nullptr);
         if (!R.Mark.IsEmpty() && Item->FChecked) {

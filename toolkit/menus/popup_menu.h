@@ -220,6 +220,7 @@ private:
     void SetHover(int Index);
     std::vector<FXMenuEntry> Entries() const;
     FXPopupComponent* ColorSource();
+    static bool HighContrast();
     platform::TFont FFont;
     platform::TFont FIconFont;
     bool FOpening = false;

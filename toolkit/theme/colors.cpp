@@ -71,6 +71,21 @@ void SetSystemColorResolver(TSystemColorResolver Resolver) {
     SystemColorResolver = Resolver;
 }
 
+FXHighContrastColors LoadHighContrastColors() {
+    // The indices of the system's colour table (COLOR_WINDOW and so on).
+    auto System = [](int Index) { return ColorToRGB(0xFF000000u | static_cast<TColor>(Index)); };
+    FXHighContrastColors C;
+    C.Window = System(5);
+    C.WindowText = System(8);
+    C.ButtonFace = System(15);
+    C.ButtonText = System(18);
+    C.Highlight = System(13);
+    C.HighlightText = System(14);
+    C.GrayText = System(17);
+    C.HotLight = System(26);
+    return C;
+}
+
 TColor ColorToRGB(TColor Color) {
     if (IsSystemColor(Color))
         return SystemColorResolver ? (SystemColorResolver(Color & 0xFF) & 0xFFFFFF) : 0;
@@ -120,6 +135,17 @@ FXTitleBarColors GetTitleBarColors(TColor B, TColor F) {
     C.ButtonHoverForegroundColor = ChangeColorLight(F, H);
     C.InactiveForegroundColor = C.ButtonInactiveForegroundColor = C.ButtonPressedForegroundColor =
         ChangeColorLight(F, D);
+    return C;
+}
+
+FXTitleBarColors GetHighContrastTitleBarColors(const FXHighContrastColors& S) {
+    FXTitleBarColors C;
+    C.BackgroundColor = C.InactiveBackgroundColor = S.Window;
+    C.ButtonBackgroundColor = C.ButtonInactiveBackgroundColor = S.Window;
+    C.ButtonHoverBackgroundColor = C.ButtonPressedBackgroundColor = S.Highlight;
+    C.ForegroundColor = C.ButtonForegroundColor = S.WindowText;
+    C.ButtonHoverForegroundColor = C.ButtonPressedForegroundColor = S.HighlightText;
+    C.InactiveForegroundColor = C.ButtonInactiveForegroundColor = S.GrayText;
     return C;
 }
 

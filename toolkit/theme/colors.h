@@ -64,6 +64,14 @@ using TSystemColorResolver = TColor (*)(int Index);
 // The Windows build installs GetSysColor here; without a resolver system colors are black.
 void SetSystemColorResolver(TSystemColorResolver Resolver);
 
+// The system colours a high-contrast scheme paints with, resolved to RGB.
+struct FXHighContrastColors {
+    TColor Window = 0, WindowText = 0, ButtonFace = 0, ButtonText = 0, Highlight = 0,
+           HighlightText = 0, GrayText = 0, HotLight = 0;
+    bool operator==(const FXHighContrastColors&) const = default;
+};
+FXHighContrastColors LoadHighContrastColors();
+
 // Arithmetic.
 TColor ChangeColorLight(TColor Color, int Amount);
 int GetColorBrightness(TColor Color);
@@ -79,6 +87,9 @@ struct FXTitleBarColors {
         InactiveForegroundColor, ButtonInactiveForegroundColor, ButtonPressedForegroundColor;
 };
 FXTitleBarColors GetTitleBarColors(TColor Background, TColor Foreground);
+// The same in a high-contrast scheme: a button under the pointer shows the highlight, an
+// inactive caption the grey text.
+FXTitleBarColors GetHighContrastTitleBarColors(const FXHighContrastColors& Colors);
 
 // The base of every color set. Owner is the component that embeds the set (not owned);
 // sets created with an owner tell it to re-theme when a notifying property changes, unless

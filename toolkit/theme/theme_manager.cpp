@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace quill {
 
@@ -119,14 +120,15 @@ FXThemeManager::FXThemeManager() {
     FExceptionDisplayHalt = true;
     LastUpdate = std::chrono::steady_clock::now();
     LoadFontSettings();
+    FHighContrast = ReadHighContrast();
 
     SystemColorSet = std::make_unique<FXCompleteColorSets>();
     SystemColor = std::make_unique<FXCompleteColorSet>(*SystemColorSet, FDarkTheme);
     SystemGrayControl = std::make_unique<FXSingleColorStateSets>();
     SystemAccentInteractStates =
         std::make_unique<FXSingleColorStateSet>(*SystemGrayControl, FDarkTheme);
-    UpdateColors();
     FSystemToolTip = std::make_unique<FXCompleteColorSets>();
+    UpdateColors();
 
     ErrorDialog = PlatformErrorDialog;
     ConfirmDialog = PlatformConfirm;
@@ -189,7 +191,65 @@ void FXThemeManager::UpdateThemeInformation() {
         SetDarkTheme(System);
 }
 
+bool FXThemeManager::ReadHighContrast() const {
+    if (FForcedHighContrast)
+        return *FForcedHighContrast;
+    return !FDesigning && GetHighContrastOn();
+}
+
+void FXThemeManager::ForceHighContrast(std::optional<bool> Value) {
+    FForcedHighContrast = Value;
+    UpdateHighContrast();
+}
+
+void FXThemeManager::UpdateHighContrast() {
+    const bool On = ReadHighContrast();
+    if (On == FHighContrast && (!On || LoadHighContrastColors() == FHighContrastColors))
+        return;
+    FHighContrast = On;
+    UpdateSettings();
+}
+
+// Every palette a control copies gets a system colour, so that no derived shade is left.
+void FXThemeManager::LoadHighContrastPalette() {
+    const FXHighContrastColors C = FHighContrastColors = LoadHighContrastColors();
+    FHighContrastPalette = true;
+    for (FXCompleteColorSets* Set : {SystemColorSet.get(), FSystemToolTip.get()}) {
+        Set->SetAccent(C.Highlight);
+        Set->SetLightBackGround(C.Window);
+        Set->SetDarkBackGround(C.Window);
+        Set->SetLightForeGround(C.WindowText);
+        Set->SetDarkForeGround(C.WindowText);
+    }
+    SystemColorSet->SetLightBackGroundInterior(C.ButtonFace);
+    SystemColorSet->SetDarkBackGroundInterior(C.ButtonFace);
+    // A tooltip's border.
+    FSystemToolTip->SetLightBackGroundInterior(C.WindowText);
+    FSystemToolTip->SetDarkBackGroundInterior(C.WindowText);
+    SystemColor->LoadFrom(*SystemColorSet, FDarkTheme);
+    SystemGrayControl->SetAccent(C.Highlight);
+    SystemGrayControl->SetLightNone(C.ButtonText);
+    SystemGrayControl->SetDarkNone(C.ButtonText);
+    for (auto Set : {&FXSingleColorStateSets::SetLightHover, &FXSingleColorStateSets::SetLightPress,
+                     &FXSingleColorStateSets::SetDarkHover, &FXSingleColorStateSets::SetDarkPress})
+        (SystemGrayControl.get()->*Set)(C.Highlight);
+    SystemAccentInteractStates->LoadColors(C.Highlight, C.Highlight, C.Highlight);
+}
+
+// The palettes as they were before any high-contrast scheme wrote into them.
+void FXThemeManager::LoadStandardPalette() {
+    SystemColorSet->Assign(FXCompleteColorSets());
+    FSystemToolTip->Assign(FXCompleteColorSets());
+    SystemGrayControl->Assign(FXSingleColorStateSets());
+}
+
 void FXThemeManager::UpdateColors() {
+    if (FHighContrast) {
+        LoadHighContrastPalette();
+        return;
+    }
+    if (std::exchange(FHighContrastPalette, false))
+        LoadStandardPalette();
     SystemColor->LoadFrom(*SystemColorSet, FDarkTheme);
     if (FAutoAccentColor)
         FAccentColor = GetSystemAccentColor(true);

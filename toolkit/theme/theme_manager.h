@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ public:
     bool GetAutoAccentColor() const { return FAutoAccentColor; }
     void SetAutoAccentColor(bool Value);
     bool GetDesigning() const { return FDesigning; }
+
+    // High contrast in force: the system's setting, unless forced. While it is on, the
+    // palettes above hold the system colours of HighContrastColors, and controls paint with
+    // them alone: no blur, no translucency, no fades, every edge drawn.
+    bool GetHighContrast() const { return FHighContrast; }
+    const FXHighContrastColors& HighContrastColors() const { return FHighContrastColors; }
+    // On or off whatever the system says (tests, tools); nullopt follows the system again.
+    void ForceHighContrast(std::optional<bool> Value);
+    // Reads the setting and the system colours again after the system reported a change;
+    // re-themes only when what controls paint with changed, so every window may call it.
+    void UpdateHighContrast();
     bool GetLegacyFontColor() const { return FLegacyFontColor; }
 
     void LoadColorSet(FXColorSet& ColorSet) const { ColorSet.Assign(*SystemColor); }
@@ -120,6 +132,14 @@ private:
     bool FHandleApplicationExceptions = true;
     bool FExceptionDisplayHalt = true;
     bool FDesigning = false;
+    bool FHighContrast = false;
+    std::optional<bool> FForcedHighContrast;
+    FXHighContrastColors FHighContrastColors;
+    bool FHighContrastPalette = false;
+
+    bool ReadHighContrast() const;
+    void LoadHighContrastPalette();
+    void LoadStandardPalette();
 };
 
 // The one theme manager of the process, there while an FXToolkitScope is. Reaching through

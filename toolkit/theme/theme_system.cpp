@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 
 namespace quill {
 
@@ -20,6 +21,7 @@ constexpr const wchar_t* PERSONALIZE_KEY =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t* DWM_KEY = L"Software\\Microsoft\\Windows\\DWM";
 constexpr const wchar_t* DESKTOP_KEY = L"Control Panel\\Desktop";
+constexpr const wchar_t* HIGH_CONTRAST_KEY = L"Control Panel\\Accessibility\\HighContrast";
 
 struct TVersionInfo {
     DWORD Major = 0, Minor = 0, Build = 0;
@@ -83,6 +85,22 @@ std::optional<std::wstring> ReadUserString(const wchar_t* Key, const wchar_t* Na
 bool GetAppsUseDarkTheme() {
     const auto Value = ReadUserDWord(PERSONALIZE_KEY, L"AppsUseLightTheme");
     return Value.has_value() && *Value != 1;
+}
+
+bool GetHighContrastOn() {
+    HIGHCONTRASTW Setting{};
+    Setting.cbSize = sizeof(Setting);
+    if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(Setting), &Setting, 0) &&
+        (Setting.dwFlags & HCF_HIGHCONTRASTON) != 0)
+        return true;
+    // Wine keeps no high-contrast state of its own and always answers "off"; the setting the
+    // user stored (a decimal number of the same flags) is what Windows itself starts from.
+    const auto Stored = ReadUserString(HIGH_CONTRAST_KEY, L"Flags");
+    if (!Stored || Stored->empty() || Stored->size() > 10)
+        return false;
+    wchar_t* End = nullptr;
+    const unsigned long Flags = std::wcstoul(Stored->c_str(), &End, 10);
+    return *End == L'\0' && (Flags & HCF_HIGHCONTRASTON) != 0;
 }
 
 TColor GetSystemAccentColor(bool Lighten) {

@@ -18,6 +18,8 @@ class TBitmap;
 namespace quill {
 
 bool GetAppsUseDarkTheme();
+// The system's high-contrast setting is on.
+bool GetHighContrastOn();
 TColor GetSystemAccentColor(bool Lighten);
 int GetWheelScrollLines();
 int GetWheelScrollAmount(int Delta, int PageSize);
