@@ -235,8 +235,18 @@ void TControl::SetEnabled(bool Value) {
     if (Value == FEnabled)
         return;
     FEnabled = Value;
-    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
         EnableWindow(w->FHandle, Value);
+        // A disabled window sees no mouse messages, its leaving either: it forgets the pointer,
+        // so that the first move once it is enabled again enters it afresh.
+        if (!Value && w->FTrackingMouse) {
+            TRACKMOUSEEVENT Cancel{sizeof(Cancel), TME_CANCEL | TME_LEAVE, w->FHandle, 0};
+            TrackMouseEvent(&Cancel);
+            w->FTrackingMouse = false;
+        }
+        if (!Value)
+            FMouseInControl = false;
+    }
     Perform(CM_ENABLEDCHANGED, Value);
 }
 
