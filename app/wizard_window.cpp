@@ -5,6 +5,7 @@
 #include "app/uninstall_steps.h"
 #include "platform/application.h"
 #include "syslib/files.h"
+#include "syslib/win_handles.h"
 #include "toolkit/controls/icon_view.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/controls/text_box.h"
@@ -87,7 +88,7 @@ const TComponentRow WindowComponents[] = {
     {L"Page_Uninstall", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Uninstall), nullptr, 0, NoFlags},
     {L"FXIconView3", TKind::IconView, L"Page_Uninstall", alTop, {0, 0, 458, 60}, NoMargins, 0, L"\uE107", 0, NoFlags},
     {L"FXTextBox2", TKind::TextBox, L"Page_Uninstall", alTop, {0, 65, 458, 30}, {0, 5, 0, 0}, 0, L"Uninstalling....", 24, CentredText},
-    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 177, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
+    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 173, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
     {L"Label22", TKind::TextBox, L"Page_Uninstall", alNone, {153, 173, 80, 18}, NoMargins, 0, L"| Delete Files", -13, AutoSize},
     {L"Label23", TKind::TextBox, L"Page_Uninstall", alNone, {305, 173, 100, 18}, NoMargins, 0, L"| Remove Records", -13, AutoSize},
     {L"Uninstall_Progress", TKind::Progress, L"Page_Uninstall", alNone, {17, 206, 423, 20}, NoMargins, 0, nullptr, 0, NoFlags},
@@ -132,12 +133,21 @@ std::wstring WithProductName(const std::wstring& pattern, const std::wstring& na
     return pattern.substr(0, at) + name + pattern.substr(at + 2);
 }
 
+// Drawn larger than its pixels, a picture looks soft: above 96 DPI the one of twice the size
+// is drawn down instead.
+std::wstring PictureForScreen(const wchar_t* resource) {
+    tesk::TClientDc screen(nullptr);
+    const int dpi = screen.Dc() ? GetDeviceCaps(screen.Dc(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+    return dpi > USER_DEFAULT_SCREEN_DPI ? std::wstring(resource) + L"_2X" : std::wstring(resource);
+}
+
 // A picture linked into the program; tests run without it and show none.
 void LoadPicture(CImage& image, const wchar_t* resource) {
     HMODULE module = GetModuleHandleW(nullptr);
-    if (FindResourceW(module, resource, RT_RCDATA) == nullptr)
+    const std::wstring name = PictureForScreen(resource);
+    if (FindResourceW(module, name.c_str(), RT_RCDATA) == nullptr)
         return;
-    image.GetPicture().LoadFromResourceName(module, resource);
+    image.GetPicture().LoadFromResourceName(module, name);
 }
 
 void SetGlyphs(FXIconSelect& icon, const wchar_t* glyphs) {
