@@ -350,21 +350,25 @@ void TUninstaller::BindComponents() {
     // The only button of the window with an icon.
     SetGlyphs(*Navigation_Terminate->GetImage(), L"\uEA39");
     Navigation_Next->SetDefault(true);
+    SetCloseOnEscape(true);
+    SetReadingTabOrder();
     Navigation_Next->OnClick = [this](platform::TPersistent* sender) { NavClicker(sender); };
     Navigation_Terminate->OnClick = [this](platform::TPersistent* sender) {
         Navigation_TerminateClick(sender);
     };
 }
 
-void TUninstaller::WndProc(platform::TMessage& message) {
-    // Enter that no control took presses the default button, as in a dialog.
-    if (message.Msg == WM_KEYDOWN && message.WParam == VK_RETURN && Navigation_Next->GetVisible() &&
-        Navigation_Next->GetEnabled()) {
-        NavClicker(Navigation_Next);
-        message.Result = 0;
-        return;
-    }
-    FXForm::WndProc(message);
+// Tab follows reading order: a page's controls, top to bottom, before the button below them.
+void TUninstaller::SetReadingTabOrder() {
+    Panels_Container->SetTabOrder(0);
+    Process_Names->SetTabOrder(Navigation_Terminate->GetTabOrder());
+}
+
+// The page's main button takes the focus, so that Return, Space and Escape work at once; a
+// page without one leaves the focus on the form.
+void TUninstaller::FocusMainButton() {
+    if (Navigation_Next->CanFocus())
+        SetActiveControl(Navigation_Next);
 }
 
 void TUninstaller::FormCreate(platform::TPersistent*) {
@@ -488,6 +492,7 @@ void TUninstaller::PanelAnimateFinish(platform::TPersistent*) {
     if (FLeavingPage)
         FLeavingPage->Hide();
     FLeavingPage = nullptr;
+    FocusMainButton();
 }
 
 bool TUninstaller::ProductRunning() {

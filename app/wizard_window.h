@@ -72,11 +72,11 @@ public:
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
 
-    void WndProc(platform::TMessage& message) override;
-
 private:
     void BuildComponents();
     void BindComponents();
+    void SetReadingTabOrder();
+    void FocusMainButton();
     TRun& FRun;
     // The page the slide covers, hidden once it has.
     platform::TWinControl* FLeavingPage = nullptr;

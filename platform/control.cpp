@@ -220,9 +220,11 @@ void TControl::SetVisible(bool Value) {
     if (w && Value && !w->HandleAllocated() && FParent && FParent->HandleAllocated() &&
         !IsLoading())
         w->HandleNeeded(); // its window waited for the first show
-    else if (w && w->HandleAllocated())
+    else if (w && w->HandleAllocated()) {
+        if (!Value)
+            w->ReleaseFocusToForm();
         ShowWindow(w->FHandle, Value ? SW_SHOWNA : SW_HIDE);
-    else if (FParent && FParent->HandleAllocated()) {
+    } else if (FParent && FParent->HandleAllocated()) {
         RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
         InvalidateRect(FParent->FHandle, &r, FALSE);
     }
@@ -235,8 +237,11 @@ void TControl::SetEnabled(bool Value) {
     if (Value == FEnabled)
         return;
     FEnabled = Value;
-    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
+        if (!Value)
+            w->ReleaseFocusToForm();
         EnableWindow(w->FHandle, Value);
+    }
     Perform(CM_ENABLEDCHANGED, Value);
 }
 

@@ -21,6 +21,10 @@ TERMINATE_BUTTON = (485, 328)
 CHECK_BOX = (270, 222)
 PAGE_BACKGROUND = (700, 330)
 BUTTON_BOX = (580, 408, 130, 30)
+# Client boxes of the controls that take the focus.
+NEXT_BOX = (574, 406, 140, 35)
+CHECK_BOX_BOX = (261, 222, 448, 30)
+TERMINATE_BOX = (386, 312, 208, 35)
 BACKGROUND = {False: (243, 243, 243), True: (32, 32, 32)}
 # Wine 8 reads the colours of a running session from its volatile copy, the stored ones only
 # when the session starts; SystemParametersInfo cannot switch high contrast on at all.
@@ -143,6 +147,7 @@ class Wizard(unittest.TestCase):
             time.sleep(1)
 
     def set_dark(self, dark):
+        self.dark = dark
         self.prefix.reg_add(
             "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
             "AppsUseLightTheme", "0" if dark else "1", "REG_DWORD")
@@ -180,6 +185,12 @@ class Wizard(unittest.TestCase):
         """Until the navigation button shows again (the uninstall page hides it)."""
         return self.wait_for_screen(run, lambda path: run.spread(path, BUTTON_BOX) > 0.03,
                                     timeout)
+
+    def wait_for_success_page(self, run):
+        """After the removal began: the uninstall page hides the button, the success page
+        shows it again (a key is served after it was typed, so the old screen may still show)."""
+        gone = self.wait_for_screen(run, lambda path: run.spread(path, BUTTON_BOX) <= 0.03)
+        return gone and self.wait_for_button(run, 30)
 
     def wait_for_page_text(self, run, timeout=15):
         """Until the page shows its text and has stopped sliding (its button works only then)."""
@@ -330,24 +341,38 @@ class Wizard(unittest.TestCase):
         self.assertFalse(os.path.exists(self.unix(self.install)))
         self.assertFalse(self.prefix.reg_exists(key))
 
-    def test_running_product_is_listed_ended_by_terminate_all_then_removed(self):
-        key = self.make_install()
+    def run_product(self, count):
+        """Copies of the installed product, running until they are ended."""
         product = windows_join(self.install, "VelPrint.exe")
         shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
         copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "60"],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                  for _ in range(2)]
+                  for _ in range(count)]
         for copy in copies:
             self.addCleanup(lambda c=copy: c.poll() is None and c.kill())
         for copy in copies:
             copy.stdout.readline()  # it runs
+        return copies
+
+    def wait_for_terminate_button(self, run):
+        # Only the processes page has a button there.
+        return self.wait_for_screen(
+            run, lambda path: run.spread(path, (390, 314, 190, 28)) > 0.03)
+
+    def wait_until_ended(self, copies, timeout=15):
+        deadline = time.monotonic() + timeout
+        while any(c.poll() is None for c in copies) and time.monotonic() < deadline:
+            time.sleep(0.3)
+        return all(c.poll() is not None for c in copies)
+
+    def test_running_product_is_listed_ended_by_terminate_all_then_removed(self):
+        key = self.make_install()
+        copies = self.run_product(2)
         run = self.start()
         self.assertTrue(self.wait_for_page_text(run), "the welcome page")
         time.sleep(0.5)  # painted a moment before it takes keys
         run.key("Return")  # the default button
-        # Only the processes page has a button there, and its list holds the item.
-        self.assertTrue(self.wait_for_screen(
-            run, lambda path: run.spread(path, (390, 314, 190, 28)) > 0.03), "Terminate All")
+        self.assertTrue(self.wait_for_terminate_button(run), "Terminate All")
         time.sleep(0.8)
         processes = run.shot("processes-light")
         self.assertGreater(run.spread(processes, (270, 185, 150, 30)), 0.03, "the list's item")
@@ -355,10 +380,7 @@ class Wizard(unittest.TestCase):
         time.sleep(1.5)
         self.assertTrue(os.path.exists(self.unix(self.install)), "still on the processes page")
         run.click(TERMINATE_BUTTON)
-        deadline = time.monotonic() + 15
-        while any(c.poll() is None for c in copies) and time.monotonic() < deadline:
-            time.sleep(0.3)
-        self.assertTrue(all(c.poll() is not None for c in copies), "every copy ended")
+        self.assertTrue(self.wait_until_ended(copies), "every copy ended")
         time.sleep(1)
         run.click(NEXT_BUTTON)
         self.assertTrue(self.wait_for_button(run, 30), "the success page")
@@ -367,6 +389,72 @@ class Wizard(unittest.TestCase):
         self.assertEqual(run.wait(), 0)
         self.assertFalse(os.path.exists(self.unix(self.install)))
         self.assertFalse(self.prefix.reg_exists(key))
+
+    def test_keys_alone_lead_through_every_page(self):
+        key = self.make_install()
+        copies = self.run_product(1)
+        run = self.start()
+        self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+        time.sleep(0.5)
+        self.assertTrue(self.ring_on(run, run.shot("focus-welcome-light"), NEXT_BOX), "Uninstall")
+        run.key("Tab")
+        time.sleep(0.3)
+        shot = run.shot("focus-check-box-light")
+        self.assertTrue(self.ring_on(run, shot, CHECK_BOX_BOX), "the check box")
+        self.assertFalse(self.ring_on(run, shot, NEXT_BOX), "one ring at a time")
+        run.key("space")  # unchecked: the data folder stays
+        run.key("Tab")
+        run.key("Return")
+        self.assertTrue(self.wait_for_terminate_button(run), "the processes page")
+        time.sleep(0.8)
+        run.key("shift+Tab")
+        time.sleep(0.3)
+        shot = run.shot("focus-processes-light")
+        self.assertTrue(self.ring_on(run, shot, TERMINATE_BOX), "Terminate All, back from Next")
+        run.key("space")
+        self.assertTrue(self.wait_until_ended(copies), "the product ended")
+        time.sleep(1)
+        run.key("Tab")
+        run.key("Return")
+        self.assertTrue(self.wait_for_success_page(run), "the success page")
+        time.sleep(0.8)
+        self.assertTrue(self.ring_on(run, run.shot("focus-success-light"), NEXT_BOX), "Close")
+        run.key("Return")
+        self.assertEqual(run.wait(), 0)
+        self.assertFalse(os.path.exists(self.unix(self.install)), "install folder")
+        self.assertTrue(os.path.exists(self.unix(self.data)), "data folder kept by Space")
+        self.assertFalse(self.prefix.reg_exists(key), "uninstall record")
+
+    def test_after_a_click_the_keys_still_work_dark(self):
+        self.set_dark(True)
+        # The control clicked on the welcome page, and the key that closes the success page.
+        for clicked, closing in ((CHECK_BOX, "Escape"), (NEXT_BUTTON, "Return")):
+            with self.subTest(clicked=clicked, closing=closing):
+                key = self.make_install()
+                run = self.start()
+                self.assertTrue(self.wait_for_page_text(run), "the welcome page")
+                time.sleep(0.5)
+                run.click(clicked)
+                if clicked == CHECK_BOX:
+                    time.sleep(0.3)
+                    run.key("Return")  # presses Uninstall, not the box
+                self.assertTrue(self.wait_for_success_page(run), "the success page")
+                time.sleep(0.8)
+                name = "focus-success-dark" if closing == "Return" else None
+                self.assertTrue(self.ring_on(run, run.shot(name), NEXT_BOX), "Close")
+                run.key(closing)
+                self.assertEqual(run.wait(), 0)
+                self.assertEqual(os.path.exists(self.unix(self.data)), clicked == CHECK_BOX)
+                self.assertFalse(self.prefix.reg_exists(key))
+                shutil.rmtree(self.unix(self.data), True)
+
+    def ring_on(self, run, path, box):
+        """The focus ring, in the text colour, runs along the left edge of a control's box."""
+        x, y, w, h = box
+        edge = run.pixels(path, (x, y + h // 2 - 3, 3, 6))
+        text = 0 if self.dark is False else 255
+        return any(abs(edge[i] - text) < 60 and abs(edge[i + 1] - text) < 60
+                   and abs(edge[i + 2] - text) < 60 for i in range(0, len(edge), 3))
 
     def test_started_inside_the_install_folder_the_temporary_copy_runs_the_wizard(self):
         key = self.make_install()

@@ -195,9 +195,12 @@ TEST(DrawList, KeysMoveThroughVisibleItemsWithoutSelectEvents) {
     List->SelectAll();
     EXPECT_EQ(List->SelectedItemCount(), 28) << "every visible item";
     List->SetCanDeselect(true);
-    List->Key(VK_ESCAPE);
+    // Escape clears a selection and keeps the key; with none left it is the form's.
+    Scene.Form->SetCloseOnEscape(true);
+    EXPECT_EQ(List->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 0);
     EXPECT_EQ(List->GetItemIndex(), -1);
     EXPECT_EQ(List->SelectedItemCount(), 0);
+    EXPECT_EQ(List->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 1);
 }
 
 TEST(DrawList, CtrlTogglesAndShiftSelectsARange) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace uninstaller;
 using testing_support::TRecordingBoundary;
@@ -76,6 +77,36 @@ protected:
             platform::Application().ProcessMessages();
             Sleep(5);
         }
+    }
+
+    // A key as the keyboard sends it: to the focus window, through the message loop.
+    void Key(WORD Code, bool Shift = false) {
+        BYTE State[256];
+        GetKeyboardState(State);
+        State[VK_SHIFT] = Shift ? 0x80 : 0;
+        SetKeyboardState(State);
+        HWND Target = GetFocus() ? GetFocus() : Form->Handle();
+        const LPARAM Scan = static_cast<LPARAM>(MapVirtualKeyW(Code, MAPVK_VK_TO_VSC)) << 16;
+        PostMessageW(Target, WM_KEYDOWN, Code, 1 | Scan);
+        PostMessageW(Target, WM_KEYUP, Code, 1 | Scan | (3LL << 30));
+        Pump(50);
+        State[VK_SHIFT] = 0;
+        SetKeyboardState(State);
+    }
+
+    // The name of the control that has the focus; "form" for the form itself.
+    std::wstring FocusName() {
+        if (GetFocus() == Form->Handle())
+            return L"form";
+        platform::TWinControl* Focused = platform::TWinControl::FromHandle(GetFocus());
+        return Focused ? Focused->GetName() : L"none";
+    }
+
+    void Click(platform::TWinControl& Control) {
+        const LPARAM At = MAKELPARAM(Control.GetWidth() / 2, Control.GetHeight() / 2);
+        SendMessageW(Control.Handle(), WM_MOUSEMOVE, 0, At);
+        SendMessageW(Control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageW(Control.Handle(), WM_LBUTTONUP, 0, At);
     }
 
     platform::TControl* Page(TPage Shown) {
@@ -164,6 +195,101 @@ TEST_F(WizardWindow, ProgressIsRoundedFromTheStepIndex) {
     Form->UninstallTickTimer(Form->UninstallTick);
     EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 67);
     Settle();
+}
+
+TEST_F(WizardWindow, OnlyControlsAUserActsOnTakeTheFocusInReadingOrder) {
+    const struct {
+        TPage Page;
+        bool DataBox;
+        const wchar_t* Starts; // the focus once the page has slid in
+        std::vector<std::wstring> Stops;
+    } Cases[] = {
+        {TPage::Processes,
+         false,
+         L"Navigation_Next",
+         {L"Process_Names", L"Navigation_Terminate", L"Navigation_Next"}},
+        {TPage::Uninstall, false, L"form", {}},
+        {TPage::Success, false, L"Navigation_Next", {L"Navigation_Next"}},
+        {TPage::Error, false, L"Navigation_Next", {L"Navigation_Next"}},
+        {TPage::Welcome,
+         true,
+         L"Navigation_Next",
+         {L"Option_RemoveProgramData", L"Navigation_Next"}},
+        {TPage::Success, false, L"Navigation_Next", {L"Navigation_Next"}},
+        {TPage::Welcome, false, L"Navigation_Next", {L"Navigation_Next"}},
+    };
+    for (const auto& Case : Cases) {
+        Form->Option_RemoveProgramData->SetVisible(Case.DataBox);
+        Form->ShowPage(Case.Page);
+        Form->UninstallTick->SetEnabled(false); // the page alone, no removal
+        Settle();
+        EXPECT_EQ(FocusName(), Case.Starts) << static_cast<int>(Case.Page);
+        // From the form, Tab visits every stop once and comes round again; Shift+Tab goes back.
+        SetFocus(Form->Handle());
+        std::vector<std::wstring> Forward, Back;
+        for (size_t I = 0; I <= Case.Stops.size(); ++I) {
+            Key(VK_TAB);
+            Forward.push_back(FocusName());
+        }
+        for (size_t I = 0; I < Case.Stops.size(); ++I) {
+            Key(VK_TAB, true);
+            Back.push_back(FocusName());
+        }
+        std::vector<std::wstring> Round = Case.Stops;
+        Round.push_back(Case.Stops.empty() ? L"form" : Case.Stops.front());
+        EXPECT_EQ(Forward, Round) << static_cast<int>(Case.Page);
+        // From the first stop: the last, then on back to the first.
+        EXPECT_EQ(Back, std::vector<std::wstring>(Case.Stops.rbegin(), Case.Stops.rend()))
+            << static_cast<int>(Case.Page);
+    }
+}
+
+TEST_F(WizardWindow, ClicksOnPicturesTextsAndContainersLeaveTheFocusWhereItWas) {
+    Form->Option_RemoveProgramData->SetVisible(true);
+    Form->Option_RemoveProgramData->SetFocus();
+    for (const wchar_t* Name : {L"Page_Welcome", L"FXLayout1", L"Program_title",
+                                L"Program_Install_Description", L"Buttons_Container"}) {
+        Click(*dynamic_cast<platform::TWinControl*>(Form->FindComponent(Name)));
+        EXPECT_EQ(FocusName(), L"Option_RemoveProgramData") << Name;
+    }
+    Click(*Form->Navigation_Next);
+    EXPECT_NE(FocusName(), L"Buttons_Container") << "the focus never rests on a container";
+}
+
+TEST_F(WizardWindow, AfterAClickOnTheCheckBoxReturnStillPressesUninstall) {
+    Form->Option_RemoveProgramData->SetVisible(true);
+    Click(*Form->Option_RemoveProgramData);
+    EXPECT_FALSE(Form->Option_RemoveProgramData->GetChecked());
+    EXPECT_EQ(FocusName(), L"Option_RemoveProgramData");
+    Key(VK_RETURN);
+    Form->UninstallTick->SetEnabled(false);
+    EXPECT_EQ(Run.CurrentPage, TPage::Uninstall);
+    EXPECT_FALSE(Run.AppInfo.RemoveProgramData) << "the box kept the click's choice";
+    Settle();
+    EXPECT_EQ(FocusName(), L"form") << "the hidden button's focus went to the form";
+    Form->ShowPage(TPage::Success);
+    Settle();
+    EXPECT_EQ(FocusName(), L"Navigation_Next");
+}
+
+TEST_F(WizardWindow, EscapeClosesAsTheCloseBoxWithItsExitCode) {
+    const struct {
+        TPage Page;
+        bool Removed;
+        int Exit;
+    } Cases[] = {{TPage::Welcome, false, 1}, {TPage::Success, true, 0}};
+    for (const auto& Case : Cases) {
+        if (Case.Page != Run.CurrentPage)
+            Form->ShowPage(Case.Page);
+        Settle();
+        Run.UninstallSuccess = Case.Removed;
+        Key(VK_ESCAPE);
+        EXPECT_TRUE(Form->Closed()) << static_cast<int>(Case.Page);
+        EXPECT_EQ(Run.ExitCode, Case.Exit) << static_cast<int>(Case.Page);
+        TearDown();
+        Run = TRun{}; // a new run, as a new process would have
+        SetUp();
+    }
 }
 
 TEST_F(WizardWindow, ProductRunningIgnoresLetterCaseButNotTheFolder) {

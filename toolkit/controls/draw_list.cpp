@@ -624,8 +624,11 @@ void FXDrawList::HandleKeyDown(bool& CanHandle, WORD Key, platform::TShiftState 
     const int Page = std::max(1, GetClientRect().Height());
     switch (Key) {
     case VK_ESCAPE:
-        if (FCanDeselect)
+        // A selection to clear keeps the key; else it is the form's (a dialog's cancel).
+        if (FCanDeselect && (SelectedItemCount() > 0 || FItemIndex != -1)) {
             ClearSelection();
+            CanHandle = false;
+        }
         return;
     case VK_LEFT:
     case VK_UP:

@@ -784,7 +784,8 @@ void FXWindowsControl::MouseDown(platform::TMouseButton Button, platform::TShift
     FXCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button == platform::TMouseButton::mbLeft && FInteraction == FXControlState::Hover)
         SetInteractionState(FXControlState::Press);
-    if (FInteraction == FXControlState::Press && CanFocus() && !Focused())
+    // Only a control a user can act on takes the focus from a click, as from Tab.
+    if (FInteraction == FXControlState::Press && GetTabStop() && CanFocus() && !Focused())
         SetFocus();
     FHasEnteredTab = false;
     if (FAutoFocusLine)
@@ -959,6 +960,8 @@ FXContainerWindowsControl::FXContainerWindowsControl(platform::TComponent* AOwne
     : FXWindowsControl(AOwner) {
     FControlStyle |= platform::csAcceptsControls;
     FTransparent = false;
+    // A container is nothing a user acts on; the controls inside it take the focus.
+    SetTabStop(false);
 }
 
 const TPropertyTable& FXContainerWindowsControl::ClassProperties() {
