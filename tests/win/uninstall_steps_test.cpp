@@ -478,7 +478,8 @@ TEST_F(UninstallSteps, OverlongRecordValueIsReadAndRefused) {
     ExpectNothingTouched(L"100 KB");
     const std::wstring reason = FRun.UninstallErrorReason();
     EXPECT_EQ(reason.rfind(L"The install location \"" + FInstall.wstring(), 0), 0u) << reason;
-    EXPECT_NE(reason.find(L"...\" is longer than 32,767 characters: nothing was removed."),
+    EXPECT_NE(reason.find(L"..." + std::wstring(129, L'a') +
+                          L"\" is longer than 32,767 characters: nothing was removed."),
               std::wstring::npos)
         << reason;
     EXPECT_LT(reason.size(), 400u);
