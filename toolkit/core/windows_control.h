@@ -8,9 +8,10 @@
 #include "platform/bitmap.h"
 #include "platform/graphics_objects.h"
 #include "platform/win_control.h"
+#include "toolkit/base/persistent.h"
+#include "toolkit/base/types.h"
 #include "toolkit/core/accessible.h"
 #include "toolkit/core/context_menu.h"
-#include "toolkit/core/types.h"
 
 #include <chrono>
 #include <functional>
@@ -28,12 +29,6 @@ using FXFocusFlags = TSet<FXFocusFlag>;
 class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;
-
-class FXPersistent : public platform::TPersistent {
-public:
-    explicit FXPersistent(platform::TPersistent* AOwner) : Owner(AOwner) {}
-    platform::TPersistent* Owner;
-};
 
 // Assign copies every published property by name from another FXAssignPersistent.
 class FXAssignPersistent : public FXPersistent {
