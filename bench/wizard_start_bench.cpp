@@ -63,9 +63,10 @@ double Stage(const char* Name, const std::function<void()>& Run) {
 }
 
 // With -windows, each window's creation is listed with the time since the previous one, which
-// holds the work of the control that asked for it. Lines are flushed as they are written, so
-// that a system-call trace can be cut at them.
+// holds the work of the control that asked for it, and the working set's growth since then. Lines
+// are flushed as they are written, so that a system-call trace can be cut at them.
 double LastCreation = 0;
+double LastWorkingSet = 0;
 
 LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
     if (Code == HCBT_CREATEWND) {
@@ -75,10 +76,13 @@ LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
         wchar_t Class[64] = L"";
         if (!IS_INTRESOURCE(Create->lpszClass))
             lstrcpynW(Class, Create->lpszClass, 64);
-        std::printf("  window %-28ls %-16ls +%5.1f ms\n",
+        const double WorkingSet = WorkingSetMb();
+        std::printf("  window %-28ls %-16ls +%5.1f ms  %+5.2f MB\n",
                     Control && !Control->GetName().empty() ? Control->GetName().c_str() : L"?",
-                    Class, LastCreation ? Now - LastCreation : 0.0);
+                    Class, LastCreation ? Now - LastCreation : 0.0,
+                    LastWorkingSet ? WorkingSet - LastWorkingSet : 0.0);
         LastCreation = Now;
+        LastWorkingSet = WorkingSet;
     }
     return CallNextHookEx(nullptr, Code, W, L);
 }

@@ -263,10 +263,10 @@ protected:
     void RestackChanged(const std::vector<platform::TControl*>& Before);
     void ResizeBuffers();
     void ClearBuffer();
-    void SwapBuffers();
-    // The last finished frame, which the screen, children and siblings read.
-    platform::TBitmap& FrontBuffer() { return BufferSecondary ? FBuffer1 : FBuffer2; }
-    platform::TBitmap& BackBuffer() { return BufferSecondary ? FBuffer2 : FBuffer1; }
+    // The frame, which the screen, children and siblings read. A redraw paints it in place:
+    // they read it only after the redraw, so a second buffer would only double the memory.
+    platform::TBitmap& FrontBuffer() { return FBuffer; }
+    platform::TBitmap& BackBuffer() { return FBuffer; }
 
     void CreateWnd() override;
     void AlignControls(platform::TRect& Rect) override;
@@ -283,6 +283,8 @@ protected:
     FXControlState FPreviousInteraction = FXControlState::None;
     bool FCreated = false;
     FXPercent FOpacity = 100;
+    // The picture of what lies behind the control, kept by transparent controls only (an
+    // opaque one is filled with its colour): a move compares it, a fading paint blends over it.
     platform::TBitmap FBackground;
     platform::TFont FTextFont;
     FXFocusFlags FFocusFlags;
@@ -294,9 +296,7 @@ protected:
     std::unique_ptr<FXSideValues> FPadding;
     std::unique_ptr<FXControlSize> FSize;
     std::unique_ptr<FXControlPosition> FPosition;
-    platform::TBitmap FBuffer1;
-    platform::TBitmap FBuffer2;
-    bool BufferSecondary = false;
+    platform::TBitmap FBuffer;
     // The last frame was painted over the picture of what lies behind the control.
     bool FFrameShowsBehind = false;
 
