@@ -260,8 +260,9 @@ class SilentRemoval(unittest.TestCase):
         self.assertEqual((code, lines[:3]), (1, SILENT_FAILED))
         self.assertEqual(len(lines), 4, lines[3:4])
         self.assertTrue(lines[3].startswith(f"<!> The install location \"{self.install}\\aaa"))
-        self.assertTrue(lines[3].endswith("...\" is longer than 32,767 characters: nothing was "
-                                          "removed."), lines[3])
+        # Shortened in the middle: the path's end stays.
+        self.assertTrue(lines[3].endswith("..." + "a" * 129 + "\" is longer than 32,767 "
+                                          "characters: nothing was removed."), lines[3])
         for kept in (self.shortcut, windows_join(self.data, "settings.ini"),
                      windows_join(self.install, "VelPrint.exe")):
             self.assertTrue(os.path.exists(self.unix(kept)), kept)
