@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/install_discovery.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "syslib/install_location.h"
@@ -27,10 +28,13 @@ const std::wstring HelpText =
     L"the uninstallation has finished\r"
     L"-keep-app-data -> Keeps the program's data folder\r"
     L"-auto-delete or -ad -> Deletes the uninstaller itself when it "
-    L"closes\r";
+    L"closes\r"
+    L"-log <file> -> Writes a log of the run to the file (overwritten)\r"
+    L"-force-close -> With -silent, first ends the running program\r";
 
 void TRun::Record(TStep step, const TStepOutcome& outcome) {
     FOutcomes[static_cast<std::size_t>(step)] = outcome;
+    LogStep(step, outcome);
     if (outcome.Fault()) {
         if (FErrorReason.empty())
             FErrorReason = outcome.Reason;
@@ -52,8 +56,10 @@ bool TRun::RemovalRefused() const {
 
 TEnding LoadAppInfo(TRun& run) {
     TPreviousInstall install = ReadPreviousInstall(ProductName, TInstallSupport::Both);
-    if (!install.Exists)
+    if (!install.Exists) {
+        LogNoInstallRecord();
         return FatalError(NotInstalledMessage, ExitNotInstalled);
+    }
     TAppInfo& info = run.AppInfo;
     info.AppName = ProductName;
     // The folder itself, as later steps and the relocation check must see it.
@@ -66,6 +72,7 @@ TEnding LoadAppInfo(TRun& run) {
     info.UserInstall = install.UserInstall();
     GetUninstallRecord(info.RegistryRecord, info.RegistryHIVE, info.AppName, info.UserInstall);
     info.RemoveProgramData = true;
+    LogInstallRecord(info.RegistryHIVE + L"\\" + info.RegistryRecord, install.InstallPath, info);
     return std::nullopt;
 }
 
@@ -94,6 +101,8 @@ platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::w
 }
 
 int RunProgram() {
+    // A relative log path means the folder the user started in.
+    PrepareRunLog();
     // Started in the install folder (a shortcut's "Start in"), the process would hold it.
     tesk::LeaveStartFolder();
     quill::UseToolkitErrorDialogs();
@@ -102,6 +111,9 @@ int RunProgram() {
     TEnding ending = ShowHelpIfAsked();
     if (!ending)
         ending = LoadAppInfo(run);
+    if (!ending)
+        if (const std::wstring refusal = OpenRunLog(run.AppInfo); !refusal.empty())
+            ending = FatalError(refusal, ExitNotRemoved);
     if (!ending)
         ending = MoveOutOfInstallFolder(run);
     if (!ending)

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "app/force_close.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/console.h"
 #include "syslib/parameters.h"
@@ -41,8 +43,15 @@ TUninstallMode ReadMode() {
 
 int RunSilentRemoval(TRun& run) {
     ConsoleOutput(L"(!) Uninstall type: silent");
-    for (TStep step : Steps)
-        RunStep(run, step);
+    // Copies that would not end refuse the removal: then no step touches anything.
+    const TStepOutcome closed =
+        ForceCloseRequested() ? CloseRunningProduct(run.AppInfo) : TStepOutcome::Ok();
+    for (TStep step : Steps) {
+        if (closed.Succeeded())
+            RunStep(run, step);
+        else
+            run.Record(step, step == Steps.front() ? closed : TStepOutcome::Skipped());
+    }
     ConsoleOutput(run.UninstallSuccess ? L"(!) Successfully uninstalled!"
                                        : L"<!> Error: an error occured");
     if (!run.UninstallErrorReason().empty())
@@ -55,6 +64,8 @@ int RunSilentRemoval(TRun& run) {
 } // namespace
 
 void ConsoleOutput(const std::wstring& text) {
+    if (!text.empty())
+        Log(text);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(text);
 }
@@ -71,6 +82,7 @@ bool SilentMode() {
 }
 
 int FatalError(const std::wstring& message, int exitCode) {
+    Log(L"<!> " + message);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(L"<!> " + message);
     else if (!SilentMode())

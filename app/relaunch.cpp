@@ -1,6 +1,7 @@
 #include "app/relaunch.h"
 
 #include "app/command_line.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
@@ -87,7 +88,13 @@ int HandOverAndWait(tesk::TLaunchRequest request, const std::wstring& movedFrom)
         tesk::sysconsole::Connect(false);
         request.Environment.push_back(tesk::sysconsole::ConsoleHandOver());
     }
+    Log(L"Handing over to " + ShownPath(request.FileName) + L" and waiting for it");
+    // The copy writes to the log meanwhile.
+    SuspendRunLog();
     const std::optional<int> code = tesk::LaunchProgramAndWait(request);
+    ResumeRunLog();
+    if (code)
+        Log(L"The copy ended with exit code " + std::to_wstring(*code));
     const bool failed = !code || (*code != ExitRemoved && *code != ExitElevatedCopy);
     if (failed && !movedFrom.empty())
         MoveFileW(request.FileName.c_str(), movedFrom.c_str());
@@ -117,11 +124,13 @@ TEnding MoveOutOfInstallFolder(const TRun& run) {
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
         return FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
-    const tesk::TLaunchRequest request{
-        copy,  true,      L"-auto-delete " + tesk::JoinedParameters(),
-        false, temporary, {{UninstallerOriginVariable, self}}};
+    const tesk::TLaunchRequest request{copy,  true,      L"-auto-delete " + HandedOnParameters(),
+                                       false, temporary, {{UninstallerOriginVariable, self}}};
     if (waiting)
         return HandOverAndWait(request, moved ? self : std::wstring());
+    // This process's last line comes before the copy's first.
+    Log(L"Handing over to " + ShownPath(copy));
+    EndRunLog(ExitRemoved);
     tesk::LaunchProgram(request);
     tesk::ProcessBoundary().Sleep(HandOverPause);
     return ExitRemoved;
@@ -130,7 +139,9 @@ TEnding MoveOutOfInstallFolder(const TRun& run) {
 int RestartAsAdministrator(std::wstring extraParameter) {
     if (!extraParameter.empty())
         extraParameter += L' ';
-    const std::wstring parameters = extraParameter + L"-force " + tesk::JoinedParameters();
+    const std::wstring parameters = extraParameter + L"-force " + HandedOnParameters();
+    Log(L"Starting " + tesk::ParameterAt(0) + L" elevated");
+    EndRunLog(ExitElevatedCopy);
     tesk::LaunchProgram(tesk::ParameterAt(0), true, parameters, true, L"");
     tesk::ProcessBoundary().Sleep(HandOverPause);
     return ExitElevatedCopy;

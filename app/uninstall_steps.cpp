@@ -1,5 +1,6 @@
 #include "app/uninstall_steps.h"
 
+#include "app/run_log.h"
 #include "app/running_product.h"
 #include "syslib/app_registration.h"
 #include "syslib/files.h"
@@ -183,6 +184,8 @@ TStepOutcome Stopped(const std::wstring& folder) {
 }
 
 TStepOutcome RemoveFolders(const TAppInfo& info, const TStepControl& control) {
+    if (!info.RemoveProgramData)
+        Log(L"The data folder is kept (-keep-app-data)");
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
     if (tesk::FolderExists(info.InstallPath))
@@ -217,6 +220,8 @@ TStepOutcome RemoveFolders(const TAppInfo& info, const TStepControl& control) {
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
         std::wstring failure;
+        std::vector<tesk::TLeftItem> left;
+        std::size_t leftCount = 0;
         for (const std::wstring& folder : folders) {
             tesk::TFolderDeleteResult result;
             if (Cancelled(control))
@@ -236,6 +241,8 @@ TStepOutcome RemoveFolders(const TAppInfo& info, const TStepControl& control) {
                     return Stopped(folder);
                 removedBefore += removedNow.exchange(0);
             }
+            left.insert(left.end(), result.Left.begin(), result.Left.end());
+            leftCount += result.LeftCount;
             if (!failure.empty() || !Remains(folder))
                 continue;
             failure = result.Left.empty() ? L"Files remain in " + tesk::QuotedPath(folder) + L"."
@@ -245,8 +252,10 @@ TStepOutcome RemoveFolders(const TAppInfo& info, const TStepControl& control) {
             RemoveEmptyCompanyFolder(info.AppDataPath);
         if (failure.empty())
             return TStepOutcome::Ok();
-        if (pass == RetryPasses)
+        if (pass == RetryPasses) {
+            LogLeftItems(left, leftCount);
             return TStepOutcome::Failed(failure);
+        }
         Sleep(RetryPause);
     }
 }
@@ -266,6 +275,7 @@ TStepOutcome RecordNotDeleted(const TAppInfo& info, const std::wstring& why) {
 // or identity that cannot be removed fails the step, not the run.
 TStepOutcome ShortcutAndIdentityStep(const TAppInfo& info, const TStepControl&) {
     TStepOutcome refusal = RemovalRefusal(info);
+    LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
     return RemoveShortcutAndIdentity(info);
@@ -274,6 +284,7 @@ TStepOutcome ShortcutAndIdentityStep(const TAppInfo& info, const TStepControl&) 
 // Judged again: the folders may have changed since the first step.
 TStepOutcome FoldersStep(const TAppInfo& info, const TStepControl& control) {
     TStepOutcome refusal = RemovalRefusal(info);
+    LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
     return RemoveFolders(info, control);

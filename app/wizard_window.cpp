@@ -6,9 +6,9 @@
 #include "platform/application.h"
 #include "syslib/files.h"
 #include "syslib/utf8.h"
+#include "syslib/win_handles.h"
 #include "toolkit/controls/icon_view.h"
 #include "toolkit/controls/image.h"
-#include "toolkit/controls/text_box.h"
 #include "toolkit/forms/title_bar_panel.h"
 
 #include <algorithm>
@@ -90,7 +90,7 @@ const TComponentRow WindowComponents[] = {
     {L"Page_Uninstall", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Uninstall), nullptr, 0, NoFlags},
     {L"FXIconView3", TKind::IconView, L"Page_Uninstall", alTop, {0, 0, 458, 60}, NoMargins, 0, L"\uE107", 0, NoFlags},
     {L"FXTextBox2", TKind::TextBox, L"Page_Uninstall", alTop, {0, 65, 458, 30}, {0, 5, 0, 0}, 0, L"Uninstalling....", 24, CentredText},
-    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 177, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
+    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 173, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
     {L"Label22", TKind::TextBox, L"Page_Uninstall", alNone, {153, 173, 80, 18}, NoMargins, 0, L"| Delete Files", -13, AutoSize},
     {L"Label23", TKind::TextBox, L"Page_Uninstall", alNone, {305, 173, 100, 18}, NoMargins, 0, L"| Remove Records", -13, AutoSize},
     {L"Uninstall_Progress", TKind::Progress, L"Page_Uninstall", alNone, {17, 206, 423, 20}, NoMargins, 0, nullptr, 0, NoFlags},
@@ -105,12 +105,14 @@ const TComponentRow WindowComponents[] = {
     {L"FXTextBox4", TKind::TextBox, L"FXLayout5", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The following processes need to be closed", 24, Semibold},
     {L"FXTextBox10", TKind::TextBox, L"Page_Processes", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The following processes are interrupting the installation. Please save any work you may have, and close the applications.", 24, WordWrap | GrowsToText},
     {L"Navigation_Terminate", TKind::Button, L"Page_Processes", alBottom, {125, 274, 208, 35}, {125, 0, 125, 50}, 5, L"Terminate All", 21, NoFlags},
+    {L"Process_Status", TKind::TextBox, L"Page_Processes", alBottom, {0, 240, 458, 24}, {0, 0, 0, 10}, 0, L"", 18, CentredText},
     {L"Process_Names", TKind::StringsList, L"Page_Processes", alClient, {10, 134, 438, 130}, {10, 10, 10, 10}, 0, L"application.exe", 22, NoFlags},
     {L"Page_Error", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Error), nullptr, 0, NoFlags},
     {L"FXLayout7", TKind::Layout, L"Page_Error", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView1", TKind::IconView, L"FXLayout7", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uEA39", 0, NoFlags},
     {L"FXTextBox1", TKind::TextBox, L"FXLayout7", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The uninstallation process has failed", 24, Semibold},
-    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Than retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap | GrowsToText},
+    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Then retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap | GrowsToText},
+    {L"Error_Reason", TKind::TextBox, L"Page_Error", alClient, {0, 134, 458, 225}, {0, 10, 0, 0}, 0, L"", 18, WordWrap | TopText},
     {L"Page_Welcome", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Welcome), nullptr, 0, NoFlags},
     {L"FXLayout1", TKind::Layout, L"Page_Welcome", alTop, {0, 0, 458, 70}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"Installer_Logo", TKind::Image, L"FXLayout1", alLeft, {0, 0, 80, 70}, NoMargins, 0, L"LOGO", 0, NoFlags},
@@ -127,6 +129,11 @@ constexpr wchar_t CheckFontName[] = L"Segoe Fluent Icons";
 constexpr int WindowWidth = 734, WindowHeight = 461;
 constexpr unsigned UninstallTickMs = 750;
 constexpr float SlideSeconds = 0.5f;
+// A path on the error page takes two lines at most, so the reason stays within the page.
+constexpr std::size_t ErrorPagePathLength = 100;
+// Terminate All ends the copies a moment later: looked at twice a second for five seconds.
+constexpr unsigned ProcessRefreshMs = 500;
+constexpr int ProcessRefreshes = 10;
 
 // The bar before the step: 0, 33, 67 and 100 once all have run.
 FXPercent StepPercent(int stepIndex) {
@@ -150,12 +157,21 @@ std::wstring WithProductName(const std::wstring& pattern, const std::wstring& na
     return pattern.substr(0, at) + name + pattern.substr(at + 2);
 }
 
+// Drawn larger than its pixels, a picture looks soft: above 96 DPI the one of twice the size
+// is drawn down instead.
+std::wstring PictureForScreen(const wchar_t* resource) {
+    tesk::TClientDc screen(nullptr);
+    const int dpi = screen.Dc() ? GetDeviceCaps(screen.Dc(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+    return dpi > USER_DEFAULT_SCREEN_DPI ? std::wstring(resource) + L"_2X" : std::wstring(resource);
+}
+
 // A picture linked into the program; tests run without it and show none.
 void LoadPicture(CImage& image, const wchar_t* resource) {
     HMODULE module = GetModuleHandleW(nullptr);
-    if (FindResourceW(module, resource, RT_RCDATA) == nullptr)
+    const std::wstring name = PictureForScreen(resource);
+    if (FindResourceW(module, name.c_str(), RT_RCDATA) == nullptr)
         return;
-    image.GetPicture().LoadFromResourceName(module, resource);
+    image.GetPicture().LoadFromResourceName(module, name);
 }
 
 void SetGlyphs(FXIconSelect& icon, const wchar_t* glyphs) {
@@ -309,6 +325,8 @@ TUninstaller::~TUninstaller() {
         PanelAnimate->Stop();
     if (UninstallTick)
         UninstallTick->SetEnabled(false);
+    if (ProcessRefresh)
+        ProcessRefresh->SetEnabled(false);
     if (TheWizard == this)
         TheWizard = nullptr;
 }
@@ -328,6 +346,14 @@ void TUninstaller::BuildComponents() {
     UninstallTick->SetEnabled(false);
     UninstallTick->SetInterval(UninstallTickMs);
     UninstallTick->OnTimer = [this](platform::TPersistent* sender) { UninstallTickTimer(sender); };
+
+    ProcessRefresh = platform::Create<platform::TTimer>(this);
+    ProcessRefresh->SetName(L"ProcessRefresh");
+    ProcessRefresh->SetEnabled(false);
+    ProcessRefresh->SetInterval(ProcessRefreshMs);
+    ProcessRefresh->OnTimer = [this](platform::TPersistent* sender) {
+        ProcessRefreshTimer(sender);
+    };
 
     PanelAnimate = platform::Create<FXIntAnim>(this);
     PanelAnimate->SetName(L"PanelAnimate");
@@ -349,6 +375,8 @@ void TUninstaller::BindComponents() {
     Option_RemoveProgramData = Find<FXCheckBox>(*this, L"Option_RemoveProgramData");
     Process_Names = Find<FXLinearStringsList>(*this, L"Process_Names");
     Uninstall_Progress = Find<FXProgress>(*this, L"Uninstall_Progress");
+    Error_Reason = Find<FXTextBox>(*this, L"Error_Reason");
+    Process_Status = Find<FXTextBox>(*this, L"Process_Status");
     // The only button of the window with an icon.
     SetGlyphs(*Navigation_Terminate->GetImage(), L"\uEA39");
     Navigation_Next->SetDefault(true);
@@ -410,7 +438,10 @@ TPage TUninstaller::NextPage(TPage current) {
     case TPage::Welcome:
         return TPage::Uninstall;
     case TPage::Processes:
-        return ProductRunning() ? TPage::None : TPage::Uninstall;
+        if (!ProductRunning())
+            return TPage::Uninstall;
+        ShowProductStillRunning();
+        return TPage::None;
     case TPage::Success:
     case TPage::Error:
         FRun.CloseAfterFinish = true;
@@ -427,6 +458,7 @@ void TUninstaller::ShowPage(TPage page) {
         return;
     if (page == TPage::Uninstall && ProductRunning()) {
         Process_Names->SetItems({ProductExecutableName(FRun.AppInfo)});
+        Process_Status->SetText(L"");
         ShowPage(TPage::Processes);
         return;
     }
@@ -434,8 +466,12 @@ void TUninstaller::ShowPage(TPage page) {
         Option_RemoveProgramData->SetChecked(FRun.AppInfo.RemoveProgramData);
     if (page == TPage::Uninstall) {
         FRun.AppInfo.RemoveProgramData = Option_RemoveProgramData->GetChecked();
+        ProcessRefresh->SetEnabled(false);
         UninstallTick->SetEnabled(true);
     }
+    if (page == TPage::Error)
+        Error_Reason->SetText(
+            tesk::WithShortQuotedPaths(FRun.UninstallErrorReason(), ErrorPagePathLength));
     platform::TWinControl* leaving = nullptr;
     platform::TWinControl* showing = nullptr;
     for (platform::TControl* child : Panels_Container->ControlList()) {
@@ -502,6 +538,29 @@ bool TUninstaller::ProductRunning() {
 void TUninstaller::Navigation_TerminateClick(platform::TPersistent*) {
     for (const tesk::TProcess& process : RunningProductCopies(FRun.AppInfo))
         process.KillProcess();
+    Process_Status->SetText(L"Closing " + ProductExecutableName(FRun.AppInfo) + L"...");
+    FRefreshesLeft = ProcessRefreshes;
+    ProcessRefresh->SetEnabled(false);
+    ProcessRefresh->SetEnabled(true);
+}
+
+void TUninstaller::ProcessRefreshTimer(platform::TPersistent*) {
+    if (ProductRunning()) {
+        if (--FRefreshesLeft > 0)
+            return;
+        ProcessRefresh->SetEnabled(false);
+        ShowProductStillRunning();
+        return;
+    }
+    ProcessRefresh->SetEnabled(false);
+    Process_Names->SetItems({});
+    Process_Status->SetText(L"Nothing needs to be closed now: press Next.");
+}
+
+void TUninstaller::ShowProductStillRunning() {
+    const std::wstring name = ProductExecutableName(FRun.AppInfo);
+    Process_Names->SetItems({name});
+    Process_Status->SetText(name + L" is still running: close it or press Terminate All.");
 }
 
 void TUninstaller::UninstallFinished() {

@@ -9,6 +9,7 @@
 #include "toolkit/controls/layout.h"
 #include "toolkit/controls/linear_strings_list.h"
 #include "toolkit/controls/progress_bar.h"
+#include "toolkit/controls/text_box.h"
 #include "toolkit/forms/form.h"
 #include "toolkit/motion/animation_controller.h"
 
@@ -46,7 +47,11 @@ public:
     quill::FXCheckBox* Option_RemoveProgramData = nullptr;
     quill::FXLinearStringsList* Process_Names = nullptr;
     quill::FXProgress* Uninstall_Progress = nullptr;
+    quill::FXTextBox* Error_Reason = nullptr;
+    quill::FXTextBox* Process_Status = nullptr;
     platform::TTimer* UninstallTick = nullptr;
+    // Looks again, after Terminate All, until the copies have ended or it gives up.
+    platform::TTimer* ProcessRefresh = nullptr;
     quill::FXIntAnim* PanelAnimate = nullptr;
 
     void FormCreate(platform::TPersistent* sender);
@@ -63,6 +68,9 @@ public:
     void AnimatePage(platform::TWinControl* newPage, platform::TWinControl* oldPage);
     bool ProductRunning();
     void UninstallFinished();
+    // The processes page as the product runs now: the list, and the line under it.
+    void ShowProductStillRunning();
+    void ProcessRefreshTimer(platform::TPersistent* sender);
 
     // The one way the window closes from inside a handler: a close posted for later.
     void PostClose();
@@ -89,6 +97,7 @@ private:
     std::atomic<int> FFilesPercent{0};
     // The page the slide covers, hidden once it has.
     platform::TWinControl* FLeavingPage = nullptr;
+    int FRefreshesLeft = 0;
     bool FClosing = false;
     bool FClosed = false;
 };

@@ -241,6 +241,15 @@ void TControl::SetEnabled(bool Value) {
         if (!Value)
             w->ReleaseFocusToForm();
         EnableWindow(w->FHandle, Value);
+        // A disabled window sees no mouse messages, its leaving either: it forgets the pointer,
+        // so that the first move once it is enabled again enters it afresh.
+        if (!Value && w->FTrackingMouse) {
+            TRACKMOUSEEVENT Cancel{sizeof(Cancel), TME_CANCEL | TME_LEAVE, w->FHandle, 0};
+            TrackMouseEvent(&Cancel);
+            w->FTrackingMouse = false;
+        }
+        if (!Value)
+            FMouseInControl = false;
     }
     Perform(CM_ENABLEDCHANGED, Value);
 }

@@ -212,6 +212,21 @@ TEST(Button, BodyAndCaptionColoursThroughHoverPressAndDisabled) {
     }
 }
 
+// A page change disables the button under a resting pointer and enables it again; the first
+// move after that must show the hover, whether or not the pointer left in between.
+TEST(Button, TheFirstMoveAfterTheButtonWasDisabledShowsTheHover) {
+    TScene S;
+    TProbeButton* B = S.Add();
+    const LPARAM Over = MAKELPARAM(20, 10);
+    SendMessageW(B->Handle(), WM_MOUSEMOVE, 0, Over);
+    ASSERT_EQ(B->GetInteractionState(), FXControlState::Hover);
+    B->SetEnabled(false);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::None);
+    B->SetEnabled(true);
+    SendMessageW(B->Handle(), WM_MOUSEMOVE, 0, Over);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::Hover);
+}
+
 TEST(Button, DisabledAccentIsGreyWithADimCaption) {
     TScene Scene;
     ThemeManager->SetAccentColor(MakeColor(50, 170, 255));

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace uninstaller;
+using testing_support::RunningCopy;
 
 const wchar_t RecordPath[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing Steps Test";
@@ -102,22 +103,6 @@ private:
     }
     HKEY FParent = nullptr;
     bool FCreated = false;
-};
-
-// The command interpreter copied to the path and run from there until it is ended.
-class RunningCopy : public testing_support::WaitingProgram {
-public:
-    explicit RunningCopy(const fs::path& program) : WaitingProgram(Copied(program)) {}
-
-private:
-    static std::wstring Copied(const fs::path& program) {
-        fs::create_directories(program.parent_path());
-        SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
-        wchar_t system[MAX_PATH];
-        GetSystemDirectoryW(system, MAX_PATH);
-        CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
-        return program.wstring();
-    }
 };
 
 // Open as a running program keeps its files: they cannot be deleted meanwhile.
@@ -544,7 +529,8 @@ TEST_F(UninstallSteps, OverlongRecordValueIsReadAndRefused) {
     ExpectNothingTouched(L"100 KB");
     const std::wstring reason = FRun.UninstallErrorReason();
     EXPECT_EQ(reason.rfind(L"The install location \"" + FInstall.wstring(), 0), 0u) << reason;
-    EXPECT_NE(reason.find(L"...\" is longer than 32,767 characters: nothing was removed."),
+    EXPECT_NE(reason.find(L"..." + std::wstring(129, L'a') +
+                          L"\" is longer than 32,767 characters: nothing was removed."),
               std::wstring::npos)
         << reason;
     EXPECT_LT(reason.size(), 400u);

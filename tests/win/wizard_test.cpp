@@ -2,9 +2,11 @@
 #include "app/command_line.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
+#include "syslib/files.h"
 #include "syslib/paths.h"
 #include "test_boundary.h"
 #include "toolkit/controls/text_box.h"
+#include "waiting_program.h"
 
 #include <windows.h>
 
@@ -497,6 +499,75 @@ TEST_F(WizardWindow, AFailedFirstStepRemovesTheFilesAndKeepsTheRecordInBothModes
         fs::remove(Shortcut, Ignored);
         RegDeleteTreeW(HKEY_CURRENT_USER, TestRecord);
     }
+}
+
+TEST_F(WizardWindow, TheErrorPageShowsTheFirstFailuresReasonWithLongPathsShortened) {
+    const std::wstring Held = L"C:\\Users\\" + std::wstring(300, L'x') + L"\\file 3.dll";
+    const struct {
+        std::wstring Reason;
+        std::wstring Shown;
+    } Cases[] = {
+        {L"Files remain in \"C:\\Apps\\Velmar\".", L"Files remain in \"C:\\Apps\\Velmar\"."},
+        {tesk::QuotedPath(Held) + L" could not be deleted.",
+         L"\"C:\\Users\\" + std::wstring(39, L'x') + L"..." + std::wstring(38, L'x') +
+             L"\\file 3.dll\" could not be deleted."},
+    };
+    const TAppInfo Info = Run.AppInfo;
+    for (const auto& Case : Cases) {
+        Run = TRun{};
+        Run.AppInfo = Info;
+        Run.CurrentPage = TPage::Uninstall;
+        Run.Record(TStep::Folders, TStepOutcome::Failed(Case.Reason));
+        Run.Record(TStep::Record, TStepOutcome::Failed(L"A later failure."));
+        Form->ShowPage(TPage::Error);
+        Settle();
+        EXPECT_EQ(Form->Error_Reason->GetText(), Case.Shown);
+    }
+}
+
+TEST_F(WizardWindow, TheErrorPageReasonFitsBelowTheFixedTextAndAboveTheButton) {
+    auto* Fixed = dynamic_cast<quill::FXTextBox*>(Form->FindComponent(L"FXTextBox14"));
+    ASSERT_NE(Fixed, nullptr);
+    EXPECT_NE(Fixed->GetText().find(L"Then retry"), std::wstring::npos);
+    Run.Record(TStep::Folders,
+               TStepOutcome::Failed(tesk::QuotedPath(L"C:\\" + std::wstring(400, L'y')) + L" and " +
+                                    tesk::QuotedPath(L"D:\\" + std::wstring(400, L'z')) +
+                                    L" could not be deleted: the process cannot access the file."));
+    Form->ShowPage(TPage::Error);
+    Settle();
+    quill::FXTextBox* Reason = Form->Error_Reason;
+    EXPECT_GE(Reason->GetTop(), Fixed->GetTop() + Fixed->GetHeight());
+    EXPECT_LE(Reason->GetTop() + Reason->GetHeight(), Page(TPage::Error)->GetHeight());
+    EXPECT_EQ(Reason->GetWidth(), Fixed->GetWidth()) << "word-wrapped in the page's width";
+    EXPECT_TRUE(Reason->GetWordWrap());
+}
+
+TEST_F(WizardWindow, NextSaysWhatStillRunsAndTerminateAllRefreshesTheList) {
+    testing_support::RunningCopy Product(Run.AppInfo.ExeLocation);
+    ASSERT_TRUE(Product.Running());
+    Form->ShowPage(TPage::Uninstall);
+    Settle();
+    ASSERT_EQ(Run.CurrentPage, TPage::Processes);
+    EXPECT_EQ(Form->Process_Names->GetItems(), std::vector<std::wstring>{L"VelPrint.exe"});
+    EXPECT_EQ(Form->Process_Status->GetText(), L"");
+
+    Form->NavigateNext();
+    EXPECT_EQ(Run.CurrentPage, TPage::Processes);
+    EXPECT_NE(Form->Process_Status->GetText().find(L"VelPrint.exe is still running"),
+              std::wstring::npos);
+
+    Form->Navigation_TerminateClick(Form->Navigation_Terminate);
+    const ULONGLONG End = GetTickCount64() + 8000;
+    while (Form->ProcessRefresh->GetEnabled() && GetTickCount64() < End)
+        Pump(50);
+    EXPECT_FALSE(Product.Running());
+    EXPECT_TRUE(Form->Process_Names->GetItems().empty()) << "the list refreshed";
+    EXPECT_NE(Form->Process_Status->GetText().find(L"press Next"), std::wstring::npos);
+
+    Form->NavigateNext();
+    EXPECT_EQ(Run.CurrentPage, TPage::Uninstall);
+    Form->UninstallTick->SetEnabled(false);
+    Settle();
 }
 
 } // namespace
