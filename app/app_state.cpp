@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/install_discovery.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "syslib/install_location.h"
@@ -12,22 +13,9 @@
 
 #include <windows.h>
 
-namespace uninstaller {
+#include <algorithm>
 
-TAppInfo AppInfo;
-bool IsElevated = false;
-bool AutoDelete = false;
-bool CloseAfterFinish = false;
-std::uint8_t StartPage = 1;
-std::uint8_t CurrentPage = 0;
-std::int32_t StepIndex = 0;
-bool UninstallError = false;
-std::wstring UninstallErrorReason;
-bool RemovalRefused = false;
-bool UninstallSuccess = false;
-bool Finishing = false;
-tesk::TProcess RunningProcess;
-int ExitCode = ExitNotRemoved;
+namespace uninstaller {
 
 const std::wstring HelpText =
     L"Available parameters (\"/\" works like \"-\"):\r"
@@ -40,63 +28,65 @@ const std::wstring HelpText =
     L"the uninstallation has finished\r"
     L"-keep-app-data -> Keeps the program's data folder\r"
     L"-auto-delete or -ad -> Deletes the uninstaller itself when it "
-    L"closes\r";
+    L"closes\r"
+    L"-log <file> -> Writes a log of the run to the file (overwritten)\r"
+    L"-force-close -> With -silent, first ends the running program\r";
 
-void ResetAppState() {
-    AppInfo = TAppInfo{};
-    IsElevated = false;
-    AutoDelete = false;
-    CloseAfterFinish = false;
-    StartPage = 1;
-    CurrentPage = 0;
-    StepIndex = 0;
-    UninstallError = false;
-    UninstallErrorReason.clear();
-    RemovalRefused = false;
-    UninstallSuccess = false;
-    Finishing = false;
-    RunningProcess = tesk::TProcess{};
-    ExitCode = ExitNotRemoved;
+void TRun::Record(TStep step, const TStepOutcome& outcome) {
+    FOutcomes[static_cast<std::size_t>(step)] = outcome;
+    LogStep(step, outcome);
+    if (outcome.Fault()) {
+        if (FErrorReason.empty())
+            FErrorReason = outcome.Reason;
+        UninstallError = true;
+    }
+    if (step == Steps.back() && outcome.Succeeded() && !UninstallError)
+        UninstallSuccess = true;
 }
 
-void RecordUninstallError(const std::wstring& reason) {
-    if (UninstallErrorReason.empty())
-        UninstallErrorReason = reason;
-    UninstallError = true;
+const std::optional<TStepOutcome>& TRun::OutcomeOf(TStep step) const {
+    return FOutcomes[static_cast<std::size_t>(step)];
 }
 
-void LoadAppInfo() {
+bool TRun::RemovalRefused() const {
+    return std::any_of(FOutcomes.begin(), FOutcomes.end(), [](const auto& outcome) {
+        return outcome && outcome->Kind == TStepOutcome::TKind::Refused;
+    });
+}
+
+TEnding LoadAppInfo(TRun& run) {
     TPreviousInstall install = ReadPreviousInstall(ProductName, TInstallSupport::Both);
-    if (!install.Exists)
-        FatalError(NotInstalledMessage, ExitNotInstalled);
-    AppInfo.AppName = ProductName;
+    if (!install.Exists) {
+        LogNoInstallRecord();
+        return FatalError(NotInstalledMessage, ExitNotInstalled);
+    }
+    TAppInfo& info = run.AppInfo;
+    info.AppName = ProductName;
     // The folder itself, as later steps and the relocation check must see it.
-    AppInfo.InstallPath = tesk::CleanInstallLocation(
+    info.InstallPath = tesk::CleanInstallLocation(
         install.InstallPath, install.InstallPathExpandable, tesk::EnvironmentValue);
-    AppInfo.AppDataPath = tesk::ReplacePathVariables(ProductDataFolder);
-    AppInfo.ExeLocation = tesk::PathInFolder(AppInfo.InstallPath, ProductExecutable);
-    AppInfo.AppModelID.clear();
-    AppInfo.AppModelUninstallUnregister = true;
-    AppInfo.UserInstall = install.UserInstall();
-    GetUninstallRecord(AppInfo.RegistryRecord, AppInfo.RegistryHIVE, AppInfo.AppName,
-                       AppInfo.UserInstall);
-    AppInfo.RemoveProgramData = true;
+    info.AppDataPath = tesk::ReplacePathVariables(ProductDataFolder);
+    info.ExeLocation = tesk::PathInFolder(info.InstallPath, ProductExecutable);
+    info.AppModelID.clear();
+    info.AppModelUninstallUnregister = true;
+    info.UserInstall = install.UserInstall();
+    GetUninstallRecord(info.RegistryRecord, info.RegistryHIVE, info.AppName, info.UserInstall);
+    info.RemoveProgramData = true;
+    LogInstallRecord(info.RegistryHIVE + L"\\" + info.RegistryRecord, install.InstallPath, info);
+    return std::nullopt;
 }
 
-void FinishApplication() {
-    Finishing = true;
-    if (AutoDelete)
+void FinishApplication(TRun& run) {
+    run.Finishing = true;
+    if (run.AutoDelete)
         LaunchSelfDeletion();
-    ExitCode = UninstallSuccess ? ExitRemoved : ExitNotRemoved;
-    if (WizardShown())
-        CloseWizard();
-    else
-        tesk::EndProcess(ExitCode);
+    run.ExitCode = run.UninstallSuccess ? ExitRemoved : ExitNotRemoved;
+    CloseWizard();
 }
 
-void FinishIfCloseRequested() {
-    if (CloseAfterFinish)
-        FinishApplication();
+void FinishIfCloseRequested(TRun& run) {
+    if (run.CloseAfterFinish)
+        FinishApplication(run);
 }
 
 platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
@@ -111,16 +101,27 @@ platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::w
 }
 
 int RunProgram() {
+    // A relative log path means the folder the user started in.
+    PrepareRunLog();
     // Started in the install folder (a shortcut's "Start in"), the process would hold it.
     tesk::LeaveStartFolder();
     quill::UseToolkitErrorDialogs();
-    IsElevated = tesk::IsAdministrator();
-    ShowHelpIfAsked();
-    LoadAppInfo();
-    MoveOutOfInstallFolder();
-    ProcessCommandLine();
-    RunWizard();
-    return ExitCode;
+    TRun run;
+    run.IsElevated = tesk::IsAdministrator();
+    TEnding ending = ShowHelpIfAsked();
+    if (!ending)
+        ending = LoadAppInfo(run);
+    if (!ending)
+        if (const std::wstring refusal = OpenRunLog(run.AppInfo); !refusal.empty())
+            ending = FatalError(refusal, ExitNotRemoved);
+    if (!ending)
+        ending = MoveOutOfInstallFolder(run);
+    if (!ending)
+        ending = ProcessCommandLine(run);
+    if (ending)
+        return *ending;
+    RunWizard(run);
+    return run.ExitCode;
 }
 
 } // namespace uninstaller

@@ -1,11 +1,11 @@
 #include "app/command_line.h"
 
-#include "app/app_state.h"
+#include "app/force_close.h"
 #include "app/relaunch.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/console.h"
 #include "syslib/parameters.h"
-#include "syslib/process_boundary.h"
 
 namespace uninstaller {
 
@@ -13,7 +13,7 @@ namespace {
 
 enum class TUninstallMode { None, Normal, Silent };
 
-[[noreturn]] void ShowHelp(bool fromConsole) {
+int ShowHelp(bool fromConsole) {
     if (fromConsole) {
         std::wstring line;
         for (wchar_t c : HelpText) {
@@ -29,7 +29,7 @@ enum class TUninstallMode { None, Normal, Silent };
     } else if (!SilentMode()) {
         ShowMessageDialog(L"Help", HelpText, platform::TMsgDlgBtn::mbOK);
     }
-    tesk::EndProcess(ExitRemoved);
+    return ExitRemoved;
 }
 
 TUninstallMode ReadMode() {
@@ -41,69 +41,82 @@ TUninstallMode ReadMode() {
     return mode;
 }
 
-[[noreturn]] void RunSilentRemoval() {
+int RunSilentRemoval(TRun& run) {
     ConsoleOutput(L"(!) Uninstall type: silent");
-    for (int step = 1; step <= 3; ++step)
-        UninstallStep(step);
-    ConsoleOutput(UninstallSuccess ? L"(!) Successfully uninstalled!"
-                                   : L"<!> Error: an error occured");
-    if (!UninstallErrorReason.empty())
-        ConsoleOutput(L"<!> " + UninstallErrorReason);
-    CloseAfterFinish = true;
-    FinishIfCloseRequested();
-    tesk::EndProcess(ExitCode); // only when a wizard was somehow up
+    // Copies that would not end refuse the removal: then no step touches anything.
+    const TStepOutcome closed =
+        ForceCloseRequested() ? CloseRunningProduct(run.AppInfo) : TStepOutcome::Ok();
+    for (TStep step : Steps) {
+        if (closed.Succeeded())
+            RunStep(run, step);
+        else
+            run.Record(step, step == Steps.front() ? closed : TStepOutcome::Skipped());
+    }
+    ConsoleOutput(run.UninstallSuccess ? L"(!) Successfully uninstalled!"
+                                       : L"<!> Error: an error occured");
+    if (!run.UninstallErrorReason().empty())
+        ConsoleOutput(L"<!> " + run.UninstallErrorReason());
+    run.CloseAfterFinish = true;
+    FinishIfCloseRequested(run);
+    return run.ExitCode;
 }
 
 } // namespace
 
 void ConsoleOutput(const std::wstring& text) {
+    if (!text.empty())
+        Log(text);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(text);
 }
 
-void CheckElevation() {
-    if (AppInfo.UserInstall || IsElevated)
-        return;
+TEnding CheckElevation(const TRun& run) {
+    if (run.AppInfo.UserInstall || run.IsElevated)
+        return std::nullopt;
     ConsoleOutput(L"(!) Restarting as administrator");
-    RestartAsAdministrator(L"-alluser");
+    return RestartAsAdministrator(L"-alluser");
 }
 
 bool SilentMode() {
     return tesk::ParameterGiven(L"silent");
 }
 
-void FatalError(const std::wstring& message, int exitCode) {
+int FatalError(const std::wstring& message, int exitCode) {
+    Log(L"<!> " + message);
     if (tesk::sysconsole::ConsoleCalled())
         tesk::sysconsole::QuickOutput(L"<!> " + message);
     else if (!SilentMode())
         ShowMessageDialog(L"Error", message, platform::TMsgDlgBtn::mbOK);
-    tesk::EndProcess(exitCode);
+    return exitCode;
 }
 
-void ShowHelpIfAsked() {
+TEnding ShowHelpIfAsked() {
     if (tesk::ParameterGiven(L"help"))
-        ShowHelp(tesk::sysconsole::ConsoleCalled());
+        return ShowHelp(tesk::sysconsole::ConsoleCalled());
+    return std::nullopt;
 }
 
-void ProcessCommandLine() {
-    ShowHelpIfAsked();
+TEnding ProcessCommandLine(TRun& run) {
+    if (const TEnding help = ShowHelpIfAsked())
+        return help;
     ConsoleOutput(L"");
-    AutoDelete = tesk::ParameterGiven(L"auto-delete") || tesk::ParameterGiven(L"ad");
+    run.AutoDelete = tesk::ParameterGiven(L"auto-delete") || tesk::ParameterGiven(L"ad");
     if (tesk::ParameterGiven(L"auto-close") || tesk::ParameterGiven(L"closeafterfinish"))
-        CloseAfterFinish = true;
+        run.CloseAfterFinish = true;
     const TUninstallMode mode = ReadMode();
-    AppInfo.RemoveProgramData = !tesk::ParameterGiven(L"keep-app-data");
-    CheckElevation();
+    run.AppInfo.RemoveProgramData = !tesk::ParameterGiven(L"keep-app-data");
+    if (const TEnding restart = CheckElevation(run))
+        return restart;
     if (mode == TUninstallMode::None)
-        return;
-    if (AppInfo.UserInstall && !IsElevated)
+        return std::nullopt;
+    if (run.AppInfo.UserInstall && !run.IsElevated)
         ConsoleOutput(L"(!) User Install Type: true");
     if (mode == TUninstallMode::Normal) {
         ConsoleOutput(L"(!) Uninstall type: normal");
-        StartPage = 3;
-        return;
+        run.StartPage = TPage::Uninstall;
+        return std::nullopt;
     }
-    RunSilentRemoval();
+    return RunSilentRemoval(run);
 }
 
 } // namespace uninstaller

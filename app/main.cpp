@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/run_log.h"
 #include "syslib/console.h"
 #include "syslib/fault_handler.h"
 #include "syslib/utf8.h"
@@ -34,13 +35,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tesk::InstallFaultHandler(uninstaller::ExitNotRemoved);
     // Nothing is started before main: COM first, single-threaded as the shell link, the
     // known folders and the pictures want it, then the toolkit, before any message or form.
-    const tesk::TWindowsRuntimeScope Runtime;
-    const quill::FXToolkitScope Toolkit;
+    const tesk::TWindowsRuntimeScope runtime;
+    const quill::FXToolkitScope toolkit;
+    int code = uninstaller::ExitNotRemoved;
     try {
-        return uninstaller::RunProgram();
+        code = uninstaller::RunProgram();
     } catch (const std::exception& error) {
-        return ReportUnhandled(tesk::Widen(error.what()));
+        uninstaller::Log(L"Error: " + tesk::Widen(error.what()));
+        code = ReportUnhandled(tesk::Widen(error.what()));
     } catch (...) {
-        return ReportUnhandled(L"an unexpected error occurred");
+        code = ReportUnhandled(L"an unexpected error occurred");
     }
+    uninstaller::EndRunLog(code);
+    return code;
 }

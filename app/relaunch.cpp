@@ -1,7 +1,7 @@
 #include "app/relaunch.h"
 
-#include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/run_log.h"
 #include "app/uninstall_steps.h"
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
@@ -55,82 +55,96 @@ bool SomeProcessRunsFrom(const std::wstring& file) {
 
 // What stands where the copy goes is cleared, or named for what it is: only
 // a copy that some process runs or holds open means another uninstaller.
-void RemoveOldCopy(const std::wstring& copy) {
+// Nothing when it is out of the way, else the exit code of the run.
+TEnding RemoveOldCopy(const std::wstring& copy) {
     const DWORD attributes = GetFileAttributesW(copy.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return;
+        return std::nullopt;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!RemoveDirectoryW(copy.c_str()))
-            FatalError(tesk::QuotedPath(ShownPath(copy)) + TemporaryCopyIsFolderMessage,
-                       ExitNotRemoved);
-        return;
+            return FatalError(tesk::QuotedPath(ShownPath(copy)) + TemporaryCopyIsFolderMessage,
+                              ExitNotRemoved);
+        return std::nullopt;
     }
     // Left read-only, a copy is merely old.
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(copy.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (DeleteFileW(copy.c_str()))
-        return;
+        return std::nullopt;
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || SomeProcessRunsFrom(copy))
-        FatalError(TemporaryCopyInUseMessage + ShownPath(copy), ExitNotRemoved);
-    FatalError(OldCopyNotDeletedMessage + ShownPath(copy) + L" (error " + std::to_wstring(error) +
-                   L")",
-               ExitNotRemoved);
+        return FatalError(TemporaryCopyInUseMessage + ShownPath(copy), ExitNotRemoved);
+    return FatalError(OldCopyNotDeletedMessage + ShownPath(copy) + L" (error " +
+                          std::to_wstring(error) + L")",
+                      ExitNotRemoved);
 }
 
 // A script waits for the outcome: the copy's lines reach its console or
 // redirected output, and its exit code becomes this process's. A moved
 // executable goes back when the copy never ran or failed, ready for another
 // try; not after an elevated restart, whose copy still runs from it.
-[[noreturn]] void HandOverAndWait(tesk::TLaunchRequest request, const std::wstring& movedFrom) {
+int HandOverAndWait(tesk::TLaunchRequest request, const std::wstring& movedFrom) {
     if (tesk::sysconsole::ConsoleCalled()) {
         tesk::sysconsole::Connect(false);
         request.Environment.push_back(tesk::sysconsole::ConsoleHandOver());
     }
+    Log(L"Handing over to " + ShownPath(request.FileName) + L" and waiting for it");
+    // The copy writes to the log meanwhile.
+    SuspendRunLog();
     const std::optional<int> code = tesk::LaunchProgramAndWait(request);
+    ResumeRunLog();
+    if (code)
+        Log(L"The copy ended with exit code " + std::to_wstring(*code));
     const bool failed = !code || (*code != ExitRemoved && *code != ExitElevatedCopy);
     if (failed && !movedFrom.empty())
         MoveFileW(request.FileName.c_str(), movedFrom.c_str());
     if (!code)
-        FatalError(TemporaryCopyNotStartedMessage + ShownPath(request.FileName), ExitNotRemoved);
-    tesk::EndProcess(*code);
+        return FatalError(TemporaryCopyNotStartedMessage + ShownPath(request.FileName),
+                          ExitNotRemoved);
+    return *code;
 }
 
 } // namespace
 
-void MoveOutOfInstallFolder() {
+TEnding MoveOutOfInstallFolder(const TRun& run) {
     const std::wstring self = tesk::ParameterAt(0);
-    if (!tesk::PathLiesInside(self, AppInfo.InstallPath))
-        return;
+    const std::wstring& install = run.AppInfo.InstallPath;
+    if (!tesk::PathLiesInside(self, install))
+        return std::nullopt;
     // A folder the removal refuses to delete is never freed: nothing to move out of.
-    if (!tesk::FolderRemovalRefusal(AppInfo.InstallPath).empty())
-        return;
+    if (!tesk::FolderRemovalRefusal(install).empty())
+        return std::nullopt;
     const std::wstring temporary = tesk::ReplacePathVariables(L"%TEMP%\\");
     const std::wstring copy = temporary + TemporaryCopyName;
-    RemoveOldCopy(copy);
+    if (const TEnding failed = RemoveOldCopy(copy))
+        return failed;
     const bool waiting = SilentMode();
     // A process that waits keeps its executable in use: moved out (a running
     // program may be moved, though not deleted), it no longer holds the folder.
     const bool moved = waiting && MoveFileW(self.c_str(), copy.c_str());
     if (!moved && !CopyFileW(self.c_str(), copy.c_str(), TRUE))
-        FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
-    const tesk::TLaunchRequest request{
-        copy,  true,      L"-auto-delete " + tesk::JoinedParameters(),
-        false, temporary, {{UninstallerOriginVariable, self}}};
+        return FatalError(TemporaryCopyFailedMessage + ShownPath(copy), ExitNotRemoved);
+    const tesk::TLaunchRequest request{copy,  true,      L"-auto-delete " + HandedOnParameters(),
+                                       false, temporary, {{UninstallerOriginVariable, self}}};
     if (waiting)
-        HandOverAndWait(request, moved ? self : std::wstring());
+        return HandOverAndWait(request, moved ? self : std::wstring());
+    // This process's last line comes before the copy's first.
+    Log(L"Handing over to " + ShownPath(copy));
+    EndRunLog(ExitRemoved);
     tesk::LaunchProgram(request);
     tesk::ProcessBoundary().Sleep(HandOverPause);
-    tesk::EndProcess(ExitRemoved);
+    return ExitRemoved;
 }
 
-void RestartAsAdministrator(std::wstring extraParameter) {
+int RestartAsAdministrator(std::wstring extraParameter) {
     if (!extraParameter.empty())
         extraParameter += L' ';
-    const std::wstring parameters = extraParameter + L"-force " + tesk::JoinedParameters();
+    const std::wstring parameters = extraParameter + L"-force " + HandedOnParameters();
+    Log(L"Starting " + tesk::ParameterAt(0) + L" elevated");
+    EndRunLog(ExitElevatedCopy);
     tesk::LaunchProgram(tesk::ParameterAt(0), true, parameters, true, L"");
     tesk::ProcessBoundary().Sleep(HandOverPause);
-    tesk::EndProcess(ExitElevatedCopy);
+    return ExitElevatedCopy;
 }
 
 void LaunchSelfDeletion() {

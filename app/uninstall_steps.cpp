@@ -1,6 +1,6 @@
 #include "app/uninstall_steps.h"
 
-#include "app/app_state.h"
+#include "app/run_log.h"
 #include "app/running_product.h"
 #include "syslib/app_registration.h"
 #include "syslib/files.h"
@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -47,47 +48,32 @@ bool HoldsProduct(const std::wstring& folder) {
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-// Why the removal may touch nothing at all; "" when it may go ahead. Folders
-// that do not exist are nothing to remove, so only their form is judged.
-std::wstring RemovalRefusal() {
-    const std::wstring& install = AppInfo.InstallPath;
+// Refused when the removal may touch nothing at all. Folders that do not exist
+// are nothing to remove, so only their form is judged.
+TStepOutcome RemovalRefusal(const TAppInfo& info) {
+    const std::wstring& install = info.InstallPath;
     const std::wstring fault = tesk::InstallLocationFault(install);
     if (!fault.empty())
-        return L"The install location " + tesk::QuotedPath(install) + L" " + fault +
-               L": nothing was removed.";
+        return TStepOutcome::Refused(L"The install location " + tesk::QuotedPath(install) + L" " +
+                                     fault + L": nothing was removed.");
     // A network or device path may merely look absent from here: its form is
     // judged whether or not a folder shows.
     if (!install.empty()) {
         const std::wstring refusal = tesk::FolderRemovalRefusal(install);
         if (!refusal.empty())
-            return refusal + L" Nothing was removed.";
+            return TStepOutcome::Refused(refusal + L" Nothing was removed.");
     }
-    if (tesk::FolderExists(install)) {
-        if (!HoldsProduct(install))
-            return L"The install folder " + tesk::QuotedPath(install) + L" does not hold " +
-                   ProductName + L": nothing was removed.";
-    }
-    if (AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath)) {
-        const std::wstring refusal = tesk::FolderRemovalRefusal(AppInfo.AppDataPath);
+    if (tesk::FolderExists(install) && !HoldsProduct(install))
+        return TStepOutcome::Refused(L"The install folder " + tesk::QuotedPath(install) +
+                                     L" does not hold " + ProductName + L": nothing was removed.");
+    if (info.RemoveProgramData && tesk::FolderExists(info.AppDataPath)) {
+        const std::wstring refusal = tesk::FolderRemovalRefusal(info.AppDataPath);
         if (!refusal.empty())
-            return refusal + L" Nothing was removed.";
+            return TStepOutcome::Refused(refusal + L" Nothing was removed.");
     }
     // A running program keeps its executable, and the delete would take
     // everything around it.
-    return RunningProductRefusal(RunningProductCopies());
-}
-
-// Judged again right before each step that deletes: the folders may have
-// changed since the last step.
-bool Refused() {
-    if (!RemovalRefused) {
-        const std::wstring refusal = RemovalRefusal();
-        if (refusal.empty())
-            return false;
-        RemovalRefused = true;
-        RecordUninstallError(refusal);
-    }
-    return true;
+    return RunningProductRefusal(info, RunningProductCopies(info));
 }
 
 // A read-only file refuses its deletion, so the attribute goes first; it comes
@@ -128,31 +114,31 @@ bool DeleteShortcut(const std::wstring& path) {
     return false;
 }
 
-// "" when done; otherwise why not.
-std::wstring RemoveShortcutAndIdentity() {
+TStepOutcome RemoveShortcutAndIdentity(const TAppInfo& info) {
     const std::wstring desktop = tesk::GetUserShellFolder(tesk::ufDesktop);
     // Without a desktop folder the name alone would point at the current drive's root.
     if (!desktop.empty()) {
-        const std::wstring shortcut = desktop + L"\\" + AppInfo.AppName + L".lnk";
+        const std::wstring shortcut = desktop + L"\\" + info.AppName + L".lnk";
         if (tesk::FileExists(shortcut) && !DeleteShortcut(shortcut))
-            return L"The desktop shortcut " + tesk::QuotedPath(shortcut) +
-                   L" could not be deleted: " + LastErrorText();
+            return TStepOutcome::Failed(L"The desktop shortcut " + tesk::QuotedPath(shortcut) +
+                                        L" could not be deleted: " + LastErrorText());
     }
-    if (!AppInfo.AppModelID.empty() && AppInfo.AppModelUninstallUnregister) {
+    if (!info.AppModelID.empty() && info.AppModelUninstallUnregister) {
         try {
             tesk::TAppRegistration registration;
-            registration.SetAppUserModelID(AppInfo.AppModelID);
-            registration.SetAppName(AppInfo.AppName);
-            if (AppInfo.UserInstall)
+            registration.SetAppUserModelID(info.AppModelID);
+            registration.SetAppName(info.AppName);
+            if (info.UserInstall)
                 registration.UnRegisterApp(false);
             else
                 registration.UnRegisterAll();
         } catch (const std::exception& error) {
-            return L"The application identity \"" + AppInfo.AppModelID +
-                   L"\" could not be unregistered: " + tesk::Widen(error.what());
+            return TStepOutcome::Failed(L"The application identity \"" + info.AppModelID +
+                                        L"\" could not be unregistered: " +
+                                        tesk::Widen(error.what()));
         }
     }
-    return {};
+    return TStepOutcome::Ok();
 }
 
 // The folder above the data folder, removed with it when nothing else is in it.
@@ -161,14 +147,14 @@ constexpr wchar_t CompanyDataFolder[] = L"Velmar Software";
 // The executable of the uninstaller in the install folder, by name; "" when
 // none is known. The one that handed over to this copy names itself; only a
 // file directly in the install folder counts.
-std::wstring OwnExecutableInInstallFolder() {
+std::wstring OwnExecutableInInstallFolder(const std::wstring& installPath) {
     for (const std::wstring& candidate :
          {tesk::EnvironmentValue(UninstallerOriginVariable), tesk::ParameterAt(0)}) {
         const size_t slash = candidate.find_last_of(L"\\/");
         if (slash == std::wstring::npos || slash + 1 == candidate.size())
             continue;
-        if (tesk::PathLiesInside(candidate, AppInfo.InstallPath) &&
-            !tesk::PathLiesInside(candidate.substr(0, slash), AppInfo.InstallPath))
+        if (tesk::PathLiesInside(candidate, installPath) &&
+            !tesk::PathLiesInside(candidate.substr(0, slash), installPath))
             return candidate.substr(slash + 1);
     }
     return {};
@@ -176,8 +162,7 @@ std::wstring OwnExecutableInInstallFolder() {
 
 // Once the data folder is gone, the company's folder above it goes too when
 // that was its last entry.
-void RemoveEmptyCompanyFolder() {
-    std::wstring data = AppInfo.AppDataPath;
+void RemoveEmptyCompanyFolder(std::wstring data) {
     while (!data.empty() && (data.back() == L'\\' || data.back() == L'/'))
         data.pop_back();
     const size_t slash = data.find_last_of(L"\\/");
@@ -189,19 +174,20 @@ void RemoveEmptyCompanyFolder() {
         tesk::RemoveEmptyFolder(company);
 }
 
-// "" when done; otherwise why not.
-std::wstring RemoveFolders() {
+TStepOutcome RemoveFolders(const TAppInfo& info) {
+    if (!info.RemoveProgramData)
+        Log(L"The data folder is kept (-keep-app-data)");
     // A location that names a file or nothing is skipped: there is no folder to remove.
     std::vector<std::wstring> folders;
-    if (tesk::FolderExists(AppInfo.InstallPath))
-        folders.push_back(AppInfo.InstallPath);
-    const bool data = AppInfo.RemoveProgramData && tesk::FolderExists(AppInfo.AppDataPath);
+    if (tesk::FolderExists(info.InstallPath))
+        folders.push_back(info.InstallPath);
+    const bool data = info.RemoveProgramData && tesk::FolderExists(info.AppDataPath);
     if (data)
-        folders.push_back(AppInfo.AppDataPath);
+        folders.push_back(info.AppDataPath);
     // Without these the folder no longer shows it is the product's, and the
     // record's uninstaller could not run again: they go only with the rest.
     std::vector<std::wstring> lastFiles{ProductExecutable};
-    const std::wstring own = OwnExecutableInInstallFolder();
+    const std::wstring own = OwnExecutableInInstallFolder(info.InstallPath);
     if (!own.empty())
         lastFiles.push_back(own);
 
@@ -211,94 +197,117 @@ std::wstring RemoveFolders() {
     // a few more passes before it counts.
     for (int pass = 0;; ++pass) {
         std::wstring failure;
+        std::vector<tesk::TLeftItem> left;
+        std::size_t leftCount = 0;
         for (const std::wstring& folder : folders) {
             tesk::TFolderDeleteResult result;
             if (tesk::FolderExists(folder)) {
                 try {
-                    result = tesk::DeleteFolderTree(folder, folder == AppInfo.InstallPath
+                    result = tesk::DeleteFolderTree(folder, folder == info.InstallPath
                                                                 ? lastFiles
                                                                 : std::vector<std::wstring>());
                 } catch (const std::exception& error) {
-                    return L"The folder " + tesk::QuotedPath(folder) + L" could not be deleted: " +
-                           tesk::Widen(error.what());
+                    return TStepOutcome::Failed(L"The folder " + tesk::QuotedPath(folder) +
+                                                L" could not be deleted: " +
+                                                tesk::Widen(error.what()));
                 }
             }
+            left.insert(left.end(), result.Left.begin(), result.Left.end());
+            leftCount += result.LeftCount;
             if (!failure.empty() || !Remains(folder))
                 continue;
             failure = result.Left.empty() ? L"Files remain in " + tesk::QuotedPath(folder) + L"."
                                           : tesk::LeftItemText(result.Left.front());
         }
-        if (data && !Remains(AppInfo.AppDataPath))
-            RemoveEmptyCompanyFolder();
+        if (data && !Remains(info.AppDataPath))
+            RemoveEmptyCompanyFolder(info.AppDataPath);
         if (failure.empty())
-            return {};
-        if (pass == RetryPasses)
-            return failure;
+            return TStepOutcome::Ok();
+        if (pass == RetryPasses) {
+            LogLeftItems(left, leftCount);
+            return TStepOutcome::Failed(failure);
+        }
         Sleep(RetryPause);
     }
 }
 
 // The record as the registry layer names it, with the hive's canonical name.
-std::wstring RecordLocation() {
-    const HKEY hive = tesk::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER);
-    return tesk::TWinRegistry::HiveToString(hive) + L"\\" + AppInfo.RegistryRecord;
+std::wstring RecordLocation(const TAppInfo& info) {
+    const HKEY hive = tesk::TWinRegistry::StringToHive(info.RegistryHIVE, HKEY_CURRENT_USER);
+    return tesk::TWinRegistry::HiveToString(hive) + L"\\" + info.RegistryRecord;
 }
 
-// The part runs only while nothing refuses the removal; what it reports is the step's error.
-void RemoveUnlessRefused(std::wstring (*part)()) {
-    if (Refused())
-        return;
-    const std::wstring failure = part();
-    if (!failure.empty())
-        RecordUninstallError(failure);
+TStepOutcome RecordNotDeleted(const TAppInfo& info, const std::wstring& why) {
+    return TStepOutcome::Failed(L"The uninstall record \"" + RecordLocation(info) +
+                                L"\" could not be deleted: " + why);
 }
+
+// Every refusal is decided here, before the first thing is deleted. A shortcut
+// or identity that cannot be removed fails the step, not the run.
+TStepOutcome ShortcutAndIdentityStep(const TRun& run) {
+    TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+    LogGuardVerdict(refusal.Reason);
+    if (!refusal.Succeeded())
+        return refusal;
+    return RemoveShortcutAndIdentity(run.AppInfo);
+}
+
+// Judged again: the folders may have changed since the first step.
+TStepOutcome FoldersStep(const TRun& run) {
+    if (run.RemovalRefused())
+        return TStepOutcome::Skipped();
+    TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+    LogGuardVerdict(refusal.Reason);
+    if (!refusal.Succeeded())
+        return refusal;
+    return RemoveFolders(run.AppInfo);
+}
+
+// After a failed step the record stays, so the product stays listed and the
+// removal can be run again once the files are free.
+TStepOutcome RecordStep(const TRun& run) {
+    if (run.UninstallError)
+        return TStepOutcome::Skipped();
+    return DeleteUninstallRecord(run.AppInfo);
+}
+
+using TStepRoutine = TStepOutcome (*)(const TRun&);
+// Indexed by the step.
+constexpr TStepRoutine StepRoutines[] = {ShortcutAndIdentityStep, FoldersStep, RecordStep};
+static_assert(std::size(StepRoutines) == Steps.size());
 
 } // namespace
 
-void DeleteUninstallRecord() {
-    if (AppInfo.RegistryRecord.empty())
-        return; // the hive's root is no record
-    tesk::TWinRegistry registry;
-    registry.SetRegistryMode(tesk::TRegistryMode::Windows64);
-    registry.SetSilenceErrors(false);
-    const std::wstring record = RecordLocation();
-    if (registry.KeyExists(record))
-        registry.DeleteKey(record);
-    // A delete can report success and leave the key: only its absence counts.
-    if (registry.KeyExists(record))
-        throw tesk::ERegistryException(L"the key is still there after the delete.");
+TStepOutcome DeleteUninstallRecord(const TAppInfo& info) {
+    if (info.RegistryRecord.empty())
+        return TStepOutcome::Ok(); // the hive's root is no record
+    try {
+        tesk::TWinRegistry registry;
+        registry.SetRegistryMode(tesk::TRegistryMode::Windows64);
+        registry.SetSilenceErrors(false);
+        const std::wstring record = RecordLocation(info);
+        if (registry.KeyExists(record))
+            registry.DeleteKey(record);
+        // A delete can report success and leave the key: only its absence counts.
+        if (registry.KeyExists(record))
+            return RecordNotDeleted(info, L"the key is still there after the delete.");
+    } catch (const tesk::ERegistryException& error) {
+        return RecordNotDeleted(info, error.Message());
+    } catch (const std::exception& error) {
+        return RecordNotDeleted(info, tesk::Widen(error.what()));
+    }
+    return TStepOutcome::Ok();
 }
 
-void UninstallStep(int step) {
-    switch (step) {
-    case 1:
-        // Every refusal is decided here, before the first thing is deleted. A shortcut
-        // or identity that cannot be removed fails the step, not the run.
-        RemoveUnlessRefused(RemoveShortcutAndIdentity);
-        break;
-    case 2:
-        RemoveUnlessRefused(RemoveFolders);
-        break;
-    case 3:
-        // After a failed step the record stays, so the product stays listed and
-        // the removal can be run again once the files are free.
-        if (!UninstallError) {
-            try {
-                DeleteUninstallRecord();
-            } catch (const tesk::ERegistryException& error) {
-                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + error.Message());
-            } catch (const std::exception& error) {
-                RecordUninstallError(L"The uninstall record \"" + RecordLocation() +
-                                     L"\" could not be deleted: " + tesk::Widen(error.what()));
-            }
-        }
-        if (!UninstallError)
-            UninstallSuccess = true;
-        break;
-    default:
-        break;
-    }
+TStepOutcome RunStep(TRun& run, TStep step) {
+    TStepOutcome outcome = StepRoutines[static_cast<std::size_t>(step)](run);
+    run.Record(step, outcome);
+    return outcome;
+}
+
+void UninstallStep(TRun& run, int number) {
+    if (number >= 1 && number <= StepCount)
+        RunStep(run, Steps[static_cast<std::size_t>(number - 1)]);
 }
 
 } // namespace uninstaller

@@ -5,9 +5,9 @@
 #include "app/uninstall_steps.h"
 #include "platform/application.h"
 #include "syslib/files.h"
+#include "syslib/win_handles.h"
 #include "toolkit/controls/icon_view.h"
 #include "toolkit/controls/image.h"
-#include "toolkit/controls/text_box.h"
 #include "toolkit/forms/title_bar_panel.h"
 
 #include <cmath>
@@ -84,31 +84,33 @@ const TComponentRow WindowComponents[] = {
     {L"Buttons_Container", TKind::Layout, L"Main_Container", alBottom, {0, 364, 458, 35}, {0, 5, 0, 0}, 0, nullptr, 0, NoFlags},
     {L"Navigation_Next", TKind::Button, L"Buttons_Container", alRight, {318, 0, 140, 35}, NoMargins, NextButtonTag, L"Uninstall", 21, NoFlags},
     {L"Panels_Container", TKind::Layout, L"Main_Container", alClient, {0, 0, 458, 359}, NoMargins, 0, nullptr, 0, NoFlags},
-    {L"Page_Uninstall", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageUninstall, nullptr, 0, NoFlags},
+    {L"Page_Uninstall", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Uninstall), nullptr, 0, NoFlags},
     {L"FXIconView3", TKind::IconView, L"Page_Uninstall", alTop, {0, 0, 458, 60}, NoMargins, 0, L"\uE107", 0, NoFlags},
     {L"FXTextBox2", TKind::TextBox, L"Page_Uninstall", alTop, {0, 65, 458, 30}, {0, 5, 0, 0}, 0, L"Uninstalling....", 24, CentredText},
-    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 177, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
+    {L"Label21", TKind::TextBox, L"Page_Uninstall", alNone, {16, 173, 60, 18}, NoMargins, 0, L"| Prepare", -13, AutoSize},
     {L"Label22", TKind::TextBox, L"Page_Uninstall", alNone, {153, 173, 80, 18}, NoMargins, 0, L"| Delete Files", -13, AutoSize},
     {L"Label23", TKind::TextBox, L"Page_Uninstall", alNone, {305, 173, 100, 18}, NoMargins, 0, L"| Remove Records", -13, AutoSize},
     {L"Uninstall_Progress", TKind::Progress, L"Page_Uninstall", alNone, {17, 206, 423, 20}, NoMargins, 0, nullptr, 0, NoFlags},
-    {L"Page_Success", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageSuccess, nullptr, 0, NoFlags},
+    {L"Page_Success", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Success), nullptr, 0, NoFlags},
     {L"FXLayout8", TKind::Layout, L"Page_Success", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView4", TKind::IconView, L"FXLayout8", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uEA3A\uE73E", 0, NoFlags},
     {L"FXTextBox12", TKind::TextBox, L"FXLayout8", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The application was successfully uninstalled", 24, Semibold},
     {L"FXTextBox13", TKind::TextBox, L"Page_Success", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The application has been successfully removed from your computer! You may now close this window", 24, WordWrap | GrowsToText},
-    {L"Page_Processes", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageProcesses, nullptr, 0, NoFlags},
+    {L"Page_Processes", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Processes), nullptr, 0, NoFlags},
     {L"FXLayout5", TKind::Layout, L"Page_Processes", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView2", TKind::IconView, L"FXLayout5", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uF259", 0, NoFlags},
     {L"FXTextBox4", TKind::TextBox, L"FXLayout5", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The following processes need to be closed", 24, Semibold},
     {L"FXTextBox10", TKind::TextBox, L"Page_Processes", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"The following processes are interrupting the installation. Please save any work you may have, and close the applications.", 24, WordWrap | GrowsToText},
     {L"Navigation_Terminate", TKind::Button, L"Page_Processes", alBottom, {125, 274, 208, 35}, {125, 0, 125, 50}, 5, L"Terminate All", 21, NoFlags},
+    {L"Process_Status", TKind::TextBox, L"Page_Processes", alBottom, {0, 240, 458, 24}, {0, 0, 0, 10}, 0, L"", 18, CentredText},
     {L"Process_Names", TKind::StringsList, L"Page_Processes", alClient, {10, 134, 438, 130}, {10, 10, 10, 10}, 0, L"application.exe", 22, NoFlags},
-    {L"Page_Error", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageError, nullptr, 0, NoFlags},
+    {L"Page_Error", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Error), nullptr, 0, NoFlags},
     {L"FXLayout7", TKind::Layout, L"Page_Error", alTop, {0, 0, 458, 50}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"FXIconView1", TKind::IconView, L"FXLayout7", alLeft, {0, 0, 45, 50}, NoMargins, 0, L"\uEA39", 0, NoFlags},
     {L"FXTextBox1", TKind::TextBox, L"FXLayout7", alClient, {45, 0, 413, 50}, NoMargins, 0, L"The uninstallation process has failed", 24, Semibold},
-    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Than retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap | GrowsToText},
-    {L"Page_Welcome", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageWelcome, nullptr, 0, NoFlags},
+    {L"FXTextBox14", TKind::TextBox, L"Page_Error", alTop, {0, 55, 458, 69}, {0, 5, 0, 0}, 0, L"Try checking if any of the files are open and close them if they are. Then retry the uninstall process. If that still doesn't work, please restart your computer and try again.", 24, WordWrap | GrowsToText},
+    {L"Error_Reason", TKind::TextBox, L"Page_Error", alClient, {0, 134, 458, 225}, {0, 10, 0, 0}, 0, L"", 18, WordWrap | TopText},
+    {L"Page_Welcome", TKind::Layout, L"Panels_Container", alClient, {0, 0, 458, 359}, NoMargins, PageTag(TPage::Welcome), nullptr, 0, NoFlags},
     {L"FXLayout1", TKind::Layout, L"Page_Welcome", alTop, {0, 0, 458, 70}, NoMargins, 0, nullptr, 0, NoFlags},
     {L"Installer_Logo", TKind::Image, L"FXLayout1", alLeft, {0, 0, 80, 70}, NoMargins, 0, L"LOGO", 0, NoFlags},
     {L"Program_title", TKind::TextBox, L"FXLayout1", alClient, {80, 0, 378, 70}, NoMargins, 0, L"Welcome to %S uninstaller", 24, WordWrap},
@@ -124,145 +126,159 @@ constexpr wchar_t CheckFontName[] = L"Segoe Fluent Icons";
 constexpr int WindowWidth = 734, WindowHeight = 461;
 constexpr unsigned UninstallTickMs = 750;
 constexpr float SlideSeconds = 0.5f;
+// A path on the error page takes two lines at most, so the reason stays within the page.
+constexpr std::size_t ErrorPagePathLength = 100;
+// Terminate All ends the copies a moment later: looked at twice a second for five seconds.
+constexpr unsigned ProcessRefreshMs = 500;
+constexpr int ProcessRefreshes = 10;
 
-std::wstring WithProductName(const std::wstring& Pattern, const std::wstring& Name) {
-    const std::size_t At = Pattern.find(L"%S");
-    if (At == std::wstring::npos)
-        return Pattern;
-    return Pattern.substr(0, At) + Name + Pattern.substr(At + 2);
+std::wstring WithProductName(const std::wstring& pattern, const std::wstring& name) {
+    const std::size_t at = pattern.find(L"%S");
+    if (at == std::wstring::npos)
+        return pattern;
+    return pattern.substr(0, at) + name + pattern.substr(at + 2);
+}
+
+// Drawn larger than its pixels, a picture looks soft: above 96 DPI the one of twice the size
+// is drawn down instead.
+std::wstring PictureForScreen(const wchar_t* resource) {
+    tesk::TClientDc screen(nullptr);
+    const int dpi = screen.Dc() ? GetDeviceCaps(screen.Dc(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+    return dpi > USER_DEFAULT_SCREEN_DPI ? std::wstring(resource) + L"_2X" : std::wstring(resource);
 }
 
 // A picture linked into the program; tests run without it and show none.
-void LoadPicture(CImage& Image, const wchar_t* Resource) {
-    HMODULE Module = GetModuleHandleW(nullptr);
-    if (FindResourceW(Module, Resource, RT_RCDATA) == nullptr)
+void LoadPicture(CImage& image, const wchar_t* resource) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    const std::wstring name = PictureForScreen(resource);
+    if (FindResourceW(module, name.c_str(), RT_RCDATA) == nullptr)
         return;
-    Image.GetPicture().LoadFromResourceName(Module, Resource);
+    image.GetPicture().LoadFromResourceName(module, name);
 }
 
-void SetGlyphs(FXIconSelect& Icon, const wchar_t* Glyphs) {
-    Icon.SetTo(FXIconType::SegoeIcon, true);
-    Icon.SetSelectSegoe(Glyphs);
+void SetGlyphs(FXIconSelect& icon, const wchar_t* glyphs) {
+    icon.SetTo(FXIconType::SegoeIcon, true);
+    icon.SetSelectSegoe(glyphs);
 }
 
-void ApplyFont(platform::TFont& Font, const TComponentRow& Row) {
-    Font.SetName((Row.Flags & Semibold) != 0 ? SemiboldFontName : TextFontName);
-    if (Row.FontHeight != 0)
-        Font.SetHeight(Row.FontHeight);
+void ApplyFont(platform::TFont& font, const TComponentRow& row) {
+    font.SetName((row.Flags & Semibold) != 0 ? SemiboldFontName : TextFontName);
+    if (row.FontHeight != 0)
+        font.SetHeight(row.FontHeight);
 }
 
-platform::TControl* CreateComponent(TUninstaller& Form, const TComponentRow& Row) {
-    switch (Row.Kind) {
+platform::TControl* CreateComponent(TUninstaller& form, const TComponentRow& row) {
+    switch (row.Kind) {
     case TKind::TitleBar:
-        return platform::Create<FXTitleBarPanel>(&Form);
+        return platform::Create<FXTitleBarPanel>(&form);
     case TKind::Image: {
-        auto* Image = platform::Create<CImage>(&Form);
-        Image->SetDrawMode(TDrawMode::CenterFit);
-        LoadPicture(*Image, Row.Text);
-        return Image;
+        auto* image = platform::Create<CImage>(&form);
+        image->SetDrawMode(TDrawMode::CenterFit);
+        LoadPicture(*image, row.Text);
+        return image;
     }
     case TKind::Layout:
-        return platform::Create<layout::FXLayout>(&Form);
+        return platform::Create<layout::FXLayout>(&form);
     case TKind::Button: {
-        auto* Button = platform::Create<FXButton>(&Form);
-        Button->SetText(Row.Text);
-        Button->SetLineWidth(3);
-        Button->GetImage()->SetEnabled(false);
-        return Button;
+        auto* button = platform::Create<FXButton>(&form);
+        button->SetText(row.Text);
+        button->SetLineWidth(3);
+        button->GetImage()->SetEnabled(false);
+        return button;
     }
     case TKind::TextBox: {
-        auto* Box = platform::Create<FXTextBox>(&Form);
-        Box->SetText(Row.Text);
-        Box->SetWordWrap((Row.Flags & WordWrap) != 0);
-        if ((Row.Flags & CentredText) != 0)
-            Box->SetLayoutHorizontal(FXLayout::Center);
-        if ((Row.Flags & TopText) != 0)
-            Box->SetLayoutVertical(FXLayout::Beginning);
-        Box->SetAutoSize((Row.Flags & AutoSize) != 0);
-        return Box;
+        auto* box = platform::Create<FXTextBox>(&form);
+        box->SetText(row.Text);
+        box->SetWordWrap((row.Flags & WordWrap) != 0);
+        if ((row.Flags & CentredText) != 0)
+            box->SetLayoutHorizontal(FXLayout::Center);
+        if ((row.Flags & TopText) != 0)
+            box->SetLayoutVertical(FXLayout::Beginning);
+        box->SetAutoSize((row.Flags & AutoSize) != 0);
+        return box;
     }
     case TKind::CheckBox: {
-        auto* Box = platform::Create<FXCheckBox>(&Form);
-        Box->SetText(Row.Text);
-        Box->SetChecked(true);
-        Box->GetImage()->SetEnabled(false);
-        Box->SetImageScale(1.5f);
-        Box->IconFont().SetName(CheckFontName);
-        Box->IconFont().SetHeight(-21);
-        Box->SetAutomaticCursorPointer(false);
-        return Box;
+        auto* box = platform::Create<FXCheckBox>(&form);
+        box->SetText(row.Text);
+        box->SetChecked(true);
+        box->GetImage()->SetEnabled(false);
+        box->SetImageScale(1.5f);
+        box->IconFont().SetName(CheckFontName);
+        box->IconFont().SetHeight(-21);
+        box->SetAutomaticCursorPointer(false);
+        return box;
     }
     case TKind::IconView: {
-        auto* View = platform::Create<FXIconView>(&Form);
-        SetGlyphs(*View->GetImage(), Row.Text);
-        return View;
+        auto* view = platform::Create<FXIconView>(&form);
+        SetGlyphs(*view->GetImage(), row.Text);
+        return view;
     }
     case TKind::StringsList: {
-        auto* List = platform::Create<FXLinearStringsList>(&Form);
-        List->SetItems({Row.Text});
-        List->SetItemWidth(150);
-        List->GetItemMargins()->SetAround(5);
-        List->SetWrap(true);
-        List->SetSpacingRow(8);
-        List->SetSpacingColumn(8);
-        List->SetCanDeselect(true);
-        List->SetNoOutOfBoundsDraw(true);
-        return List;
+        auto* list = platform::Create<FXLinearStringsList>(&form);
+        list->SetItems({row.Text});
+        list->SetItemWidth(150);
+        list->GetItemMargins()->SetAround(5);
+        list->SetWrap(true);
+        list->SetSpacingRow(8);
+        list->SetSpacingColumn(8);
+        list->SetCanDeselect(true);
+        list->SetNoOutOfBoundsDraw(true);
+        return list;
     }
     case TKind::Progress: {
-        auto* Bar = platform::Create<FXProgress>(&Form);
-        Bar->SetValue(0);
-        return Bar;
+        auto* bar = platform::Create<FXProgress>(&form);
+        bar->SetValue(0);
+        return bar;
     }
     }
     return nullptr;
 }
 
-void PlaceComponent(platform::TControl& Control, platform::TWinControl& Parent,
-                    const TComponentRow& Row) {
-    Control.SetParent(&Parent);
-    Control.SetBounds(Row.Place.Left, Row.Place.Top, Row.Place.Width, Row.Place.Height);
-    const TSides& M = Row.Margins;
-    if (auto* FX = dynamic_cast<FXWindowsControl*>(&Control)) {
-        FXSideValues* Margins = FX->GetMarginsFill();
-        Margins->SetLeft(M.Left);
-        Margins->SetTop(M.Top);
-        Margins->SetRight(M.Right);
-        Margins->SetBottom(M.Bottom);
-        ApplyFont(FX->TextFont(), Row);
-    } else if (M.Left != 0 || M.Top != 0 || M.Right != 0 || M.Bottom != 0) {
-        Control.GetMargins()->SetBounds(M.Left, M.Top, M.Right, M.Bottom);
-        Control.SetAlignWithMargins(true);
+void PlaceComponent(platform::TControl& control, platform::TWinControl& parent,
+                    const TComponentRow& row) {
+    control.SetParent(&parent);
+    control.SetBounds(row.Place.Left, row.Place.Top, row.Place.Width, row.Place.Height);
+    const TSides& sides = row.Margins;
+    if (auto* windowsControl = dynamic_cast<FXWindowsControl*>(&control)) {
+        FXSideValues* margins = windowsControl->GetMarginsFill();
+        margins->SetLeft(sides.Left);
+        margins->SetTop(sides.Top);
+        margins->SetRight(sides.Right);
+        margins->SetBottom(sides.Bottom);
+        ApplyFont(windowsControl->TextFont(), row);
+    } else if (sides.Left != 0 || sides.Top != 0 || sides.Right != 0 || sides.Bottom != 0) {
+        control.GetMargins()->SetBounds(sides.Left, sides.Top, sides.Right, sides.Bottom);
+        control.SetAlignWithMargins(true);
     }
-    Control.SetAlign(Row.Align);
+    control.SetAlign(row.Align);
     // A description cut off is worse than a page a little lower: the longer ones wrap to more
     // lines than their box holds in some faces.
-    if ((Row.Flags & GrowsToText) != 0) {
-        Control.GetConstraints()->SetMinHeight(Row.Place.Height);
-        static_cast<FXTextBox&>(Control).SetAutoSize(true);
+    if ((row.Flags & GrowsToText) != 0) {
+        control.GetConstraints()->SetMinHeight(row.Place.Height);
+        static_cast<FXTextBox&>(control).SetAutoSize(true);
     }
 }
 
 // A page is named by its heading, the first text on it.
-std::wstring PageHeading(const platform::TWinControl& Page) {
-    for (platform::TControl* Child : Page.ControlList()) {
-        if (auto* Box = dynamic_cast<FXTextBox*>(Child))
-            return Box->GetText();
-        if (auto* Inner = dynamic_cast<platform::TWinControl*>(Child))
-            if (std::wstring Heading = PageHeading(*Inner); !Heading.empty())
-                return Heading;
+std::wstring PageHeading(const platform::TWinControl& page) {
+    for (platform::TControl* child : page.ControlList()) {
+        if (auto* box = dynamic_cast<FXTextBox*>(child))
+            return box->GetText();
+        if (auto* inner = dynamic_cast<platform::TWinControl*>(child))
+            if (std::wstring heading = PageHeading(*inner); !heading.empty())
+                return heading;
     }
     return {};
 }
 
 template <typename T>
-T* Find(const TUninstaller& Form, const wchar_t* Name) {
-    return dynamic_cast<T*>(Form.FindComponent(Name));
+T* Find(const TUninstaller& form, const wchar_t* name) {
+    return dynamic_cast<T*>(form.FindComponent(name));
 }
 
 } // namespace
 
-TUninstaller::TUninstaller(platform::TComponent* AOwner) : FXForm(AOwner) {
+TUninstaller::TUninstaller(platform::TComponent* owner, TRun& run) : FXForm(owner), FRun(run) {
     TheWizard = this;
     SetName(L"Uninstaller");
     SetCaption(FormCaption);
@@ -277,8 +293,8 @@ TUninstaller::TUninstaller(platform::TComponent* AOwner) : FXForm(AOwner) {
     SetBounds(0, 0, WindowWidth, WindowHeight);
     BuildComponents();
     BindComponents();
-    OnCloseQuery = [this](platform::TPersistent* Sender, bool& CanClose) {
-        FormCloseQuery(Sender, CanClose);
+    OnCloseQuery = [this](platform::TPersistent* sender, bool& canClose) {
+        FormCloseQuery(sender, canClose);
     };
     OnClose = [this](platform::TPersistent*, platform::TCloseAction&) { FClosed = true; };
 }
@@ -289,25 +305,35 @@ TUninstaller::~TUninstaller() {
         PanelAnimate->Stop();
     if (UninstallTick)
         UninstallTick->SetEnabled(false);
+    if (ProcessRefresh)
+        ProcessRefresh->SetEnabled(false);
     if (TheWizard == this)
         TheWizard = nullptr;
 }
 
 void TUninstaller::BuildComponents() {
-    for (const TComponentRow& Row : WindowComponents) {
-        platform::TControl* Control = CreateComponent(*this, Row);
-        Control->SetName(Row.Name);
-        Control->SetTag(Row.Tag);
-        platform::TWinControl* Parent =
-            Row.Parent ? Find<platform::TWinControl>(*this, Row.Parent) : this;
-        PlaceComponent(*Control, *Parent, Row);
+    for (const TComponentRow& row : WindowComponents) {
+        platform::TControl* control = CreateComponent(*this, row);
+        control->SetName(row.Name);
+        control->SetTag(row.Tag);
+        platform::TWinControl* parent =
+            row.Parent ? Find<platform::TWinControl>(*this, row.Parent) : this;
+        PlaceComponent(*control, *parent, row);
     }
 
     UninstallTick = platform::Create<platform::TTimer>(this);
     UninstallTick->SetName(L"UninstallTick");
     UninstallTick->SetEnabled(false);
     UninstallTick->SetInterval(UninstallTickMs);
-    UninstallTick->OnTimer = [this](platform::TPersistent* Sender) { UninstallTickTimer(Sender); };
+    UninstallTick->OnTimer = [this](platform::TPersistent* sender) { UninstallTickTimer(sender); };
+
+    ProcessRefresh = platform::Create<platform::TTimer>(this);
+    ProcessRefresh->SetName(L"ProcessRefresh");
+    ProcessRefresh->SetEnabled(false);
+    ProcessRefresh->SetInterval(ProcessRefreshMs);
+    ProcessRefresh->OnTimer = [this](platform::TPersistent* sender) {
+        ProcessRefreshTimer(sender);
+    };
 
     PanelAnimate = platform::Create<FXIntAnim>(this);
     PanelAnimate->SetName(L"PanelAnimate");
@@ -318,8 +344,8 @@ void TUninstaller::BuildComponents() {
     PanelAnimate->SetPropertyName(L"Left");
     PanelAnimate->SetStartValue(0);
     PanelAnimate->SetEndValue(0);
-    PanelAnimate->OnStart = [this](platform::TPersistent* Sender) { PanelAnimateStart(Sender); };
-    PanelAnimate->OnFinish = [this](platform::TPersistent* Sender) { PanelAnimateFinish(Sender); };
+    PanelAnimate->OnStart = [this](platform::TPersistent* sender) { PanelAnimateStart(sender); };
+    PanelAnimate->OnFinish = [this](platform::TPersistent* sender) { PanelAnimateFinish(sender); };
 }
 
 void TUninstaller::BindComponents() {
@@ -329,124 +355,139 @@ void TUninstaller::BindComponents() {
     Option_RemoveProgramData = Find<FXCheckBox>(*this, L"Option_RemoveProgramData");
     Process_Names = Find<FXLinearStringsList>(*this, L"Process_Names");
     Uninstall_Progress = Find<FXProgress>(*this, L"Uninstall_Progress");
+    Error_Reason = Find<FXTextBox>(*this, L"Error_Reason");
+    Process_Status = Find<FXTextBox>(*this, L"Process_Status");
     // The only button of the window with an icon.
     SetGlyphs(*Navigation_Terminate->GetImage(), L"\uEA39");
     Navigation_Next->SetDefault(true);
-    Navigation_Next->OnClick = [this](platform::TPersistent* Sender) { NavClicker(Sender); };
-    Navigation_Terminate->OnClick = [this](platform::TPersistent* Sender) {
-        Navigation_TerminateClick(Sender);
+    SetCloseOnEscape(true);
+    SetReadingTabOrder();
+    Navigation_Next->OnClick = [this](platform::TPersistent* sender) { NavClicker(sender); };
+    Navigation_Terminate->OnClick = [this](platform::TPersistent* sender) {
+        Navigation_TerminateClick(sender);
     };
 }
 
-void TUninstaller::WndProc(platform::TMessage& Message) {
-    // Enter that no control took presses the default button, as in a dialog.
-    if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN && Navigation_Next->GetVisible() &&
-        Navigation_Next->GetEnabled()) {
-        NavClicker(Navigation_Next);
-        Message.Result = 0;
-        return;
-    }
-    FXForm::WndProc(Message);
+// Tab follows reading order: a page's controls, top to bottom, before the button below them.
+void TUninstaller::SetReadingTabOrder() {
+    Panels_Container->SetTabOrder(0);
+    Process_Names->SetTabOrder(Navigation_Terminate->GetTabOrder());
+}
+
+// The page's main button takes the focus, so that Return, Space and Escape work at once; a
+// page without one leaves the focus on the form.
+void TUninstaller::FocusMainButton() {
+    if (Navigation_Next->CanFocus())
+        SetActiveControl(Navigation_Next);
 }
 
 void TUninstaller::FormCreate(platform::TPersistent*) {
-    SetCaption(WithProductName(FormCaption, AppInfo.AppName));
+    const TAppInfo& info = FRun.AppInfo;
+    SetCaption(WithProductName(FormCaption, info.AppName));
     Find<FXTextBox>(*this, L"Program_title")
-        ->SetText(WithProductName(L"Welcome to %S uninstaller", AppInfo.AppName));
-    Option_RemoveProgramData->SetVisible(tesk::FolderExists(AppInfo.AppDataPath));
-    Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
-    ShowPage(StartPage);
+        ->SetText(WithProductName(L"Welcome to %S uninstaller", info.AppName));
+    Option_RemoveProgramData->SetVisible(tesk::FolderExists(info.AppDataPath));
+    Option_RemoveProgramData->SetChecked(info.RemoveProgramData);
+    ShowPage(FRun.StartPage);
 }
 
-void TUninstaller::FormCloseQuery(platform::TPersistent*, bool& CanClose) {
-    CanClose = true;
+void TUninstaller::FormCloseQuery(platform::TPersistent*, bool& canClose) {
+    canClose = true;
     // Whatever closes the window from here on has already been asked for.
     FClosing = true;
     if (PanelAnimate)
         PanelAnimate->Stop();
-    if (!Finishing)
-        FinishApplication();
+    if (!FRun.Finishing)
+        FinishApplication(FRun);
 }
 
-void TUninstaller::NavClicker(platform::TPersistent* Sender) {
-    auto* Component = dynamic_cast<platform::TComponent*>(Sender);
-    if (Component && Component->GetTag() == NextButtonTag)
+void TUninstaller::NavClicker(platform::TPersistent* sender) {
+    auto* component = dynamic_cast<platform::TComponent*>(sender);
+    if (component && component->GetTag() == NextButtonTag)
         NavigateNext();
 }
 
 void TUninstaller::NavigateNext() {
-    ShowPage(NextPage(CurrentPage));
+    ShowPage(NextPage(FRun.CurrentPage));
 }
 
-std::uint8_t TUninstaller::NextPage(std::uint8_t Current) {
-    switch (Current) {
-    case PageWelcome:
-        return PageUninstall;
-    case PageProcesses:
-        return ProductRunning() ? PageNone : PageUninstall;
-    case PageSuccess:
-    case PageError:
-        CloseAfterFinish = true;
-        FinishIfCloseRequested();
-        return PageNone;
+TPage TUninstaller::NextPage(TPage current) {
+    switch (current) {
+    case TPage::Welcome:
+        return TPage::Uninstall;
+    case TPage::Processes:
+        if (!ProductRunning())
+            return TPage::Uninstall;
+        ShowProductStillRunning();
+        return TPage::None;
+    case TPage::Success:
+    case TPage::Error:
+        FRun.CloseAfterFinish = true;
+        FinishIfCloseRequested(FRun);
+        return TPage::None;
     default:
-        return static_cast<std::uint8_t>(Current + 1);
+        return static_cast<TPage>(static_cast<int>(current) + 1);
     }
 }
 
-void TUninstaller::ShowPage(std::uint8_t Page) {
+void TUninstaller::ShowPage(TPage page) {
     // Asked again for the page on screen: nothing to slide in.
-    if (Page == PageNone || Page == CurrentPage || FClosing)
+    if (page == TPage::None || page == FRun.CurrentPage || FClosing)
         return;
-    if (Page == PageUninstall && ProductRunning()) {
-        Process_Names->SetItems({ProductExecutableName()});
-        ShowPage(PageProcesses);
+    if (page == TPage::Uninstall && ProductRunning()) {
+        Process_Names->SetItems({ProductExecutableName(FRun.AppInfo)});
+        Process_Status->SetText(L"");
+        ShowPage(TPage::Processes);
         return;
     }
-    if (Page == PageWelcome)
-        Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
-    if (Page == PageUninstall) {
-        AppInfo.RemoveProgramData = Option_RemoveProgramData->GetChecked();
+    if (page == TPage::Welcome)
+        Option_RemoveProgramData->SetChecked(FRun.AppInfo.RemoveProgramData);
+    if (page == TPage::Uninstall) {
+        FRun.AppInfo.RemoveProgramData = Option_RemoveProgramData->GetChecked();
+        ProcessRefresh->SetEnabled(false);
         UninstallTick->SetEnabled(true);
     }
-    platform::TWinControl* Leaving = nullptr;
-    platform::TWinControl* Showing = nullptr;
-    for (platform::TControl* Child : Panels_Container->ControlList()) {
-        auto* Windowed = dynamic_cast<platform::TWinControl*>(Child);
-        if (!Windowed)
+    if (page == TPage::Error)
+        Error_Reason->SetText(
+            tesk::WithShortQuotedPaths(FRun.UninstallErrorReason(), ErrorPagePathLength));
+    platform::TWinControl* leaving = nullptr;
+    platform::TWinControl* showing = nullptr;
+    for (platform::TControl* child : Panels_Container->ControlList()) {
+        auto* windowed = dynamic_cast<platform::TWinControl*>(child);
+        if (!windowed)
             continue;
-        if (Windowed->GetTag() == CurrentPage)
-            Leaving = Windowed;
-        else if (Windowed->GetTag() == Page)
-            Showing = Windowed;
+        if (windowed->GetTag() == PageTag(FRun.CurrentPage))
+            leaving = windowed;
+        else if (windowed->GetTag() == PageTag(page))
+            showing = windowed;
         else
-            Windowed->Hide();
+            windowed->Hide();
     }
-    CurrentPage = Page;
-    const unsigned Bit = 1u << Page;
-    Navigation_Next->SetVisible((NextVisiblePages & Bit) != 0);
-    Navigation_Next->SetText((NextClosePages & Bit) != 0       ? L"Close"
-                             : (NextUninstallPages & Bit) != 0 ? L"Uninstall"
+    FRun.CurrentPage = page;
+    const unsigned bit = 1u << static_cast<unsigned>(page);
+    Navigation_Next->SetVisible((NextVisiblePages & bit) != 0);
+    Navigation_Next->SetText((NextClosePages & bit) != 0       ? L"Close"
+                             : (NextUninstallPages & bit) != 0 ? L"Uninstall"
                                                                : L"Next");
-    if (Showing)
-        AnimatePage(Showing, Leaving);
+    if (showing)
+        AnimatePage(showing, leaving);
 }
 
-void TUninstaller::AnimatePage(platform::TWinControl* NewPage, platform::TWinControl* OldPage) {
-    NewPage->BringToFront();
-    if (auto* Layout = dynamic_cast<layout::FXLayout*>(NewPage))
-        Layout->GetPaddingFill()->SetAround(5);
-    NewPage->SetAlign(TAlign::alNone);
-    NewPage->SetBounds(Panels_Container->GetWidth(), 0, Panels_Container->GetWidth(),
+void TUninstaller::AnimatePage(platform::TWinControl* newPage, platform::TWinControl* oldPage) {
+    newPage->BringToFront();
+    if (auto* pageLayout = dynamic_cast<layout::FXLayout*>(newPage))
+        pageLayout->GetPaddingFill()->SetAround(5);
+    newPage->SetAlign(TAlign::alNone);
+    newPage->SetBounds(Panels_Container->GetWidth(), 0, Panels_Container->GetWidth(),
                        Panels_Container->GetHeight());
-    NewPage->Show();
+    newPage->Show();
     // A screen reader reads the page that came by its heading.
-    NewPage->SetCaption(PageHeading(*NewPage));
-    AnnounceAccessible(*NewPage, EVENT_SYSTEM_ALERT);
-    PanelAnimate->SetTag(reinterpret_cast<long long>(OldPage));
+    newPage->SetCaption(PageHeading(*newPage));
+    AnnounceAccessible(*newPage, EVENT_SYSTEM_ALERT);
+    FLeavingPage = oldPage;
     // Before the slide, so that a second click cannot navigate again meanwhile.
     Navigation_Next->SetEnabled(false);
-    PanelAnimate->SetComponent(NewPage);
+    PanelAnimate->SetComponent(newPage);
     PanelAnimate->Start();
 }
 
@@ -456,45 +497,70 @@ void TUninstaller::PanelAnimateStart(platform::TPersistent*) {
 
 void TUninstaller::PanelAnimateFinish(platform::TPersistent*) {
     Navigation_Next->SetEnabled(true);
-    if (auto* Page = dynamic_cast<platform::TControl*>(PanelAnimate->GetComponent()))
-        Page->SetAlign(TAlign::alClient);
-    if (auto* OldPage = reinterpret_cast<platform::TControl*>(PanelAnimate->GetTag()))
-        OldPage->Hide();
+    if (auto* page = dynamic_cast<platform::TControl*>(PanelAnimate->GetComponent()))
+        page->SetAlign(TAlign::alClient);
+    if (FLeavingPage)
+        FLeavingPage->Hide();
+    FLeavingPage = nullptr;
+    FocusMainButton();
 }
 
 bool TUninstaller::ProductRunning() {
-    const std::vector<tesk::TProcess> Copies = RunningProductCopies();
-    if (Copies.empty())
+    const std::vector<tesk::TProcess> copies = RunningProductCopies(FRun.AppInfo);
+    if (copies.empty())
         return false;
-    RunningProcess = Copies.front();
+    FRun.RunningProcess = copies.front();
     return true;
 }
 
 void TUninstaller::Navigation_TerminateClick(platform::TPersistent*) {
-    for (const tesk::TProcess& Process : RunningProductCopies())
-        Process.KillProcess();
+    for (const tesk::TProcess& process : RunningProductCopies(FRun.AppInfo))
+        process.KillProcess();
+    Process_Status->SetText(L"Closing " + ProductExecutableName(FRun.AppInfo) + L"...");
+    FRefreshesLeft = ProcessRefreshes;
+    ProcessRefresh->SetEnabled(false);
+    ProcessRefresh->SetEnabled(true);
+}
+
+void TUninstaller::ProcessRefreshTimer(platform::TPersistent*) {
+    if (ProductRunning()) {
+        if (--FRefreshesLeft > 0)
+            return;
+        ProcessRefresh->SetEnabled(false);
+        ShowProductStillRunning();
+        return;
+    }
+    ProcessRefresh->SetEnabled(false);
+    Process_Names->SetItems({});
+    Process_Status->SetText(L"Nothing needs to be closed now: press Next.");
+}
+
+void TUninstaller::ShowProductStillRunning() {
+    const std::wstring name = ProductExecutableName(FRun.AppInfo);
+    Process_Names->SetItems({name});
+    Process_Status->SetText(name + L" is still running: close it or press Terminate All.");
 }
 
 void TUninstaller::UninstallFinished() {
     UninstallTick->SetEnabled(false);
     if (GetVisible())
-        ShowPage(UninstallError ? PageError : PageSuccess);
-    if (CloseAfterFinish)
+        ShowPage(FRun.UninstallError ? TPage::Error : TPage::Success);
+    if (FRun.CloseAfterFinish)
         PostClose();
 }
 
 void TUninstaller::UninstallTickTimer(platform::TPersistent*) {
     // Stopped while a step runs: a message raised inside it must not let the next one in.
     UninstallTick->SetEnabled(false);
-    Uninstall_Progress->SetValue(
-        static_cast<FXPercent>(std::lround(static_cast<double>(StepIndex) / 3.0 * 100.0)));
-    ++StepIndex;
-    if (StepIndex > 3 || UninstallError) {
+    Uninstall_Progress->SetValue(static_cast<FXPercent>(
+        std::lround(static_cast<double>(FRun.StepIndex) / StepCount * 100.0)));
+    ++FRun.StepIndex;
+    if (FRun.StepIndex > StepCount || FRun.UninstallError) {
         // A failed step keeps what the later ones would remove, the record above all.
         UninstallFinished();
         return;
     }
-    UninstallStep(StepIndex);
+    UninstallStep(FRun, FRun.StepIndex);
     if (!FClosing)
         UninstallTick->SetEnabled(true);
 }
@@ -507,10 +573,6 @@ void TUninstaller::PostClose() {
         if (TheWizard)
             TheWizard->Close();
     });
-}
-
-bool WizardShown() {
-    return TheWizard != nullptr && TheWizard->HandleAllocated() && TheWizard->GetVisible();
 }
 
 void CloseWizard() {
@@ -526,21 +588,21 @@ TUninstaller* Wizard() {
     return TheWizard;
 }
 
-void RunWizard() {
-    platform::TApplication& App = platform::Application();
-    App.Initialize();
-    TUninstaller* Form = nullptr;
+void RunWizard(TRun& run) {
+    platform::TApplication& app = platform::Application();
+    app.Initialize();
+    TUninstaller* form = nullptr;
     {
-        platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        platform::TLoadingScope loading(app);
+        form = platform::Create<TUninstaller>(&app, run);
     }
-    Form->FormCreate(Form);
-    Form->Show();
+    form->FormCreate(form);
+    form->Show();
     // Until the window has closed; the form is not the application's main form, so a run
     // inside a test process leaves the application able to go on.
-    while (!Form->Closed() && App.HandleMessage()) {
+    while (!form->Closed() && app.HandleMessage()) {
     }
-    Form->Release();
+    form->Release();
 }
 
 } // namespace uninstaller

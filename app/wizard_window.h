@@ -9,22 +9,19 @@
 #include "toolkit/controls/layout.h"
 #include "toolkit/controls/linear_strings_list.h"
 #include "toolkit/controls/progress_bar.h"
+#include "toolkit/controls/text_box.h"
 #include "toolkit/forms/form.h"
 #include "toolkit/motion/animation_controller.h"
 
+#include "app/app_state.h"
 #include "platform/timer.h"
-
-#include <cstdint>
 
 namespace uninstaller {
 
-// Page numbers, the pages' Tags.
-constexpr std::uint8_t PageNone = 0;
-constexpr std::uint8_t PageWelcome = 1;
-constexpr std::uint8_t PageProcesses = 2;
-constexpr std::uint8_t PageUninstall = 3;
-constexpr std::uint8_t PageSuccess = 4;
-constexpr std::uint8_t PageError = 5;
+// A page's Tag is its number.
+constexpr long long PageTag(TPage page) {
+    return static_cast<long long>(page);
+}
 
 // Masks over the page number: pages with the button, pages where it reads "Close" or
 // "Uninstall".
@@ -35,7 +32,7 @@ constexpr int NextButtonTag = 2;
 
 class TUninstaller : public quill::FXForm {
 public:
-    explicit TUninstaller(platform::TComponent* AOwner);
+    TUninstaller(platform::TComponent* owner, TRun& run);
     ~TUninstaller() override;
 
     // Components the routines use, found by name once the form is built.
@@ -45,45 +42,56 @@ public:
     quill::FXCheckBox* Option_RemoveProgramData = nullptr;
     quill::FXLinearStringsList* Process_Names = nullptr;
     quill::FXProgress* Uninstall_Progress = nullptr;
+    quill::FXTextBox* Error_Reason = nullptr;
+    quill::FXTextBox* Process_Status = nullptr;
     platform::TTimer* UninstallTick = nullptr;
+    // Looks again, after Terminate All, until the copies have ended or it gives up.
+    platform::TTimer* ProcessRefresh = nullptr;
     quill::FXIntAnim* PanelAnimate = nullptr;
 
-    void FormCreate(platform::TPersistent* Sender);
-    void FormCloseQuery(platform::TPersistent* Sender, bool& CanClose);
-    void NavClicker(platform::TPersistent* Sender);
-    void Navigation_TerminateClick(platform::TPersistent* Sender);
-    void UninstallTickTimer(platform::TPersistent* Sender);
-    void PanelAnimateStart(platform::TPersistent* Sender);
-    void PanelAnimateFinish(platform::TPersistent* Sender);
+    void FormCreate(platform::TPersistent* sender);
+    void FormCloseQuery(platform::TPersistent* sender, bool& canClose);
+    void NavClicker(platform::TPersistent* sender);
+    void Navigation_TerminateClick(platform::TPersistent* sender);
+    void UninstallTickTimer(platform::TPersistent* sender);
+    void PanelAnimateStart(platform::TPersistent* sender);
+    void PanelAnimateFinish(platform::TPersistent* sender);
 
     void NavigateNext();
-    std::uint8_t NextPage(std::uint8_t Current);
-    void ShowPage(std::uint8_t Page);
-    void AnimatePage(platform::TWinControl* NewPage, platform::TWinControl* OldPage);
+    TPage NextPage(TPage current);
+    void ShowPage(TPage page);
+    void AnimatePage(platform::TWinControl* newPage, platform::TWinControl* oldPage);
     bool ProductRunning();
     void UninstallFinished();
+    // The processes page as the product runs now: the list, and the line under it.
+    void ShowProductStillRunning();
+    void ProcessRefreshTimer(platform::TPersistent* sender);
 
     // The one way the window closes from inside a handler: a close posted for later.
     void PostClose();
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
 
-    void WndProc(platform::TMessage& Message) override;
-
 private:
     void BuildComponents();
     void BindComponents();
+    void SetReadingTabOrder();
+    void FocusMainButton();
+    TRun& FRun;
+    // The page the slide covers, hidden once it has.
+    platform::TWinControl* FLeavingPage = nullptr;
+    int FRefreshesLeft = 0;
     bool FClosing = false;
     bool FClosed = false;
 };
 
-bool WizardShown();
+// Closes the wizard of the run, when there is one, once the handler now running has returned.
 void CloseWizard();
 // The owner for messages shown while the wizard is up; none before.
 HWND WizardWindowHandle();
 // The wizard of this run, or none.
 TUninstaller* Wizard();
-// Shows the wizard and runs its message loop until it closes.
-void RunWizard();
+// Shows the wizard of the run and runs its message loop until it closes.
+void RunWizard(TRun& run);
 
 } // namespace uninstaller

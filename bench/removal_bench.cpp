@@ -74,16 +74,16 @@ double RunCommand(const std::wstring& commandLine) {
 }
 
 double StepTwo(const std::wstring& folder) {
-    uninstaller::ResetAppState();
-    uninstaller::AppInfo.InstallPath = folder;
-    uninstaller::AppInfo.RemoveProgramData = false;
+    uninstaller::TRun run;
+    run.AppInfo.InstallPath = folder;
+    run.AppInfo.RemoveProgramData = false;
     const double start = Now();
-    uninstaller::UninstallStep(2);
+    const uninstaller::TStepOutcome outcome =
+        uninstaller::RunStep(run, uninstaller::TStep::Folders);
     const double elapsed = Now() - start;
     // A refused or failed step deletes little or nothing: its time would mean nothing.
-    if (uninstaller::UninstallError) {
-        std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(),
-                     uninstaller::UninstallErrorReason.c_str());
+    if (!outcome.Succeeded()) {
+        std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(), outcome.Reason.c_str());
         std::exit(1);
     }
     return elapsed;

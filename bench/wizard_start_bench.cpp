@@ -63,9 +63,10 @@ double Stage(const char* Name, const std::function<void()>& Run) {
 }
 
 // With -windows, each window's creation is listed with the time since the previous one, which
-// holds the work of the control that asked for it. Lines are flushed as they are written, so
-// that a system-call trace can be cut at them.
+// holds the work of the control that asked for it, and the working set's growth since then. Lines
+// are flushed as they are written, so that a system-call trace can be cut at them.
 double LastCreation = 0;
+double LastWorkingSet = 0;
 
 LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
     if (Code == HCBT_CREATEWND) {
@@ -75,10 +76,13 @@ LRESULT CALLBACK CreationHook(int Code, WPARAM W, LPARAM L) {
         wchar_t Class[64] = L"";
         if (!IS_INTRESOURCE(Create->lpszClass))
             lstrcpynW(Class, Create->lpszClass, 64);
-        std::printf("  window %-28ls %-16ls +%5.1f ms\n",
+        const double WorkingSet = WorkingSetMb();
+        std::printf("  window %-28ls %-16ls +%5.1f ms  %+5.2f MB\n",
                     Control && !Control->GetName().empty() ? Control->GetName().c_str() : L"?",
-                    Class, LastCreation ? Now - LastCreation : 0.0);
+                    Class, LastCreation ? Now - LastCreation : 0.0,
+                    LastWorkingSet ? WorkingSet - LastWorkingSet : 0.0);
         LastCreation = Now;
+        LastWorkingSet = WorkingSet;
     }
     return CallNextHookEx(nullptr, Code, W, L);
 }
@@ -90,12 +94,13 @@ void PrintEntry() {
 }
 
 int HandOverStages() {
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("folder guard", [] { tesk::FolderRemovalRefusal(AppInfo.InstallPath); });
+    TRun Run;
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("folder guard", [&] { tesk::FolderRemovalRefusal(Run.AppInfo.InstallPath); });
     const std::wstring Copy = tesk::ReplacePathVariables(L"%TEMP%\\start_bench_copy.exe");
     Stage("copy of uninstaller.exe", [&] {
-        CopyFileW(tesk::PathInFolder(AppInfo.InstallPath, L"uninstaller.exe").c_str(), Copy.c_str(),
-                  FALSE);
+        CopyFileW(tesk::PathInFolder(Run.AppInfo.InstallPath, L"uninstaller.exe").c_str(),
+                  Copy.c_str(), FALSE);
     });
     DeleteFileW(Copy.c_str());
     const std::wstring Self = tesk::ParameterAt(0);
@@ -118,16 +123,17 @@ int main(int Count, char** Arguments) {
     Stage("windows runtime", [&] { Runtime.emplace(); });
     Stage("toolkit", [&] { Toolkit.emplace(); });
     Stage("error dialogs", [] { quill::UseToolkitErrorDialogs(); });
-    Stage("administrator check", [] { IsElevated = tesk::IsAdministrator(); });
-    Stage("install record", [] { LoadAppInfo(); });
-    Stage("install folder check", [] { MoveOutOfInstallFolder(); });
-    Stage("command line", [] { ProcessCommandLine(); });
+    TRun Run;
+    Stage("administrator check", [&] { Run.IsElevated = tesk::IsAdministrator(); });
+    Stage("install record", [&] { LoadAppInfo(Run); });
+    Stage("install folder check", [&] { MoveOutOfInstallFolder(Run); });
+    Stage("command line", [&] { ProcessCommandLine(Run); });
     platform::TApplication& App = platform::Application();
     Stage("application", [&] { App.Initialize(); });
     TUninstaller* Form = nullptr;
     Stage("components", [&] {
         platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        Form = platform::Create<TUninstaller>(&App, Run);
     });
     Stage("FormCreate", [&] { Form->FormCreate(Form); });
     Stage("window handles", [&] { Form->HandleNeeded(); });

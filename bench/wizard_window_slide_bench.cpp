@@ -82,7 +82,7 @@ struct TSlideWatch {
         App.ProcessMessages();
     }
 
-    TRound Slide(std::uint8_t PageNumber, const wchar_t* Name) {
+    TRound Slide(TPage PageNumber, const wchar_t* Name) {
         Steps.clear();
         Paints.clear();
         Finished = false;
@@ -115,12 +115,13 @@ struct TSlideWatch {
 };
 
 // An installation that is not there: the slide needs none, and nothing can be removed.
-void NoInstallation() {
-    ResetAppState();
-    AppInfo.AppName = ProductName;
-    AppInfo.InstallPath = L"C:\\no such folder\\Velmar Printing";
-    AppInfo.ExeLocation = AppInfo.InstallPath + L"\\VelPrint.exe";
-    AppInfo.AppDataPath = L"C:\\no such folder\\data";
+TAppInfo NoInstallation() {
+    TAppInfo Info;
+    Info.AppName = ProductName;
+    Info.InstallPath = L"C:\\no such folder\\Velmar Printing";
+    Info.ExeLocation = Info.InstallPath + L"\\VelPrint.exe";
+    Info.AppDataPath = L"C:\\no such folder\\data";
+    return Info;
 }
 
 } // namespace
@@ -129,31 +130,32 @@ int main(int argc, char** argv) {
     const tesk::TWindowsRuntimeScope Runtime;
     const quill::FXToolkitScope Toolkit;
     const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
-    NoInstallation();
+    TRun Run;
+    Run.AppInfo = NoInstallation();
     platform::TApplication& App = platform::Application();
     App.Initialize();
     TUninstaller* Form = nullptr;
     {
         platform::TLoadingScope Loading(App);
-        Form = platform::Create<TUninstaller>(&App);
+        Form = platform::Create<TUninstaller>(&App, Run);
     }
     TSlideWatch Watch(Form);
     Form->FormCreate(Form);
     Form->Show();
     Watch.WaitForSlide();
 
-    struct TPage {
-        std::uint8_t Number;
+    struct TNamedPage {
+        TPage Number;
         const wchar_t* Name;
     };
-    const TPage Cycle[] = {{PageProcesses, L"Page_Processes"},
-                           {PageSuccess, L"Page_Success"},
-                           {PageError, L"Page_Error"},
-                           {PageWelcome, L"Page_Welcome"}};
+    const TNamedPage Cycle[] = {{TPage::Processes, L"Page_Processes"},
+                                {TPage::Success, L"Page_Success"},
+                                {TPage::Error, L"Page_Error"},
+                                {TPage::Welcome, L"Page_Welcome"}};
     std::printf("Wizard page slide, %d rounds\n", Rounds);
     std::vector<TRound> All;
     for (int I = 0; I < Rounds; ++I) {
-        const TPage& Next = Cycle[I % 4];
+        const TNamedPage& Next = Cycle[I % 4];
         All.push_back(Watch.Slide(Next.Number, Next.Name));
         const TRound& R = All.back();
         std::printf(

@@ -220,9 +220,11 @@ void TControl::SetVisible(bool Value) {
     if (w && Value && !w->HandleAllocated() && FParent && FParent->HandleAllocated() &&
         !IsLoading())
         w->HandleNeeded(); // its window waited for the first show
-    else if (w && w->HandleAllocated())
+    else if (w && w->HandleAllocated()) {
+        if (!Value)
+            w->ReleaseFocusToForm();
         ShowWindow(w->FHandle, Value ? SW_SHOWNA : SW_HIDE);
-    else if (FParent && FParent->HandleAllocated()) {
+    } else if (FParent && FParent->HandleAllocated()) {
         RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
         InvalidateRect(FParent->FHandle, &r, FALSE);
     }
@@ -235,8 +237,20 @@ void TControl::SetEnabled(bool Value) {
     if (Value == FEnabled)
         return;
     FEnabled = Value;
-    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) {
+        if (!Value)
+            w->ReleaseFocusToForm();
         EnableWindow(w->FHandle, Value);
+        // A disabled window sees no mouse messages, its leaving either: it forgets the pointer,
+        // so that the first move once it is enabled again enters it afresh.
+        if (!Value && w->FTrackingMouse) {
+            TRACKMOUSEEVENT Cancel{sizeof(Cancel), TME_CANCEL | TME_LEAVE, w->FHandle, 0};
+            TrackMouseEvent(&Cancel);
+            w->FTrackingMouse = false;
+        }
+        if (!Value)
+            FMouseInControl = false;
+    }
     Perform(CM_ENABLEDCHANGED, Value);
 }
 

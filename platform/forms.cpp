@@ -429,6 +429,42 @@ std::vector<TWinControl*> TForm::FocusOrder() const {
     return result;
 }
 
+TWinControl* TForm::FirstButton(bool (TWinControl::*Marked)() const) const {
+    for (TWinControl* c : FocusOrder())
+        if ((c->*Marked)() && c->CanFocus())
+            return c;
+    return nullptr;
+}
+
+TWinControl* TForm::DefaultButton() const {
+    return FirstButton(&TWinControl::IsDefaultButton);
+}
+
+TWinControl* TForm::CancelButton() const {
+    return FirstButton(&TWinControl::IsCancelButton);
+}
+
+bool TForm::PressDefaultButton() {
+    TWinControl* button = DefaultButton();
+    if (!button)
+        return false;
+    button->PressButton();
+    return true;
+}
+
+bool TForm::PressCancel() {
+    if (TWinControl* button = CancelButton()) {
+        button->PressButton();
+        return true;
+    }
+    if (!FCloseOnEscape || !FHandle)
+        return false;
+    // Posted, as the close box's own message is: the close may free controls whose key
+    // handlers are still on the stack.
+    PostMessageW(FHandle, WM_CLOSE, 0, 0);
+    return true;
+}
+
 void TForm::SelectNext(TWinControl* Current, bool GoForward) {
     std::vector<TWinControl*> order = FocusOrder();
     std::vector<TWinControl*> candidates;

@@ -61,6 +61,15 @@ public:
     // Moves the focus to the next (or previous) focusable control in tab order.
     void SelectNext(TWinControl* Current, bool GoForward);
     std::vector<TWinControl*> FocusOrder() const;
+    // The first button in focus order marked default (cancel) that can take the focus.
+    TWinControl* DefaultButton() const;
+    TWinControl* CancelButton() const;
+    // Return where no other button has the focus; false when there is no default button.
+    bool PressDefaultButton();
+    // Escape: the cancel button, else, with CloseOnEscape, what the close box does.
+    bool PressCancel();
+    bool GetCloseOnEscape() const { return FCloseOnEscape; }
+    void SetCloseOnEscape(bool Value) { FCloseOnEscape = Value; }
 
     // Suspends painting of the form and its children (WM_SETREDRAW); the outermost
     // EndUpdate repaints everything once. Unlike LockWindowUpdate it is per form and nests.
@@ -102,6 +111,8 @@ private:
     bool FModal = false;
     bool FClosedByClose = false;
     bool FReleasing = false;
+    bool FCloseOnEscape = false;
+    TWinControl* FirstButton(bool (TWinControl::*Marked)() const) const;
 };
 
 // BeginUpdate ... EndUpdate of a form on every way out of a scope.

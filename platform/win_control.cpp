@@ -330,6 +330,19 @@ void TWinControl::SetFocus() {
         ::SetFocus(Handle());
 }
 
+void TWinControl::ReleaseFocusToForm() {
+    HWND focus = GetFocus();
+    if (!FHandle || !focus || (focus != FHandle && !IsChild(FHandle, focus)))
+        return;
+    TForm* form = GetParentForm();
+    if (!form || form == this || !form->HandleAllocated())
+        return;
+    if (TWinControl* active = form->FActiveControl;
+        active && active->FHandle && (active == this || IsChild(FHandle, active->FHandle)))
+        form->FActiveControl = nullptr;
+    ::SetFocus(form->FHandle);
+}
+
 void TWinControl::PaintControls(HDC DC, const RECT& Area) {
     for (TControl* c : FControls) {
         if (dynamic_cast<TWinControl*>(c) || !c->GetVisible() || c->FWidth <= 0 || c->FHeight <= 0)
@@ -460,6 +473,14 @@ bool TWinControl::DialogKey(WORD Key, TShiftState Shift) {
     TForm* form = GetParentForm();
     if (!form)
         return false;
+    switch (Key) {
+    case VK_RETURN:
+        return !IsButton() && form->PressDefaultButton();
+    case VK_ESCAPE:
+        return form->PressCancel();
+    default:
+        break;
+    }
     if (form == this) {
         // Nothing inside has the focus yet: Tab enters at the first control, Shift+Tab at the
         // last.

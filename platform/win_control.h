@@ -47,6 +47,13 @@ public:
     bool Focused() const;
     virtual void SetFocus();
 
+    // A button presses itself on Return and Space while it has the focus; wherever else the
+    // focus is, its form presses the default button on Return and the cancel one on Escape.
+    virtual bool IsButton() const { return false; }
+    virtual bool IsDefaultButton() const { return false; }
+    virtual bool IsCancelButton() const { return false; }
+    void PressButton() { Click(); }
+
     // Lays the children out inside the client area (alignment, then anchors).
     void Realign();
     void DisableAlign() { ++FAlignLevel; }
@@ -104,6 +111,9 @@ private:
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
     void CaptureLost(HWND NewCapture);
+    // Before this window hides or turns disabled: a focus inside it goes to the form, which
+    // keeps the keys working; the system would leave it on a hidden parent or on nothing.
+    void ReleaseFocusToForm();
     void ChildMouseTracking(TControl* Over);
 
     using TMessageHandler = void (TWinControl::*)(TMessage&);

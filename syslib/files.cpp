@@ -2,6 +2,8 @@
 
 #include "syslib/case_fold.h"
 
+#include <string_view>
+
 namespace tesk {
 
 namespace {
@@ -76,9 +78,33 @@ std::wstring ShownPath(const std::wstring& path) {
 
 std::wstring QuotedPath(const std::wstring& path) {
     const std::wstring shown = ShownPath(path);
-    if (shown.size() > ShownPathLength)
-        return L"\"" + shown.substr(0, ShownPathLength) + L"...\"";
-    return L"\"" + shown + L"\"";
+    return L"\"" + MiddleShortened(shown, ShownPathLength) + L"\"";
+}
+
+std::wstring MiddleShortened(const std::wstring& text, std::size_t length) {
+    constexpr std::wstring_view Gap = L"...";
+    if (text.size() <= length)
+        return text;
+    if (length <= Gap.size())
+        return std::wstring(Gap.substr(0, length));
+    const std::size_t kept = length - Gap.size();
+    const std::size_t head = kept / 2;
+    return text.substr(0, head) + std::wstring(Gap) + text.substr(text.size() - (kept - head));
+}
+
+std::wstring WithShortQuotedPaths(const std::wstring& message, std::size_t length) {
+    std::wstring result;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = message.find(L'"', at);
+        const std::size_t close =
+            open == std::wstring::npos ? std::wstring::npos : message.find(L'"', open + 1);
+        if (close == std::wstring::npos)
+            return result + message.substr(at);
+        result += message.substr(at, open + 1 - at) +
+                  MiddleShortened(message.substr(open + 1, close - open - 1), length) + L"\"";
+        at = close + 1;
+    }
 }
 
 } // namespace tesk

@@ -4,6 +4,7 @@
 // Windows only; the units that need no operating system ask through lookups
 // handed in instead.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -43,7 +44,14 @@ std::wstring LongPathName(const std::wstring& fullPath);
 std::wstring ShownPath(const std::wstring& path);
 
 // The shown path in double quotes for a message; one longer than a message
-// can show is cut to its first 260 characters and "...".
+// can show is cut to 260 characters in its middle.
 std::wstring QuotedPath(const std::wstring& path);
+
+// The text at most `length` characters long, its middle left out for "...":
+// a path keeps its root and its file name.
+std::wstring MiddleShortened(const std::wstring& text, std::size_t length);
+// The message with each quoted text longer than `length` characters, a path
+// as QuotedPath puts it in, shortened in its middle.
+std::wstring WithShortQuotedPaths(const std::wstring& message, std::size_t length);
 
 } // namespace tesk

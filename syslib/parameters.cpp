@@ -56,17 +56,24 @@ std::wstring TParameters::ParameterAt(int index) const {
     return result;
 }
 
-std::wstring TParameters::JoinedParameters() const {
+std::wstring JoinParameters(const std::vector<std::wstring>& words) {
     std::wstring result;
-    for (int i = 1; i <= Count(); ++i) {
-        std::wstring p = ParameterAt(i);
-        if (std::any_of(p.begin(), p.end(), IsSeparator))
-            p = L'"' + p + L'"';
-        result += p;
-        if (i != Count())
+    for (const std::wstring& word : words) {
+        if (!result.empty())
             result += L' ';
+        if (std::any_of(word.begin(), word.end(), IsSeparator))
+            result += L'"' + word + L'"';
+        else
+            result += word;
     }
     return result;
+}
+
+std::wstring TParameters::JoinedParameters() const {
+    std::vector<std::wstring> words;
+    for (int i = 1; i <= Count(); ++i)
+        words.push_back(ParameterAt(i));
+    return JoinParameters(words);
 }
 
 int TParameters::ParameterIndex(std::wstring_view name) const {

@@ -31,6 +31,9 @@ private:
     std::vector<std::wstring> FWords;
 };
 
+// Words for the splitter above to read back, as JoinedParameters writes them.
+std::wstring JoinParameters(const std::vector<std::wstring>& words);
+
 // The same operations on this process's own parameters, read through the
 // process boundary each time.
 std::wstring ParameterAt(int index);

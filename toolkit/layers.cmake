@@ -2,16 +2,7 @@
 # folders before it, never of one after it. Run by CTest (toolkit_layers):
 #   cmake -DROOT=<repository> -P toolkit/layers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(layers adapters core theme drawing motion controls forms material menus)
-
-# Known upward includes, each "file -> included header", kept until the unit is untangled:
-# the base control paints its fill and focus ring with the theme's colours and the drawing
-# helpers, while the theme manager walks the controls it re-themes.
-set(allowed
-    "core/windows_control.cpp -> theme/colors.h"
-    "core/windows_control.cpp -> theme/theme_manager.h"
-    "core/windows_control.cpp -> drawing/graphics.h"
-)
+set(layers adapters base theme drawing core motion controls forms material menus)
 
 file(GLOB_RECURSE units RELATIVE ${ROOT}/toolkit ${ROOT}/toolkit/*.h ${ROOT}/toolkit/*.cpp)
 set(faults "")
@@ -29,7 +20,7 @@ foreach(unit IN LISTS units)
         list(FIND layers "${target}" target_rank)
         if(target_rank EQUAL -1 OR header STREQUAL target)
             string(APPEND faults "  ${unit}: includes ${header}, not in a ranked folder\n")
-        elseif(target_rank GREATER rank AND NOT "${unit} -> ${header}" IN_LIST allowed)
+        elseif(target_rank GREATER rank)
             string(APPEND faults "  ${unit}: includes ${header}, a higher folder\n")
         endif()
     endforeach()

@@ -100,6 +100,19 @@ class Prefix:
         shutil.copy(os.path.join(TOOLS_DIR, "hold_file.exe"), self.unix_path(holder))
         return holder
 
+    def start_copies(self, test, program, count=2):
+        """Starts the console program that many times, each waiting 120 s (as timeout.exe does),
+        once each has said it runs; the test's clean-up ends them. The processes."""
+        copies = [subprocess.Popen([WINE_RUN, self.root, program, "120"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                  for _ in range(count)]
+        for copy in copies:
+            test.addCleanup(copy.wait)
+            test.addCleanup(copy.kill)
+            test.addCleanup(copy.stdout.close)
+            copy.stdout.readline()  # it runs
+        return copies
+
     def write_record(self, hive, install_location=None, version=None):
         key = f"{hive}\\{RECORD}"
         self.wine("reg", "add", key, "/f", check=True)

@@ -11,7 +11,7 @@ import harness  # noqa: E402
 
 NOT_INSTALLED = "There is no version of this software installed."
 OPTIONS = ["-help", "-silent", "-start", "-auto-close", "-closeafterfinish", "-keep-app-data",
-           "-auto-delete", "-ad"]
+           "-auto-delete", "-ad", "-log", "-force-close"]
 
 
 class ConsoleRuns(unittest.TestCase):
@@ -40,9 +40,9 @@ class ConsoleRuns(unittest.TestCase):
             self.assertEqual(lines[2], "-" * 24)
             self.assertEqual(lines[-1], "", "the text's final line end gives a last empty line")
             option_lines = lines[3:-1]
-            self.assertEqual(len(option_lines), 6, lines)
+            self.assertEqual(len(option_lines), 8, lines)
             for line in option_lines:
-                self.assertRegex(line, r"^-[a-z-]+( or -[a-z-]+)? -> \S")
+                self.assertRegex(line, r"^-[a-z-]+( or -[a-z-]+| <file>)? -> \S")
             named = " ".join(line.split(" -> ")[0] for line in option_lines).split()
             for option in OPTIONS:
                 self.assertIn(option, named)
@@ -133,7 +133,8 @@ class WindowedRuns(unittest.TestCase):
         try:
             text, code = self.run_and_answer("Help", "/help")
             self.assertEqual(code, 0)
-            self.assertIn("-keep-app-data -> ", text)
+            for option in ("-keep-app-data -> ", "-log <file> -> ", "-force-close -> "):
+                self.assertIn(option, text)
         finally:
             self.prefix.remove_records()
 

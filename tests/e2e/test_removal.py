@@ -260,8 +260,9 @@ class SilentRemoval(unittest.TestCase):
         self.assertEqual((code, lines[:3]), (1, SILENT_FAILED))
         self.assertEqual(len(lines), 4, lines[3:4])
         self.assertTrue(lines[3].startswith(f"<!> The install location \"{self.install}\\aaa"))
-        self.assertTrue(lines[3].endswith("...\" is longer than 32,767 characters: nothing was "
-                                          "removed."), lines[3])
+        # Shortened in the middle: the path's end stays.
+        self.assertTrue(lines[3].endswith("..." + "a" * 129 + "\" is longer than 32,767 "
+                                          "characters: nothing was removed."), lines[3])
         for kept in (self.shortcut, windows_join(self.data, "settings.ini"),
                      windows_join(self.install, "VelPrint.exe")):
             self.assertTrue(os.path.exists(self.unix(kept)), kept)
@@ -303,14 +304,7 @@ class SilentRemoval(unittest.TestCase):
         os.chmod(self.unix(product), 0o644)
         shutil.copy(os.path.join(harness.TOOLS_DIR, "timeout.exe"), self.unix(product))
         self.assertEqual(self.running_product_ids(), [])
-        copies = [subprocess.Popen([harness.WINE_RUN, self.prefix.root, product, "120"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                  for _ in range(2)]
-        for copy in copies:
-            self.addCleanup(copy.wait)
-            self.addCleanup(copy.kill)
-            self.addCleanup(copy.stdout.close)
-            copy.stdout.readline()  # it runs
+        self.prefix.start_copies(self, product)
         ids = self.running_product_ids()
         self.assertEqual(len(ids), 2)
         before = self.contents(self.install, self.data, self.shortcut)

@@ -164,7 +164,7 @@ TEST(Colors, TitleBarColorsFollowBrightness) {
     // Dark background, light text: text dims by 30, hover moves by half of that.
     const FXTitleBarColors Dark = GetTitleBarColors(0x202020, 0xFFFFFF);
     EXPECT_EQ(Dark.InactiveBackgroundColor, 0x202020u);
-    EXPECT_EQ(Dark.ButtonHoverBackgroundColor, 0x111111u);
+    EXPECT_EQ(Dark.ButtonHoverBackgroundColor, 0x2F2F2Fu) << "lighter, not darker";
     EXPECT_EQ(Dark.ButtonPressedBackgroundColor, 0x3E3E3Eu);
     EXPECT_EQ(Dark.ButtonHoverForegroundColor, 0xF0F0F0u);
     EXPECT_EQ(Dark.ButtonPressedForegroundColor, 0xE1E1E1u);

@@ -61,7 +61,30 @@ TEST(QuotedPath, CutsAPathTooLongForAMessage) {
     EXPECT_EQ(tesk::QuotedPath(L"C:\\Apps"), L"\"C:\\Apps\"");
     const std::wstring longest(260, L'a');
     EXPECT_EQ(tesk::QuotedPath(longest), L"\"" + longest + L"\"");
-    EXPECT_EQ(tesk::QuotedPath(longest + L"b"), L"\"" + longest + L"...\"");
+    // Too long: the root and the file name stay, the middle goes.
+    const std::wstring tooLong = L"C:\\" + std::wstring(300, L'a') + L"\\file 3.dll";
+    EXPECT_EQ(tesk::QuotedPath(tooLong), L"\"C:\\" + std::wstring(125, L'a') + L"..." +
+                                             std::wstring(118, L'a') + L"\\file 3.dll\"");
+}
+
+TEST(MiddleShortened, LeavesOutTheMiddleOfALongPathInsideAMessage) {
+    const struct {
+        std::wstring Message;
+        std::size_t Length;
+        std::wstring Shown;
+    } cases[] = {
+        {L"\"C:\\Apps\\x.dll\" could not be deleted.", 20,
+         L"\"C:\\Apps\\x.dll\" could not be deleted."},
+        {L"\"C:\\Apps\\Velmar\\x.dll\" is open.", 14, L"\"C:\\Ap...\\x.dll\" is open."},
+        {L"\"C:\\aaaaaaaaaa\" is or contains \"C:\\bbbbbbbbbb\".", 9,
+         L"\"C:\\...aaa\" is or contains \"C:\\...bbb\"."},
+        {L"No quotes at all, however long it is.", 3, L"No quotes at all, however long it is."},
+        {L"An unclosed \"C:\\aaaaaaaa", 4, L"An unclosed \"C:\\aaaaaaaa"},
+        {L"\"\" empty", 0, L"\"\" empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::WithShortQuotedPaths(c.Message, c.Length), c.Shown) << c.Message;
+    EXPECT_EQ(tesk::MiddleShortened(L"abcdef", 2), L"..");
 }
 
 TEST(QuotedPath, NamesThePathWithoutTheLongPathPrefix) {

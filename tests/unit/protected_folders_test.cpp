@@ -172,8 +172,9 @@ TEST(ProtectedFolders, RefusesHostileLocationsWithTheirReason) {
 TEST(ProtectedFolders, ReasonsShowALongFolderCutShort) {
     const std::wstring folder = L"C:\\Windows\\" + std::wstring(30000, L'v');
     const std::wstring reason = FolderRemovalRefusal(folder, Machine());
-    EXPECT_EQ(reason, L"\"" + folder.substr(0, 260) +
-                          L"...\" lies inside the Windows folder \"C:\\windows\".");
+    // Its root and its end stay, the middle goes.
+    EXPECT_EQ(reason, L"\"" + folder.substr(0, 128) + L"..." + std::wstring(129, L'v') +
+                          L"\" lies inside the Windows folder \"C:\\windows\".");
 }
 
 TEST(ProtectedFolders, AllowsFoldersBelowProgramFilesAndThisUsersData) {

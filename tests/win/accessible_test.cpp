@@ -415,7 +415,6 @@ bool DemoRecordExists() {
 class AccessibleWizard : public ::testing::Test {
 protected:
     void SetUp() override {
-        uninstaller::ResetAppState();
         Base = fs::temp_directory_path() / L"velmar accessible";
         fs::remove_all(Base);
         Install = Base / L"Velmar Printing";
@@ -429,7 +428,7 @@ protected:
         RegCreateKeyExW(HKEY_CURRENT_USER, DemoRecord, 0, nullptr, 0,
                         KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &Key, nullptr);
         RegCloseKey(Key);
-        uninstaller::TAppInfo& App = uninstaller::AppInfo;
+        uninstaller::TAppInfo& App = Run.AppInfo;
         App.AppName = L"Velmar Printing";
         App.InstallPath = Install.wstring() + L"\\";
         App.ExeLocation = (Install / L"VelPrint.exe").wstring();
@@ -444,7 +443,6 @@ protected:
         RegDeleteTreeW(HKEY_CURRENT_USER, DemoRecord);
         std::error_code Ignored;
         fs::remove_all(Base, Ignored);
-        uninstaller::ResetAppState();
     }
 
     // Depth first through the objects' children, as a screen reader's review walks them.
@@ -462,6 +460,7 @@ protected:
     }
 
     testing_support::TRecordingBoundary Boundary{L"u.exe", L"C:\\Temp\\u.exe"};
+    uninstaller::TRun Run;
     fs::path Base, Install, Data;
 };
 
@@ -473,7 +472,7 @@ TEST_F(AccessibleWizard, RemovesTheProductThroughDefaultActionsAlone) {
     uninstaller::TUninstaller* Form = nullptr;
     {
         platform::TLoadingScope Loading(App);
-        Form = Create<uninstaller::TUninstaller>(&App);
+        Form = Create<uninstaller::TUninstaller>(&App, Run);
     }
     TEventRecorder Events;
     Form->FormCreate(Form);
@@ -506,8 +505,8 @@ TEST_F(AccessibleWizard, RemovesTheProductThroughDefaultActionsAlone) {
                             L"Uninstalling....", L"The application was successfully uninstalled"}));
     ASSERT_EQ(Next->accDoDefaultAction(Child()), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return Form->Closed(); }, 5000));
-    EXPECT_TRUE(uninstaller::UninstallSuccess) << uninstaller::UninstallErrorReason;
-    EXPECT_EQ(uninstaller::ExitCode, uninstaller::ExitRemoved);
+    EXPECT_TRUE(Run.UninstallSuccess) << Run.UninstallErrorReason();
+    EXPECT_EQ(Run.ExitCode, uninstaller::ExitRemoved);
     EXPECT_FALSE(fs::exists(Install));
     EXPECT_FALSE(fs::exists(Data));
     EXPECT_FALSE(DemoRecordExists());

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -211,6 +212,21 @@ TEST(Button, BodyAndCaptionColoursThroughHoverPressAndDisabled) {
     }
 }
 
+// A page change disables the button under a resting pointer and enables it again; the first
+// move after that must show the hover, whether or not the pointer left in between.
+TEST(Button, TheFirstMoveAfterTheButtonWasDisabledShowsTheHover) {
+    TScene S;
+    TProbeButton* B = S.Add();
+    const LPARAM Over = MAKELPARAM(20, 10);
+    SendMessageW(B->Handle(), WM_MOUSEMOVE, 0, Over);
+    ASSERT_EQ(B->GetInteractionState(), FXControlState::Hover);
+    B->SetEnabled(false);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::None);
+    B->SetEnabled(true);
+    SendMessageW(B->Handle(), WM_MOUSEMOVE, 0, Over);
+    EXPECT_EQ(B->GetInteractionState(), FXControlState::Hover);
+}
+
 TEST(Button, DisabledAccentIsGreyWithADimCaption) {
     TScene Scene;
     ThemeManager->SetAccentColor(MakeColor(50, 170, 255));
@@ -390,6 +406,74 @@ TEST(Button, KeysPressAndClickOnceAndNotWhenDisabled) {
     B->Send(WM_CHAR, L' ', 1);
     EXPECT_EQ(B->GetInteractionState(), FXControlState::None);
     EXPECT_TRUE(B->Events.empty());
+}
+
+TEST(Button, ReturnPressesTheDefaultWhereNoOtherButtonHasTheFocusEscapeTheCancel) {
+    TScene Scene;
+    TProbeButton* Default = Scene.Add();
+    TProbeButton* Cancel = Scene.Add();
+    TProbeButton* Other = Scene.Add();
+    Default->SetDefault(true);
+    Cancel->SetCancel(true);
+    Scene.Host->SetTabStop(true); // a control that is no button
+    Scene.Form->Show();
+    struct TCase {
+        platform::TWinControl* Focused;
+        WORD Key;
+        TProbeButton* Pressed; // by the form; none: the key goes on to the focused control
+    };
+    const TCase Cases[] = {
+        {Scene.Host, VK_RETURN, Default}, {Other, VK_RETURN, nullptr},
+        {Default, VK_RETURN, nullptr},    {Scene.Host, VK_ESCAPE, Cancel},
+        {Other, VK_ESCAPE, Cancel},       {Scene.Host, VK_SPACE, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        for (TProbeButton* B : {Default, Cancel, Other})
+            B->Events.clear();
+        Case.Focused->SetFocus();
+        EXPECT_EQ(Case.Focused->Perform(platform::CN_KEYDOWN, Case.Key), Case.Pressed ? 1 : 0)
+            << Case.Focused->GetName() << " " << Case.Key;
+        for (TProbeButton* B : {Default, Cancel, Other})
+            EXPECT_EQ(B->Events.size(), B == Case.Pressed ? 1u : 0u) << Case.Key;
+    }
+
+    // A button that cannot take the focus is pressed by no key; Escape without a cancel
+    // button closes the form only when asked to.
+    Default->SetEnabled(false);
+    Cancel->Hide();
+    EXPECT_EQ(Scene.Host->Perform(platform::CN_KEYDOWN, VK_RETURN), 0);
+    EXPECT_EQ(Scene.Host->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 0);
+    int Closes = 0;
+    Scene.Form->OnCloseQuery = [&](platform::TPersistent*, bool& CanClose) {
+        ++Closes;
+        CanClose = false;
+    };
+    Scene.Form->SetCloseOnEscape(true);
+    EXPECT_EQ(Scene.Host->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 1);
+    EXPECT_TRUE(PumpUntil([&] { return Closes == 1; }, 1000)) << "as the close box closes";
+    EXPECT_TRUE(Default->Events.empty());
+    Scene.Form->Hide();
+}
+
+TEST(Button, AFocusedButtonThatHidesOrTurnsDisabledHandsTheFocusToItsForm) {
+    TScene Scene;
+    TProbeButton* B = Scene.Add();
+    Scene.Form->Show();
+    const std::function<void()> Leaves[] = {
+        [&] { B->Hide(); }, [&] { B->SetEnabled(false); },
+        [&] { Scene.Host->Hide(); }, // the container it lies in
+    };
+    for (const auto& Leave : Leaves) {
+        B->Show();
+        B->SetEnabled(true);
+        Scene.Host->Show();
+        B->SetFocus();
+        ASSERT_TRUE(B->Focused());
+        Leave();
+        EXPECT_EQ(GetFocus(), Scene.Form->Handle()) << "keys still reach the form";
+        EXPECT_EQ(Scene.Form->GetActiveControl(), nullptr);
+    }
+    Scene.Form->Hide();
 }
 
 TEST(Button, AKeyPressEndsWhenTheFocusLeavesBeforeTheKeyIsReleased) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -468,7 +469,7 @@ TEST(CheckBoxPaint, BoxColoursForEachStateAndInteraction) {
             EXPECT_GT(Box->Count(Around(P), Back), 0) << "the tick at " << P.X << "," << P.Y;
     }
     Box->SetInteractionState(FXControlState::None);
-    EXPECT_EQ(Box->IconFont().GetSize(), 16) << "the grown size is the copy's only";
+    EXPECT_EQ(Box->IconFont().GetSize(), 16) << "painting leaves the icon font's size alone";
 
     Box->SetState(FXCheckBoxState::Grayed);
     const int Y = Icon.Top + Icon.Height() / 2;
@@ -482,6 +483,39 @@ TEST(CheckBoxPaint, BoxColoursForEachStateAndInteraction) {
     Box->SetState(FXCheckBoxState::Checked);
     EXPECT_GT(Box->Count(Around(M.P2, 2), Back, 40), 0) << "the ticked box glyph";
     EXPECT_EQ(Box->Pixel(Fill.X, Fill.Y), Accent);
+}
+
+TEST(CheckBoxPaint, TheUncheckedBoxAnswersThePointerAndCheckingKeepsItsSize) {
+    TScene S;
+    TProbeBox* Box = S.Add();
+    S.Show();
+    const TRect Icon = Box->IconRect;
+    auto Extent = [&] {
+        TRect B{Icon.Right, Icon.Bottom, Icon.Left, Icon.Top};
+        for (int Y = Icon.Top; Y < Icon.Bottom; ++Y)
+            for (int X = Icon.Left; X < Icon.Right; ++X)
+                if (Distance(Box->Pixel(X, Y), Box->Background()) > 60)
+                    B = {std::min(B.Left, X), std::min(B.Top, Y), std::max(B.Right, X + 1),
+                         std::max(B.Bottom, Y + 1)};
+        return B;
+    };
+    const TRect Unchecked = Extent();
+    TColor Seen[3];
+    const FXControlState States[] = {FXControlState::None, FXControlState::Hover,
+                                     FXControlState::Press};
+    for (int i = 0; i < 3; ++i) {
+        Box->SetInteractionState(States[i]);
+        Seen[i] = Box->InkIn(Icon);
+    }
+    EXPECT_NE(Seen[1], Seen[0]) << "hover shows on the unchecked box";
+    EXPECT_NE(Seen[2], Seen[0]) << "and so does a press";
+    EXPECT_NE(Seen[2], Seen[1]);
+    Box->SetInteractionState(FXControlState::None);
+    Box->SetChecked(true);
+    Box->FinishAnimation();
+    const TRect Checked = Extent();
+    EXPECT_EQ(Checked.Width(), Unchecked.Width()) << "the filled box is the outline's size";
+    EXPECT_EQ(Checked.Height(), Unchecked.Height());
 }
 
 TEST(CheckBoxPaint, TheMarkIsDrawnStrokeByStroke) {

@@ -13,7 +13,6 @@
 namespace {
 
 using namespace uninstaller;
-using testing_support::ExitCodeOf;
 using testing_support::MessageBoxAnswerer;
 using testing_support::PipedOutput;
 using testing_support::TRecordingBoundary;
@@ -41,7 +40,6 @@ struct TPipedRun {
 };
 
 TPipedRun RunPiped(const wchar_t* commandLine) {
-    ResetAppState();
     RemoveRecords();
     TRecordingBoundary boundary(commandLine, L"C:\\Temp\\u.exe");
     PipedOutput output;
@@ -49,7 +47,7 @@ TPipedRun RunPiped(const wchar_t* commandLine) {
     int code = -1;
     {
         MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
-        code = ExitCodeOf([] { RunProgram(); });
+        code = RunProgram();
     }
     return {code, output.Received(), boundary.CurrentFolders};
 }

@@ -88,17 +88,23 @@ TEST(DrawList, StringsListRowsAndScrollbars) {
     TProbeList* List = Scene.Add(20);
     EXPECT_EQ(List->GetItemHeight(), 40);
     EXPECT_TRUE(List->GetFullLine());
-    EXPECT_EQ(List->GetClientRect(), (TRect{0, 0, 338, 238}));
+    EXPECT_EQ(List->GetClientRect(), (TRect{0, 0, 338, 250})) << "no band for the hidden bar";
     for (int I : {0, 1, 7, 19})
         EXPECT_EQ(List->GetItemRect(I), TRect::Bounds(0, 48 * I, 338, 40)) << I;
     EXPECT_EQ(List->VertScroll().GetMax(), 48 * 19 + 40 - 250 + 100);
     EXPECT_TRUE(List->VertScroll().GetVisible());
     EXPECT_EQ(List->VertScroll().BoundsRect(), (TRect{338, 0, 350, 250}));
     EXPECT_FALSE(List->HorzScroll().GetVisible()) << "rows are as wide as the client";
-    EXPECT_EQ(List->VisibleList().size(), 5u);
+    EXPECT_EQ(List->VisibleList().size(), 6u);
 
     TProbeList* Few = Scene.Add(2);
     EXPECT_FALSE(Few->VertScroll().GetVisible());
+    EXPECT_EQ(Few->GetClientRect(), (TRect{0, 0, 350, 250})) << "no bar, no band";
+    EXPECT_EQ(Few->GetItemRect(1), TRect::Bounds(0, 48, 350, 40)) << "rows to the list's edge";
+    Few->SetItems(std::vector<std::wstring>(20, L"More"));
+    EXPECT_TRUE(Few->VertScroll().GetVisible());
+    EXPECT_EQ(Few->GetItemRect(0), TRect::Bounds(0, 0, 338, 40)) << "the bar's band comes back";
+    EXPECT_FALSE(Few->HorzScroll().GetVisible());
 }
 
 TEST(DrawList, HoverAndSelectionColoursLightAndDark) {
@@ -180,12 +186,12 @@ TEST(DrawList, KeysMoveThroughVisibleItemsWithoutSelectEvents) {
     List->Key(VK_UP);
     EXPECT_EQ(List->GetItemIndex(), 1);
     List->Key(VK_NEXT);
-    EXPECT_EQ(List->GetItemIndex(), 6) << "the last row of a page of 238 px, row 2 hidden";
+    EXPECT_EQ(List->GetItemIndex(), 7) << "the last row of a page of 250 px, row 2 hidden";
     List->Key(VK_END);
     EXPECT_EQ(List->GetItemIndex(), 29);
-    EXPECT_EQ(List->GetItemDisplayRect(29).Bottom, 238) << "scrolled into view";
+    EXPECT_EQ(List->GetItemDisplayRect(29).Bottom, 250) << "scrolled into view";
     List->Key(VK_PRIOR);
-    EXPECT_EQ(List->GetItemIndex(), 25);
+    EXPECT_EQ(List->GetItemIndex(), 24);
     List->Key(VK_HOME);
     EXPECT_EQ(List->GetItemIndex(), 1);
     EXPECT_EQ(List->GetItemDisplayRect(1).Top, 0);
@@ -195,9 +201,12 @@ TEST(DrawList, KeysMoveThroughVisibleItemsWithoutSelectEvents) {
     List->SelectAll();
     EXPECT_EQ(List->SelectedItemCount(), 28) << "every visible item";
     List->SetCanDeselect(true);
-    List->Key(VK_ESCAPE);
+    // Escape clears a selection and keeps the key; with none left it is the form's.
+    Scene.Form->SetCloseOnEscape(true);
+    EXPECT_EQ(List->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 0);
     EXPECT_EQ(List->GetItemIndex(), -1);
     EXPECT_EQ(List->SelectedItemCount(), 0);
+    EXPECT_EQ(List->Perform(platform::CN_KEYDOWN, VK_ESCAPE), 1);
 }
 
 TEST(DrawList, CtrlTogglesAndShiftSelectsARange) {
@@ -265,7 +274,7 @@ TEST(DrawListTiming, WheelScrollsSeventyFivePixelsInAboutASecond) {
     {
         TWheelLines Page(L"-1");
         List->Wheel(-120);
-        EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 238);
+        EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 250);
     }
     // With Ctrl held the list leaves the wheel to the control's own handler.
     bool Offered = false;
@@ -276,7 +285,7 @@ TEST(DrawListTiming, WheelScrollsSeventyFivePixelsInAboutASecond) {
     SendMessageW(List->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)),
                  MAKELPARAM(P.x, P.y));
     EXPECT_TRUE(Offered);
-    EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 238);
+    EXPECT_EQ(List->VertScroll().GetPosition(), 125 + 250);
 }
 
 TEST(DrawList, DrawsOnlyTheRowsInViewAndReportsDoubleClicks) {
@@ -349,8 +358,8 @@ TEST(DrawList, PropertiesArePublishedByName) {
     EXPECT_TRUE(platform::SetPropValue(*List, L"ItemMargins.Left", 12LL));
     EXPECT_EQ(List->GetItemMargins()->GetLeft(), 12);
     EXPECT_TRUE(platform::SetPropValue(*List, L"ItemHeight", 30LL));
-    EXPECT_EQ(List->GetItemRect(1), TRect::Bounds(0, 38, 338, 30));
-    EXPECT_EQ(std::get<TPoint>(*platform::GetPropValue(*List, L"ActualSize")), (TPoint{338, 30}));
+    EXPECT_EQ(List->GetItemRect(1), TRect::Bounds(0, 38, 350, 30)) << "two rows: no bar";
+    EXPECT_EQ(std::get<TPoint>(*platform::GetPropValue(*List, L"ActualSize")), (TPoint{350, 30}));
     for (const wchar_t* Name : {L"CustomColors",      L"BackgroundColor", L"BackgroundColorItems",
                                 L"NoItemsOutputText", L"ShowScrollbars",  L"NoOutOfBoundsDraw",
                                 L"ScrollExtendX",     L"ScrollExtendY",   L"HandleScrolling",

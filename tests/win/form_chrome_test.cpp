@@ -444,6 +444,36 @@ TEST_F(FormChrome, TheTitleBarIsTheCaptionAndItsCloseBoxCloses) {
     EXPECT_FALSE(Form->GetVisible());
 }
 
+TEST_F(FormChrome, TheCloseCrossIsTenPixelsAndHoverLiftsTheBoxFromTheBar) {
+    for (bool Dark : {false, true}) {
+        SCOPED_TRACE(Dark ? "dark" : "light");
+        SetTheme(Dark);
+        FXForm* Form = NewForm(200, 100);
+        ShowAndSettle(Form);
+        TCustomTitleBarPanel* Bar = Form->TitleBarControl();
+        const TRect Box = Bar->ButtonRect(TTitleBarButton::Close);
+        const COLORREF Back = ClientPixel(Bar->Handle(), Box.Left + 2, Box.Top + 2);
+        auto Differs = [](COLORREF A, COLORREF B) { return testing_support::Distance(A, B) > 60; };
+        TRect Ink{Box.Right, Box.Bottom, Box.Left, Box.Top};
+        for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+            for (int X = Box.Left; X < Box.Right; ++X)
+                if (Differs(ClientPixel(Bar->Handle(), X, Y), Back))
+                    Ink = {std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                           std::max(Ink.Bottom, Y + 1)};
+        EXPECT_NEAR(Ink.Width(), 10, 1) << "the cross";
+        EXPECT_NEAR(Ink.Height(), 10, 1);
+
+        SendMessageW(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Box.Left + 4, Box.Top + 4));
+        PumpUntil([] { return false; }, 100);
+        const COLORREF Hot = ClientPixel(Bar->Handle(), Box.Left + 2, Box.Top + 2);
+        EXPECT_NE(Hot, Back) << "hover shows";
+        if (Dark) {
+            EXPECT_GT(Hot & 0xFF, Back & 0xFF) << "a dark bar's box lightens under the pointer";
+        }
+        Owner = std::make_unique<TComponent>(nullptr);
+    }
+}
+
 class TFrameCountingForm : public FXForm {
 public:
     using FXForm::FXForm;

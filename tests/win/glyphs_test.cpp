@@ -166,6 +166,24 @@ TEST(Glyphs, WithoutAnIconFontEachGlyphInksInsideItsEmAntiAliasedAndIsNoBox) {
     }
 }
 
+TEST(Glyphs, WithoutAnIconFontEachGlyphKeepsTheFontsMarginInsideItsEm) {
+    TIconFontAs None(L"");
+    for (int Size : {21, 45}) {
+        const int Margin = Size / 16;
+        TSurface S(Size + 20, Size + 20);
+        for (wchar_t Glyph : VectorGlyphs()) {
+            SCOPED_TRACE(std::to_string(Size) + " " + std::to_string(int(Glyph)));
+            S.Clear();
+            DrawGlyph(S.DC, TRect::Bounds(10, 10, Size, Size), Glyph, -Size, 0);
+            const TRect B = S.InkBounds(32);
+            EXPECT_GE(B.Left - 10, Margin);
+            EXPECT_GE(B.Top - 10, Margin);
+            EXPECT_LE(B.Right - 10, Size - Margin);
+            EXPECT_LE(B.Bottom - 10, Size - Margin);
+        }
+    }
+}
+
 // Points of the em square (in fortieths) that a glyph must ink and must leave empty.
 struct TShapeCase {
     wchar_t Glyph;
@@ -188,7 +206,7 @@ TEST(Glyphs, OutlinesHaveTheShapesTheirNamesSay) {
         {glyph::CircleRing, {{20, 2}, {37, 20}, {2, 20}}, {{20, 20}, {2, 2}}},
         {glyph::ErrorBadge, {{20, 20}, {20, 2}}, {{20, 11}, {2, 2}}},
         {glyph::Blocked, {{20, 20}, {2, 20}}, {{28, 12}, {12, 28}}},
-        {glyph::Shield, {{20, 3}, {34, 12}, {20, 37}}, {{20, 20}, {2, 37}, {37, 37}}},
+        {glyph::Shield, {{20, 3}, {34, 12}, {20, 36}}, {{20, 20}, {2, 37}, {37, 37}}},
         {glyph::Copy, {{35, 24}, {4, 16}, {15, 3}}, {{25, 24}, {26, 20}, {37, 3}}},
         {glyph::Cancel, {{20, 20}, {10, 10}, {30, 30}}, {{20, 8}, {8, 20}}},
         {glyph::RadioBullet, {{20, 20}}, {{8, 8}, {20, 4}}},

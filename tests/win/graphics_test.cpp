@@ -92,6 +92,30 @@ TEST(GraphicsShapes, AntiAliasedRoundRectBlendsOntoColouredCanvas) {
     EXPECT_GE(Blended, 4) << "no anti-aliased edge";
 }
 
+// A rounded shape mirrors both ways: its smoothed right and bottom ends once lost their last
+// half pixel, so a bar's right end was blended on its top row only.
+TEST(GraphicsShapes, RoundedShapesAreSmoothedAlikeAtEveryEnd) {
+    const struct {
+        TRect Rect;
+        int Diameter;
+    } Cases[] = {{{10, 8, 50, 12}, 4}, {{10, 5, 50, 15}, 10}, {{10, 2, 50, 18}, 9}};
+    auto Red = NewARGBBrush(ColorToARGB(0x0000FF));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Diameter);
+        Canvas C(60, 20);
+        C.Fill(Blue);
+        GDIRoundRect(C.DC, RoundedRect(Case.Rect, Case.Diameter), Red.get(), nullptr);
+        EXPECT_EQ(C.At(30, 10), (RGB3{255, 0, 0}));
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 60; ++X) {
+                // The renderer's arcs may differ by a few of the sixteen samples of a pixel; a
+                // lost half pixel differs by half its coverage or more.
+                EXPECT_NEAR(C.At(X, Y)[0], C.At(59 - X, Y)[0], 72) << X << "," << Y;
+                EXPECT_NEAR(C.At(X, Y)[0], C.At(X, 19 - Y)[0], 72) << X << "," << Y;
+            }
+    }
+}
+
 TEST(GraphicsShapes, SquareCornersAndTranslucentFill) {
     Canvas C(60, 60);
     C.Fill(Blue);

@@ -223,7 +223,7 @@ TEST(IconSelect, DrawsEachSourceIntoItsRectangle) {
     Icon.SetSelectSegoe(L"\xEA3A\xE73E");
     Clear();
     Icon.DrawIcon(Canvas, {5, 5, 55, 55});
-    EXPECT_TRUE(Inked(30, 6)) << "the ring at the full size of the box";
+    EXPECT_TRUE(Inked(30, 9)) << "the ring, within the font's margin of the box";
     EXPECT_TRUE(Inked(26, 40)) << "the tick inside it";
     EXPECT_FALSE(Inked(30, 20));
 

@@ -160,6 +160,35 @@ TEST(ImageControl, APngIsScaledAheadOnAWorkerAndPaintsTheSame) {
     }
 }
 
+TEST(ImageControl, APaintedPngKeepsOnlyItsScaledCopy) {
+    const auto Cover = Quadrants(343, 615, 200);
+    for (const bool Ahead : {true, false}) {
+        SCOPED_TRACE(Ahead ? "scaled ahead" : "scaled by the paint");
+        TProbe Image(nullptr);
+        if (Ahead) {
+            SetGraphic(Image, *Cover);
+            Image.SetBounds(0, 0, 225, 433);
+        } else {
+            Image.SetBounds(0, 0, 225, 433);
+            SetGraphic(Image, *Cover);
+        }
+        TSurface First(225, 433), Again(225, 433);
+        Image.PaintOn(First);
+        EXPECT_FALSE(Image.KeepsFullSizeCopy());
+        const long Before = TBitmap::AllocationCount();
+        Image.PaintOn(Again);
+        EXPECT_EQ(TBitmap::AllocationCount(), Before) << "the scaled copy serves the repaint";
+        EXPECT_TRUE(SamePixels(First, Again));
+        // Another size is scaled from the PNG again, as a new control would.
+        Image.SetBounds(0, 0, 160, 300);
+        TSurface Resized(160, 300), Fresh(160, 300);
+        Image.PaintOn(Resized);
+        PaintWithoutWorker(*Cover, 160, 300, Fresh);
+        EXPECT_TRUE(SamePixels(Resized, Fresh));
+        EXPECT_FALSE(Image.KeepsFullSizeCopy());
+    }
+}
+
 TEST(ImageControl, AWorkerNeverOutlivesItsPicture) {
     {
         TProbe Freed(nullptr);

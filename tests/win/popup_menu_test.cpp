@@ -397,6 +397,32 @@ TEST(PopupMenu, CornersShowWhatLayBehindWithNoBlendOfIt) {
     S.Menu->CloseMenu(false);
 }
 
+TEST(PopupMenu, TheBorderRunsRoundAllFourSides) {
+    TMenuScene S;
+    constexpr TColor Accent = 0x0000E0;
+    S.Menu->GetCustomColors()->SetEnabled(true);
+    S.Menu->GetCustomColors()->SetLightBackGround(0x00A000);
+    S.Menu->GetCustomColors()->SetAccent(Accent);
+    S.Menu->UpdateTheme(false);
+    S.Menu->SetFlatMenu(true);
+    S.Open({250, 200});
+    FXPopupSurface* Surface = S.Menu->Surface();
+    const int W = Surface->GetWidth(), H = Surface->GetHeight();
+    const struct {
+        const char* Side;
+        TPoint Edge, Inside;
+    } Sides[] = {{"top", {W / 2, 0}, {W / 2, 1}},
+                 {"bottom", {W / 2, H - 1}, {W / 2, H - 2}},
+                 {"left", {0, H / 2}, {1, H / 2}},
+                 {"right", {W - 1, H / 2}, {W - 2, H / 2}}};
+    for (const auto& Side : Sides) {
+        EXPECT_LE(Distance(Surface->Pixel(Side.Edge.X, Side.Edge.Y), Accent), 30) << Side.Side;
+        EXPECT_GT(Distance(Surface->Pixel(Side.Inside.X, Side.Inside.Y), Accent), 100)
+            << Side.Side << ": one pixel wide";
+    }
+    S.Menu->CloseMenu(false);
+}
+
 TEST(PopupMenu, TheBackgroundIsTakenAnewAtEachOpening) {
     TMenuScene S;
     // A spot of the first row that no text covers.

@@ -16,7 +16,6 @@
 namespace {
 
 using namespace uninstaller;
-using testing_support::ExitCodeOf;
 using testing_support::MessageBoxAnswerer;
 using testing_support::TRecordingBoundary;
 
@@ -43,17 +42,17 @@ private:
 
 class ProgramStart : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppState(); }
+    TRun FRun;
 };
 
 TEST_F(ProgramStart, PerMachineInstallWithoutRightsRestartsElevatedWithExitCode3) {
     UninstallRecord record(HKEY_LOCAL_MACHINE, L"C:\\Program Files\\Velmar Printing\\");
     TRecordingBoundary boundary(L"u.exe -silent /ad \"a b\"", L"C:\\Temp\\u.exe");
-    LoadAppInfo();
-    ASSERT_FALSE(AppInfo.UserInstall);
-    IsElevated = false;
+    ASSERT_EQ(LoadAppInfo(FRun), std::nullopt);
+    ASSERT_FALSE(FRun.AppInfo.UserInstall);
+    FRun.IsElevated = false;
 
-    EXPECT_EQ(ExitCodeOf([] { ProcessCommandLine(); }), ExitElevatedCopy);
+    EXPECT_EQ(ProcessCommandLine(FRun), TEnding(ExitElevatedCopy));
     ASSERT_EQ(boundary.Launches.size(), 1u);
     const tesk::TLaunchRequest& launch = boundary.Launches[0];
     EXPECT_EQ(launch.FileName, L"C:\\Temp\\u.exe");
@@ -78,21 +77,20 @@ TEST_F(ProgramStart, SilentRunsWithoutAConsoleNeverOpenAWindow) {
         {L"u.exe -help -silent", true, ExitRemoved, L""},
     };
     for (const auto& c : cases) {
-        ResetAppState();
+        TRun run;
         std::optional<UninstallRecord> record;
         if (c.Installed)
             record.emplace(HKEY_CURRENT_USER, L"C:\\Nowhere\\");
         TRecordingBoundary boundary(c.CommandLine, L"C:\\Temp\\u.exe");
         std::wstring shown;
-        int code = -1;
+        TEnding code;
         {
             MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
-            code = ExitCodeOf([] {
-                LoadAppInfo();
-                ProcessCommandLine();
-            });
+            code = LoadAppInfo(run);
+            if (!code)
+                code = ProcessCommandLine(run);
         }
-        EXPECT_EQ(code, c.ExitCode) << c.CommandLine;
+        EXPECT_EQ(code, TEnding(c.ExitCode)) << c.CommandLine;
         EXPECT_EQ(shown, c.Box) << c.CommandLine;
     }
 }
@@ -102,15 +100,15 @@ TEST_F(ProgramStart, PerUserRecordWinsAndNeedsNoElevation) {
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
     TRecordingBoundary boundary(L"u.exe -start -keep-app-data -r x.txt -alluser -force",
                                 L"C:\\Temp\\u.exe");
-    LoadAppInfo();
-    IsElevated = false;
-    ProcessCommandLine();
-    EXPECT_TRUE(AppInfo.UserInstall);
-    EXPECT_EQ(AppInfo.InstallPath, L"C:\\User\\");
-    EXPECT_EQ(AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe");
-    EXPECT_EQ(AppInfo.RegistryHIVE, L"HKEY_CURRENT_USER");
-    EXPECT_EQ(uninstaller::StartPage, 3);
-    EXPECT_FALSE(AppInfo.RemoveProgramData);
+    LoadAppInfo(FRun);
+    FRun.IsElevated = false;
+    EXPECT_EQ(ProcessCommandLine(FRun), std::nullopt) << "the wizard opens";
+    EXPECT_TRUE(FRun.AppInfo.UserInstall);
+    EXPECT_EQ(FRun.AppInfo.InstallPath, L"C:\\User\\");
+    EXPECT_EQ(FRun.AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe");
+    EXPECT_EQ(FRun.AppInfo.RegistryHIVE, L"HKEY_CURRENT_USER");
+    EXPECT_EQ(FRun.StartPage, TPage::Uninstall);
+    EXPECT_FALSE(FRun.AppInfo.RemoveProgramData);
     EXPECT_TRUE(boundary.Launches.empty());
 }
 
@@ -118,21 +116,21 @@ TEST_F(ProgramStart, ProductExecutableIsFoundWithOrWithoutTheFinalBackslash) {
     for (const wchar_t* stored : {L"C:\\User", L"C:\\User\\"}) {
         UninstallRecord user(HKEY_CURRENT_USER, stored);
         TRecordingBoundary boundary(L"u.exe", L"C:\\Temp\\u.exe");
-        LoadAppInfo();
-        EXPECT_EQ(AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe") << stored;
-        EXPECT_EQ(AppInfo.InstallPath, stored) << "the stored path itself is kept as it is";
+        LoadAppInfo(FRun);
+        EXPECT_EQ(FRun.AppInfo.ExeLocation, L"C:\\User\\VelPrint.exe") << stored;
+        EXPECT_EQ(FRun.AppInfo.InstallPath, stored) << "the stored path itself is kept as it is";
     }
 }
 
 TEST_F(ProgramStart, SilentRunEndsThroughFinishAndStartsSelfDeletion) {
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\User\\");
     TRecordingBoundary boundary(L"u.exe /SILENT -start -AD", L"C:\\Temp\\u.exe");
-    LoadAppInfo();
-    const int code = ExitCodeOf([] { ProcessCommandLine(); });
-    EXPECT_EQ(code, UninstallSuccess ? ExitRemoved : ExitNotRemoved);
-    EXPECT_TRUE(Finishing);
-    EXPECT_TRUE(CloseAfterFinish);
-    EXPECT_EQ(uninstaller::StartPage, 1) << "silent wins over start";
+    LoadAppInfo(FRun);
+    const TEnding code = ProcessCommandLine(FRun);
+    EXPECT_EQ(code, TEnding(FRun.UninstallSuccess ? ExitRemoved : ExitNotRemoved));
+    EXPECT_TRUE(FRun.Finishing);
+    EXPECT_TRUE(FRun.CloseAfterFinish);
+    EXPECT_EQ(FRun.StartPage, TPage::Welcome) << "silent wins over start";
     ASSERT_EQ(boundary.Launches.size(), 1u);
     const tesk::TLaunchRequest& launch = boundary.Launches[0];
     wchar_t system[MAX_PATH];
@@ -158,8 +156,7 @@ TEST_F(ProgramStart, RelocatesFromTheInstallFolderWhateverTheCaseAndSeparator) {
     UninstallRecord user(HKEY_CURRENT_USER, stored); // no trailing backslash
 
     TRecordingBoundary boundary(L"u.exe /start \"x y\"", self.wstring());
-    LoadAppInfo();
-    EXPECT_EQ(ExitCodeOf([] { RunProgram(); }), ExitRemoved);
+    EXPECT_EQ(RunProgram(), ExitRemoved);
     ASSERT_EQ(boundary.Launches.size(), 1u);
     const fs::path copy = fs::temp_directory_path() / L"uninstaller_temp.exe";
     EXPECT_TRUE(fs::equivalent(boundary.Launches[0].FileName, copy));
@@ -174,7 +171,6 @@ TEST_F(ProgramStart, RelocatesFromTheInstallFolderWhateverTheCaseAndSeparator) {
 TEST_F(ProgramStart, OutsideTheInstallFolderNothingIsCopiedOrLaunched) {
     UninstallRecord user(HKEY_CURRENT_USER, L"C:\\Somewhere\\Else\\");
     TRecordingBoundary boundary(L"u.exe -start", L"C:\\Temp\\u.exe");
-    LoadAppInfo();
     // The wizard opens; closed before its first removal tick, the run removed nothing.
     platform::Application().Initialize();
     ASSERT_TRUE(platform::Application().PostCall([] { CloseWizard(); }));

@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace uninstaller;
-using testing_support::ExitCodeOf;
 using testing_support::MessageBoxAnswerer;
 using testing_support::TRecordingBoundary;
 
@@ -30,13 +29,12 @@ std::string ReadAll(const fs::path& path) {
 class Relaunch : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
         FFolder = fs::temp_directory_path() / L"Velmar Relaunch";
         fs::create_directories(FFolder);
         FSelf = FFolder / L"uninstaller.exe";
         std::ofstream(FSelf) << "new image";
         FCopy = fs::temp_directory_path() / L"uninstaller_temp.exe";
-        AppInfo.InstallPath = FFolder.wstring();
+        FRun.AppInfo.InstallPath = FFolder.wstring();
     }
     void TearDown() override {
         std::error_code ignored;
@@ -44,6 +42,7 @@ protected:
         fs::remove_all(FCopy, ignored);
         fs::remove_all(FFolder, ignored);
     }
+    TRun FRun;
     fs::path FFolder, FSelf, FCopy;
 };
 
@@ -56,7 +55,7 @@ TEST_F(Relaunch, SilentRunMovesItselfOutAndEndsWithTheCopysExitCode) {
         SetFileAttributesW(FCopy.c_str(), FILE_ATTRIBUTE_READONLY);
         TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
         boundary.WaitedExitCode = copyCode;
-        EXPECT_EQ(ExitCodeOf([] { MoveOutOfInstallFolder(); }), copyCode.value_or(ExitNotRemoved));
+        EXPECT_EQ(MoveOutOfInstallFolder(FRun), TEnding(copyCode.value_or(ExitNotRemoved)));
         EXPECT_TRUE(boundary.Launches.empty());
         EXPECT_TRUE(boundary.Sleeps.empty()) << "waits for the copy, not a fixed pause";
         ASSERT_EQ(boundary.WaitedLaunches.size(), 1u);
@@ -77,7 +76,7 @@ TEST_F(Relaunch, SilentRunMovesItselfOutAndEndsWithTheCopysExitCode) {
 
 TEST_F(Relaunch, WizardRunCopiesItselfAndHandsOverAfterAPause) {
     TRecordingBoundary boundary(L"u.exe -start", FSelf.wstring());
-    EXPECT_EQ(ExitCodeOf([] { MoveOutOfInstallFolder(); }), ExitRemoved);
+    EXPECT_EQ(MoveOutOfInstallFolder(FRun), TEnding(ExitRemoved));
     EXPECT_TRUE(boundary.WaitedLaunches.empty());
     ASSERT_EQ(boundary.Launches.size(), 1u);
     EXPECT_EQ(boundary.Launches[0].Parameters, L"-auto-delete -start");
@@ -88,9 +87,9 @@ TEST_F(Relaunch, WizardRunCopiesItselfAndHandsOverAfterAPause) {
 
 TEST_F(Relaunch, NoInstallPathOrOneNeverDeletedNeverRelocates) {
     for (const wchar_t* installPath : {L"", L"C:\\"}) {
-        AppInfo.InstallPath = installPath;
+        FRun.AppInfo.InstallPath = installPath;
         TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
-        MoveOutOfInstallFolder();
+        EXPECT_EQ(MoveOutOfInstallFolder(FRun), std::nullopt) << installPath;
         EXPECT_TRUE(boundary.Launches.empty()) << installPath;
         EXPECT_TRUE(boundary.WaitedLaunches.empty()) << installPath;
         EXPECT_TRUE(fs::exists(FSelf));
@@ -104,13 +103,13 @@ TEST_F(Relaunch, ATemporaryCopyStillInUseEndsWithCode1AndABoxOnlyOutsideSilentMo
     ASSERT_NE(running, INVALID_HANDLE_VALUE);
     for (const wchar_t* commandLine : {L"u.exe", L"u.exe -silent"}) {
         TRecordingBoundary boundary(commandLine, FSelf.wstring());
-        int code = -1;
+        TEnding code;
         std::wstring shown;
         {
             MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
-            code = ExitCodeOf([] { MoveOutOfInstallFolder(); });
+            code = MoveOutOfInstallFolder(FRun);
         }
-        EXPECT_EQ(code, ExitNotRemoved) << commandLine;
+        EXPECT_EQ(code, TEnding(ExitNotRemoved)) << commandLine;
         if (std::wstring(commandLine) == L"u.exe")
             EXPECT_NE(shown.find(L"Another uninstaller is still running"), std::wstring::npos)
                 << shown;
@@ -136,18 +135,18 @@ TEST_F(Relaunch, AFolderNamedLikeTheCopyGoesWhenEmptyAndIsNamedAsAFolderOtherwis
             std::ofstream(FCopy / L"kept.txt") << "someone's";
         TRecordingBoundary boundary(L"u.exe", FSelf.wstring());
         std::wstring shown;
-        int code = -1;
+        TEnding code;
         {
             MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
-            code = ExitCodeOf([] { MoveOutOfInstallFolder(); });
+            code = MoveOutOfInstallFolder(FRun);
         }
         if (empty) {
-            EXPECT_EQ(code, ExitRemoved);
+            EXPECT_EQ(code, TEnding(ExitRemoved));
             EXPECT_EQ(boundary.Launches.size(), 1u);
             EXPECT_EQ(ReadAll(FCopy), "new image");
             fs::remove(FCopy);
         } else {
-            EXPECT_EQ(code, ExitNotRemoved);
+            EXPECT_EQ(code, TEnding(ExitNotRemoved));
             EXPECT_TRUE(boundary.Launches.empty());
             EXPECT_NE(shown.find(L"\"" + folder + L"\\uninstaller_temp.exe\" is a folder"),
                       std::wstring::npos)
@@ -162,7 +161,7 @@ TEST_F(Relaunch, AFolderNamedLikeTheCopyGoesWhenEmptyAndIsNamedAsAFolderOtherwis
 
 TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
     TRecordingBoundary boundary(L"u.exe /silent \"x y\"", L"C:\\Temp\\u.exe");
-    EXPECT_EQ(ExitCodeOf([] { RestartAsAdministrator(L""); }), ExitElevatedCopy);
+    EXPECT_EQ(RestartAsAdministrator(L""), ExitElevatedCopy);
     ASSERT_EQ(boundary.Launches.size(), 1u);
     EXPECT_EQ(boundary.Launches[0].Parameters, L"-force -silent \"x y\"");
     EXPECT_TRUE(boundary.Launches[0].AsAdministrator);

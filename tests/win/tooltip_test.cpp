@@ -95,7 +95,15 @@ TEST(Tooltip, PaintsItsThemeBackgroundFrameAndReadableText) {
             return Dark ? DarkTip->PaintedAt(X, Y) : Light->PaintedAt(X, Y);
         };
         EXPECT_LE(Distance(At(6, 20), ColorToRGB(Tip->BackColor)), 2) << "inside the frame";
-        EXPECT_LE(Distance(At(80, 0), ColorToRGB(Tip->BorderColor)), 2) << "the frame";
+        EXPECT_LE(Distance(At(80, 1), ColorToRGB(Tip->BorderColor)), 2) << "the frame";
+        // On a page of the theme's background the tooltip's edge shows all round, deeper on
+        // the lower right.
+        const TColor Page = Dark ? Colors.GetDarkBackGround() : Colors.GetLightBackGround();
+        const int W = Tip->GetWidth(), H = Tip->GetHeight();
+        for (TPoint P : {TPoint{80, 0}, TPoint{0, 20}, TPoint{80, H - 1}, TPoint{W - 1, 20}})
+            EXPECT_GT(Distance(At(P.X, P.Y), ColorToRGB(Page)), 40) << P.X << "," << P.Y;
+        EXPECT_GT(Distance(At(80, H - 1), ColorToRGB(Page)), Distance(At(80, 0), ColorToRGB(Page)))
+            << "the shadow side";
         // The text is in the colour that reads on the background.
         const TColor Ink = ColorToRGB(GetContrastTextColor(Tip->BackColor));
         bool Found = false;

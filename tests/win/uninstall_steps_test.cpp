@@ -17,11 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace uninstaller;
+using testing_support::RunningCopy;
 
 const wchar_t RecordPath[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing Steps Test";
@@ -102,31 +105,70 @@ private:
     bool FCreated = false;
 };
 
-// The command interpreter copied to the path and run from there until it is ended.
-class RunningCopy : public testing_support::WaitingProgram {
-public:
-    explicit RunningCopy(const fs::path& program) : WaitingProgram(Copied(program)) {}
-
-private:
-    static std::wstring Copied(const fs::path& program) {
-        fs::create_directories(program.parent_path());
-        SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
-        wchar_t system[MAX_PATH];
-        GetSystemDirectoryW(system, MAX_PATH);
-        CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
-        return program.wstring();
-    }
-};
-
 // Open as a running program keeps its files: they cannot be deleted meanwhile.
 HANDLE HoldOpen(const fs::path& path) {
     return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                        nullptr);
 }
 
-void RunSteps() {
-    for (int step = 0; step <= 4; ++step)
-        UninstallStep(step);
+// Numbers beside the steps' own do nothing.
+void RunSteps(TRun& run) {
+    for (int step = 0; step <= StepCount + 1; ++step)
+        UninstallStep(run, step);
+}
+
+// What a run makes of its steps' outcomes: the first fault gives the reason, a
+// refusal is remembered, and only a clean last step after no fault is a success.
+TEST(RunOutcomes, FirstFaultGivesTheReasonAndOnlyACleanRunSucceeds) {
+    using TOutcomes = std::vector<std::pair<TStep, TStepOutcome>>;
+    const TStepOutcome ok = TStepOutcome::Ok(), skipped = TStepOutcome::Skipped();
+    const TStep shortcut = TStep::ShortcutAndIdentity, folders = TStep::Folders,
+                record = TStep::Record;
+    const struct {
+        const char* Label;
+        TOutcomes Outcomes;
+        bool Error, Success, Refused;
+        std::wstring Reason;
+    } cases[] = {
+        {"clean", {{shortcut, ok}, {folders, ok}, {record, ok}}, false, true, false, L""},
+        {"not at the record yet", {{shortcut, ok}, {folders, ok}}, false, false, false, L""},
+        {"two failures",
+         {{shortcut, TStepOutcome::Failed(L"a")},
+          {folders, TStepOutcome::Failed(L"b")},
+          {record, skipped}},
+         true,
+         false,
+         false,
+         L"a"},
+        {"refused",
+         {{shortcut, TStepOutcome::Refused(L"r")}, {folders, skipped}, {record, skipped}},
+         true,
+         false,
+         true,
+         L"r"},
+        {"record fails",
+         {{shortcut, ok}, {folders, ok}, {record, TStepOutcome::Failed(L"k")}},
+         true,
+         false,
+         false,
+         L"k"},
+        {"a failure before a clean record",
+         {{shortcut, TStepOutcome::Failed(L"a")}, {folders, ok}, {record, ok}},
+         true,
+         false,
+         false,
+         L"a"},
+    };
+    for (const auto& c : cases) {
+        TRun run;
+        for (const auto& [step, outcome] : c.Outcomes)
+            run.Record(step, outcome);
+        EXPECT_EQ(run.UninstallError, c.Error) << c.Label;
+        EXPECT_EQ(run.UninstallSuccess, c.Success) << c.Label;
+        EXPECT_EQ(run.RemovalRefused(), c.Refused) << c.Label;
+        EXPECT_EQ(run.UninstallErrorReason(), c.Reason) << c.Label;
+        EXPECT_EQ(run.OutcomeOf(record).has_value(), c.Outcomes.size() == 3) << c.Label;
+    }
 }
 
 // An installation in the test prefix: folders, data, desktop shortcut and a
@@ -134,7 +176,7 @@ void RunSteps() {
 class UninstallSteps : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
+        FRun = TRun{};
         FBase = fs::temp_directory_path() / L"velmar steps";
         Clear();
         FInstall = FBase / L"Velmar Printing";
@@ -150,14 +192,14 @@ protected:
         WriteFile(FShortcut);
         CreateKey(HKEY_CURRENT_USER, std::wstring(RecordPath) + L"\\Sub\\Deeper");
 
-        AppInfo.AppName = L"Velmar Printing";
-        AppInfo.InstallPath = FInstall.wstring() + L"\\";
-        AppInfo.AppDataPath = FData.wstring();
-        AppInfo.UserInstall = true;
-        AppInfo.AppModelUninstallUnregister = true;
-        AppInfo.RegistryRecord = RecordPath;
-        AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
-        AppInfo.RemoveProgramData = true;
+        FRun.AppInfo.AppName = L"Velmar Printing";
+        FRun.AppInfo.InstallPath = FInstall.wstring() + L"\\";
+        FRun.AppInfo.AppDataPath = FData.wstring();
+        FRun.AppInfo.UserInstall = true;
+        FRun.AppInfo.AppModelUninstallUnregister = true;
+        FRun.AppInfo.RegistryRecord = RecordPath;
+        FRun.AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
+        FRun.AppInfo.RemoveProgramData = true;
     }
     void TearDown() override { Clear(); }
     void Clear() {
@@ -175,16 +217,16 @@ protected:
     // The product's own record, read as the program reads it at start.
     void LoadRecord(const std::wstring& installLocation, DWORD kind = REG_SZ) {
         SetValue(HKEY_CURRENT_USER, ProductRecordPath, L"InstallLocation", kind, installLocation);
-        LoadAppInfo();
-        AppInfo.AppDataPath = FData.wstring();
+        LoadAppInfo(FRun);
+        FRun.AppInfo.AppDataPath = FData.wstring();
         FRecord = ProductRecordPath;
     }
     bool RecordExists() const { return KeyExists(HKEY_CURRENT_USER, FRecord, KEY_WOW64_64KEY); }
     // A refused run: it failed, and the shortcut, both folders and the record are all still there.
     void ExpectNothingTouched(const std::wstring& label) {
-        EXPECT_TRUE(UninstallError) << label;
-        EXPECT_FALSE(UninstallSuccess) << label;
-        EXPECT_TRUE(RemovalRefused) << label;
+        EXPECT_TRUE(FRun.UninstallError) << label;
+        EXPECT_FALSE(FRun.UninstallSuccess) << label;
+        EXPECT_TRUE(FRun.RemovalRefused()) << label;
         EXPECT_TRUE(fs::exists(FShortcut)) << label;
         EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << label;
         EXPECT_TRUE(fs::exists(FData / L"settings.ini")) << label;
@@ -192,21 +234,22 @@ protected:
     }
     // A run that had no folder to remove: the rest is removed all the same.
     void ExpectRestRemoved(const std::wstring& label) {
-        EXPECT_FALSE(UninstallError) << label << ": " << UninstallErrorReason;
-        EXPECT_TRUE(UninstallSuccess) << label;
+        EXPECT_FALSE(FRun.UninstallError) << label << ": " << FRun.UninstallErrorReason();
+        EXPECT_TRUE(FRun.UninstallSuccess) << label;
         EXPECT_FALSE(fs::exists(FShortcut)) << label;
         EXPECT_FALSE(fs::exists(FData)) << label;
         EXPECT_FALSE(RecordExists()) << label;
     }
+    TRun FRun;
     fs::path FBase, FInstall, FData;
     std::wstring FShortcut;
     std::wstring FRecord = RecordPath;
 };
 
 TEST_F(UninstallSteps, RemoveShortcutFoldersAndRecordWithItsSubKeys) {
-    RunSteps();
-    EXPECT_FALSE(UninstallError);
-    EXPECT_TRUE(UninstallSuccess);
+    RunSteps(FRun);
+    EXPECT_FALSE(FRun.UninstallError);
+    EXPECT_TRUE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FShortcut));
     EXPECT_FALSE(fs::exists(FInstall));
     EXPECT_FALSE(fs::exists(FData));
@@ -214,20 +257,20 @@ TEST_F(UninstallSteps, RemoveShortcutFoldersAndRecordWithItsSubKeys) {
 }
 
 TEST_F(UninstallSteps, KeepingProgramDataLeavesTheDataFolder) {
-    AppInfo.RemoveProgramData = false;
-    AppInfo.InstallPath = FInstall.wstring(); // stored without the trailing backslash
-    RunSteps();
-    EXPECT_TRUE(UninstallSuccess);
+    FRun.AppInfo.RemoveProgramData = false;
+    FRun.AppInfo.InstallPath = FInstall.wstring(); // stored without the trailing backslash
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall));
     EXPECT_TRUE(fs::exists(FData / L"settings.ini"));
 }
 
 TEST_F(UninstallSteps, MachineRecordIsDeletedFromThe64BitView) {
     CreateKey(HKEY_LOCAL_MACHINE, std::wstring(RecordPath) + L"\\Sub");
-    AppInfo.UserInstall = false;
-    AppInfo.RegistryHIVE = L"HKEY_LOCAL_MACHINE";
-    RunSteps();
-    EXPECT_TRUE(UninstallSuccess);
+    FRun.AppInfo.UserInstall = false;
+    FRun.AppInfo.RegistryHIVE = L"HKEY_LOCAL_MACHINE";
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallSuccess);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, RecordPath, KEY_WOW64_64KEY));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY)) << "other hive kept";
 }
@@ -236,20 +279,19 @@ TEST_F(UninstallSteps, FileInUseFailsTheRunAndKeepsTheRecordForARetry) {
     const fs::path held = FInstall / L"sub1" / L"1.dll";
     HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    RunSteps();
-    EXPECT_TRUE(UninstallError);
-    EXPECT_FALSE(UninstallSuccess);
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallError);
+    EXPECT_FALSE(FRun.UninstallSuccess);
     EXPECT_TRUE(fs::exists(held));
     EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << "it shows the folder is the product's";
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
-    EXPECT_EQ(UninstallErrorReason, L"\"" + held.wstring() + L"\" could not be deleted: " +
-                                        tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(FRun.UninstallErrorReason(), L"\"" + held.wstring() + L"\" could not be deleted: " +
+                                               tesk::SystemErrorText(ERROR_SHARING_VIOLATION));
     CloseHandle(handle);
 
-    ResetAppState();
     SetUp();
-    RunSteps();
-    EXPECT_TRUE(UninstallSuccess);
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, RecordPath, KEY_WOW64_64KEY));
 }
@@ -264,9 +306,9 @@ TEST_F(UninstallSteps, FileFreedShortlyAfterwardsIsStillRemoved) {
         Sleep(700);
         CloseHandle(handle);
     });
-    UninstallStep(2);
+    RunStep(FRun, TStep::Folders);
     release.join();
-    EXPECT_FALSE(UninstallError);
+    EXPECT_FALSE(FRun.UninstallError);
     EXPECT_FALSE(fs::exists(FInstall));
 }
 
@@ -284,12 +326,11 @@ TEST_F(UninstallSteps, UnsafeInstallLocationsDeleteNothing) {
         FBase.wstring() + L"\\..\\..",
     };
     for (const std::wstring& location : locations) {
-        ResetAppState();
         SetUp();
-        AppInfo.InstallPath = location;
-        RunSteps();
+        FRun.AppInfo.InstallPath = location;
+        RunSteps(FRun);
         ExpectNothingTouched(location);
-        EXPECT_NE(UninstallErrorReason, L"") << location;
+        EXPECT_NE(FRun.UninstallErrorReason(), L"") << location;
     }
 }
 
@@ -298,8 +339,8 @@ TEST_F(UninstallSteps, UnsafeDataFolderIsRefusedBeforeAnythingIsTouched) {
     ASSERT_NE(appData, L"");
     const fs::path canary = fs::path(appData) / L"velmar steps canary.txt";
     WriteFile(canary);
-    AppInfo.AppDataPath = appData;
-    RunSteps();
+    FRun.AppInfo.AppDataPath = appData;
+    RunSteps(FRun);
     ExpectNothingTouched(appData);
     EXPECT_TRUE(fs::exists(canary));
     fs::remove(canary);
@@ -311,19 +352,19 @@ TEST_F(UninstallSteps, FolderThatIsNotTheProductsIsRefusedBeforeAnythingIsTouche
     const fs::path fake = FBase / L"Velmar Printing Old";
     fs::create_directories(fake / L"VelPrint.exe"); // a folder, not the executable
     for (const fs::path& folder : {taxes, fake}) {
-        ResetAppState();
-        AppInfo.InstallPath = folder.wstring() + L"\\";
-        AppInfo.AppName = L"Velmar Printing";
-        AppInfo.AppDataPath = FData.wstring();
-        AppInfo.UserInstall = true;
-        AppInfo.RegistryRecord = RecordPath;
-        AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
-        AppInfo.RemoveProgramData = true;
-        RunSteps();
+        FRun = TRun{};
+        FRun.AppInfo.InstallPath = folder.wstring() + L"\\";
+        FRun.AppInfo.AppName = L"Velmar Printing";
+        FRun.AppInfo.AppDataPath = FData.wstring();
+        FRun.AppInfo.UserInstall = true;
+        FRun.AppInfo.RegistryRecord = RecordPath;
+        FRun.AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
+        FRun.AppInfo.RemoveProgramData = true;
+        RunSteps(FRun);
         ExpectNothingTouched(folder.wstring());
         EXPECT_TRUE(fs::exists(taxes / L"return.pdf"));
         EXPECT_TRUE(fs::is_directory(fake / L"VelPrint.exe"));
-        EXPECT_EQ(UninstallErrorReason,
+        EXPECT_EQ(FRun.UninstallErrorReason(),
                   L"The install folder \"" + folder.wstring() +
                       L"\\\" does not hold Velmar Printing: nothing was removed.");
     }
@@ -333,11 +374,10 @@ TEST_F(UninstallSteps, FolderIsTheProductsByItsExecutableOrByItsName) {
     const fs::path renamed = FBase / L"Printing Tools";
     const fs::path named = FBase / L"old" / L"VELMAR printing"; // beside no other copy
     for (const fs::path& folder : {renamed, named}) {
-        ResetAppState();
         SetUp();
         WriteFile(folder / (folder == named ? L"readme.txt" : L"VelPrint.exe"));
-        AppInfo.InstallPath = folder.wstring();
-        RunSteps();
+        FRun.AppInfo.InstallPath = folder.wstring();
+        RunSteps(FRun);
         ExpectRestRemoved(folder.wstring());
         EXPECT_FALSE(fs::exists(folder)) << folder;
     }
@@ -351,11 +391,10 @@ TEST_F(UninstallSteps, LocationThatNamesNoFolderIsSkippedAndTheRestIsRemoved) {
         (FBase / L"Velmar Printing Gone").wstring() + L"\\",
     };
     for (const std::wstring& location : locations) {
-        ResetAppState();
         SetUp();
         WriteFile(file);
-        AppInfo.InstallPath = location;
-        RunSteps();
+        FRun.AppInfo.InstallPath = location;
+        RunSteps(FRun);
         ExpectRestRemoved(location);
         EXPECT_TRUE(fs::exists(file)) << location;
         EXPECT_TRUE(fs::exists(FInstall / L"VelPrint.exe")) << "not the record's folder";
@@ -364,16 +403,16 @@ TEST_F(UninstallSteps, LocationThatNamesNoFolderIsSkippedAndTheRestIsRemoved) {
 
 TEST_F(UninstallSteps, EmptyOrMissingRecordValueLetsTheRecordGo) {
     LoadRecord(L"");
-    EXPECT_EQ(AppInfo.InstallPath, L"");
-    EXPECT_EQ(AppInfo.ExeLocation, L"");
-    RunSteps();
+    EXPECT_EQ(FRun.AppInfo.InstallPath, L"");
+    EXPECT_EQ(FRun.AppInfo.ExeLocation, L"");
+    RunSteps(FRun);
     ExpectRestRemoved(L"empty");
 
     SetUp();
     CreateKey(HKEY_CURRENT_USER, ProductRecordPath);
-    LoadAppInfo();
-    AppInfo.AppDataPath = FData.wstring();
-    RunSteps();
+    LoadAppInfo(FRun);
+    FRun.AppInfo.AppDataPath = FData.wstring();
+    RunSteps(FRun);
     ExpectRestRemoved(L"missing");
 }
 
@@ -389,20 +428,18 @@ TEST_F(UninstallSteps, QuotedAndExpandableRecordValuesNameTheFolder) {
         {L"\"%VELMAR_STEPS_BASE%\\Velmar Printing\"", REG_EXPAND_SZ, FInstall.wstring()},
     };
     for (const auto& c : cases) {
-        ResetAppState();
         SetUp();
         LoadRecord(c.Stored, c.Kind);
-        EXPECT_EQ(AppInfo.InstallPath, c.Expected) << c.Stored;
-        EXPECT_EQ(AppInfo.ExeLocation, (FInstall / L"VelPrint.exe").wstring()) << c.Stored;
-        RunSteps();
+        EXPECT_EQ(FRun.AppInfo.InstallPath, c.Expected) << c.Stored;
+        EXPECT_EQ(FRun.AppInfo.ExeLocation, (FInstall / L"VelPrint.exe").wstring()) << c.Stored;
+        RunSteps(FRun);
         ExpectRestRemoved(c.Stored);
         EXPECT_FALSE(fs::exists(FInstall)) << c.Stored;
     }
     // Not of the expandable kind: the text is the folder's name as it stands.
-    ResetAppState();
     SetUp();
     LoadRecord(L"%VELMAR_STEPS_BASE%\\Velmar Printing");
-    RunSteps();
+    RunSteps(FRun);
     ExpectNothingTouched(L"REG_SZ with a variable");
     SetEnvironmentVariableW(L"VELMAR_STEPS_BASE", nullptr);
 }
@@ -420,16 +457,15 @@ TEST_F(UninstallSteps, LocationsOfNoFolderFormAreRefusedWithNothingTouched) {
         {L"Velmar Printing", L"is not an absolute path"},
     };
     for (const auto& c : cases) {
-        ResetAppState();
         SetUp();
         LoadRecord(c.Stored);
-        RunSteps();
+        RunSteps(FRun);
         ExpectNothingTouched(c.Stored);
         std::wstring shown = c.Stored;
         if (shown.front() == L'"')
             shown = shown.substr(1, shown.size() - 2);
-        EXPECT_EQ(UninstallErrorReason, L"The install location \"" + shown + L"\" " + c.Fault +
-                                            L": nothing was removed.");
+        EXPECT_EQ(FRun.UninstallErrorReason(), L"The install location \"" + shown + L"\" " +
+                                                   c.Fault + L": nothing was removed.");
     }
 }
 
@@ -437,12 +473,13 @@ TEST_F(UninstallSteps, OverlongRecordValueIsReadAndRefused) {
     // The start of a real folder: cut at any length, the path must not reach it.
     const std::wstring stored = FInstall.wstring() + L"\\" + std::wstring(100 * 1024, L'a');
     LoadRecord(stored);
-    EXPECT_EQ(AppInfo.InstallPath, stored);
-    RunSteps();
+    EXPECT_EQ(FRun.AppInfo.InstallPath, stored);
+    RunSteps(FRun);
     ExpectNothingTouched(L"100 KB");
-    const std::wstring reason = UninstallErrorReason;
+    const std::wstring reason = FRun.UninstallErrorReason();
     EXPECT_EQ(reason.rfind(L"The install location \"" + FInstall.wstring(), 0), 0u) << reason;
-    EXPECT_NE(reason.find(L"...\" is longer than 32,767 characters: nothing was removed."),
+    EXPECT_NE(reason.find(L"..." + std::wstring(129, L'a') +
+                          L"\" is longer than 32,767 characters: nothing was removed."),
               std::wstring::npos)
         << reason;
     EXPECT_LT(reason.size(), 400u);
@@ -451,15 +488,15 @@ TEST_F(UninstallSteps, OverlongRecordValueIsReadAndRefused) {
 TEST_F(UninstallSteps, RecordThatStaysFailsTheRunWithItsReason) {
     HiddenSubKey hidden(RecordPath);
     ASSERT_TRUE(hidden.Created());
-    RunSteps();
-    EXPECT_TRUE(UninstallError);
-    EXPECT_FALSE(UninstallSuccess);
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallError);
+    EXPECT_FALSE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall)) << "the folders went before";
     EXPECT_TRUE(RecordExists());
     const std::wstring start = L"The uninstall record \"HKEY_CURRENT_USER\\" +
                                std::wstring(RecordPath) + L"\" could not be deleted: ";
-    EXPECT_EQ(UninstallErrorReason.rfind(start, 0), 0u) << UninstallErrorReason;
-    EXPECT_GT(UninstallErrorReason.size(), start.size()) << "the system's text follows";
+    EXPECT_EQ(FRun.UninstallErrorReason().rfind(start, 0), 0u) << FRun.UninstallErrorReason();
+    EXPECT_GT(FRun.UninstallErrorReason().size(), start.size()) << "the system's text follows";
 }
 
 TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
@@ -470,8 +507,8 @@ TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
     ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, std::wstring(RecordPath) + L"\\Sub\\Link\\Inner",
                           KEY_WOW64_64KEY))
         << "the link leads to the canary";
-    RunSteps();
-    EXPECT_TRUE(UninstallSuccess) << UninstallErrorReason;
+    RunSteps(FRun);
+    EXPECT_TRUE(FRun.UninstallSuccess) << FRun.UninstallErrorReason();
     EXPECT_FALSE(testing_support::KeyExistsAsIs(HKEY_CURRENT_USER, RecordPath));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, canary + L"\\Inner", KEY_WOW64_64KEY));
     testing_support::DeleteKeyAsIs(HKEY_CURRENT_USER, RecordPath);
@@ -481,47 +518,48 @@ TEST_F(UninstallSteps, LinkInTheRecordGoesAsALinkAndItsTargetStays) {
 TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
     HANDLE handle = HoldOpen(FShortcut);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    EXPECT_NO_THROW(UninstallStep(1));
+    EXPECT_NO_THROW(RunStep(FRun, TStep::ShortcutAndIdentity));
     CloseHandle(handle);
-    EXPECT_TRUE(UninstallError);
+    EXPECT_TRUE(FRun.UninstallError);
     const std::wstring start =
         L"The desktop shortcut \"" + FShortcut + L"\" could not be deleted: ";
-    EXPECT_EQ(UninstallErrorReason.rfind(start, 0), 0u) << UninstallErrorReason;
-    UninstallStep(2);
-    UninstallStep(3);
-    EXPECT_FALSE(UninstallSuccess);
+    EXPECT_EQ(FRun.UninstallErrorReason().rfind(start, 0), 0u) << FRun.UninstallErrorReason();
+    RunStep(FRun, TStep::Folders);
+    RunStep(FRun, TStep::Record);
+    EXPECT_FALSE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall)) << "later steps still run";
 }
 
 TEST_F(UninstallSteps, ReadOnlyShortcutIsDeleted) {
     SetFileAttributesW(FShortcut.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
-    RunSteps();
+    RunSteps(FRun);
     ExpectRestRemoved(L"read-only shortcut");
     EXPECT_FALSE(fs::exists(FInstall));
 }
 
 TEST_F(UninstallSteps, RunningProductRefusesTheRemovalBeforeAnythingIsTouched) {
-    AppInfo.ExeLocation = (FInstall / L"VelPrint.exe").wstring();
-    RunningCopy product(AppInfo.ExeLocation);
+    FRun.AppInfo.ExeLocation = (FInstall / L"VelPrint.exe").wstring();
+    RunningCopy product(FRun.AppInfo.ExeLocation);
     RunningCopy upperCase(FInstall / L"sub0" / L"VELPRINT.EXE");
     RunningCopy elsewhere(FBase / L"Other Printing" / L"VelPrint.exe");
     ASSERT_TRUE(product.Running() && upperCase.Running() && elsewhere.Running());
-    RunSteps();
+    RunSteps(FRun);
     ExpectNothingTouched(L"running");
     EXPECT_TRUE(fs::exists(FInstall / L"sub3" / L"3.dll"));
     const auto [low, high] = std::minmax(product.Pid(), upperCase.Pid());
-    EXPECT_EQ(UninstallErrorReason, L"\"" + AppInfo.ExeLocation + L"\" is running (processes " +
-                                        std::to_wstring(low) + L", " + std::to_wstring(high) +
-                                        L"): close it and try again. Nothing was removed.");
+    EXPECT_EQ(FRun.UninstallErrorReason(), L"\"" + FRun.AppInfo.ExeLocation +
+                                               L"\" is running (processes " + std::to_wstring(low) +
+                                               L", " + std::to_wstring(high) +
+                                               L"): close it and try again. Nothing was removed.");
 
     // Once the product has ended the same installation goes; a program of its
     // name outside the install folder is not the product.
     product.End();
     upperCase.End();
-    const TAppInfo installation = AppInfo;
-    ResetAppState();
-    AppInfo = installation;
-    RunSteps();
+    const TAppInfo installation = FRun.AppInfo;
+    FRun = TRun{};
+    FRun.AppInfo = installation;
+    RunSteps(FRun);
     ExpectRestRemoved(L"ended");
     EXPECT_FALSE(fs::exists(FInstall));
     EXPECT_TRUE(elsewhere.Running());
@@ -530,37 +568,38 @@ TEST_F(UninstallSteps, RunningProductRefusesTheRemovalBeforeAnythingIsTouched) {
 TEST_F(UninstallSteps, ReasonsNamePathsWithoutTheLongPathPrefix) {
     const fs::path taxes = FBase / L"Taxes 2024";
     WriteFile(taxes / L"return.pdf");
-    AppInfo.InstallPath = L"\\\\?\\" + taxes.wstring();
-    RunSteps();
+    FRun.AppInfo.InstallPath = L"\\\\?\\" + taxes.wstring();
+    RunSteps(FRun);
     ExpectNothingTouched(L"not the product's");
-    EXPECT_EQ(UninstallErrorReason, L"The install folder \"" + taxes.wstring() +
-                                        L"\" does not hold Velmar Printing: nothing was removed.");
+    EXPECT_EQ(FRun.UninstallErrorReason(),
+              L"The install folder \"" + taxes.wstring() +
+                  L"\" does not hold Velmar Printing: nothing was removed.");
 
-    ResetAppState();
     SetUp();
-    AppInfo.InstallPath = L"\\\\?\\" + FInstall.wstring() + L"\\";
+    FRun.AppInfo.InstallPath = L"\\\\?\\" + FInstall.wstring() + L"\\";
     const fs::path held = FInstall / L"sub1" / L"1.dll";
     HANDLE handle = HoldOpen(held);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    RunSteps();
+    RunSteps(FRun);
     CloseHandle(handle);
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_EQ(UninstallErrorReason.rfind(L"\"" + held.wstring() + L"\" could not be deleted: ", 0),
-              0u)
-        << UninstallErrorReason;
+    EXPECT_EQ(
+        FRun.UninstallErrorReason().rfind(L"\"" + held.wstring() + L"\" could not be deleted: ", 0),
+        0u)
+        << FRun.UninstallErrorReason();
 }
 
 TEST_F(UninstallSteps, IdentityRegistrationOfAPerUserInstallIsRemoved) {
     tesk::TAppRegistration registration;
     registration.SetAppUserModelID(L"Velmar.Tests.Steps");
-    registration.SetAppName(AppInfo.AppName);
+    registration.SetAppName(FRun.AppInfo.AppName);
     registration.SetAppExecutable(L"C:\\windows\\system32\\notepad.exe");
     registration.RegisterApp(false);
     ASSERT_TRUE(registration.Registered(false));
 
-    AppInfo.AppModelID = L"Velmar.Tests.Steps";
-    UninstallStep(1);
-    EXPECT_FALSE(UninstallError);
+    FRun.AppInfo.AppModelID = L"Velmar.Tests.Steps";
+    RunStep(FRun, TStep::ShortcutAndIdentity);
+    EXPECT_FALSE(FRun.UninstallError);
     EXPECT_FALSE(registration.RegisteredAny());
     EXPECT_FALSE(fs::exists(registration.ShortcutPath(false)));
 }

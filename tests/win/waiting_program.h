@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 namespace testing_support {
@@ -50,6 +51,22 @@ private:
     HANDLE FRead = nullptr;
     HANDLE FWrite = nullptr;
     PROCESS_INFORMATION FInfo{};
+};
+
+// The command interpreter copied to the path and run from there until it is ended.
+class RunningCopy : public WaitingProgram {
+public:
+    explicit RunningCopy(const std::filesystem::path& program) : WaitingProgram(Copied(program)) {}
+
+private:
+    static std::wstring Copied(const std::filesystem::path& program) {
+        std::filesystem::create_directories(program.parent_path());
+        SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        CopyFileW((std::wstring(system) + L"\\cmd.exe").c_str(), program.c_str(), FALSE);
+        return program.wstring();
+    }
 };
 
 } // namespace testing_support

@@ -291,6 +291,35 @@ TEST(ControlsRedraw, UnchangedBoundsAndLoadingDrawNothingAndBuffersFollowOnlySiz
     EXPECT_GT(FXWindowsControl::BufferAllocations(), allocations);
 }
 
+TEST(ControlsRedraw, OneFrameBufferAndAPictureOfWhatIsBehindOnlyForATransparentControl) {
+    using platform::TBitmap;
+    struct TCase {
+        bool Transparent;
+        long FirstRedraw; // bitmaps made by the redraw at a new size
+    } Cases[] = {{true, 2}, {false, 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Transparent ? "transparent" : "opaque");
+        TScene s;
+        auto* c = s.Add(platform::TRect::Bounds(10, 10, 50, 30));
+        c->SetTransparent(C.Transparent);
+        c->SetColor(Red);
+        c->Fill = Green;
+        c->Square = {0, 0, 10, 10};
+        s.Form->HandleNeeded();
+        c->SetBounds(10, 10, 60, 40);
+        const long Before = TBitmap::AllocationCount();
+        c->Redraw();
+        c->Redraw();
+        c->Redraw();
+        EXPECT_EQ(TBitmap::AllocationCount() - Before, 0) << "the size's bitmaps came with it";
+        const long Resized = TBitmap::AllocationCount();
+        c->SetBounds(10, 10, 70, 45);
+        EXPECT_EQ(TBitmap::AllocationCount() - Resized, C.FirstRedraw);
+        EXPECT_EQ(c->Pixel(5, 5), Green);
+        EXPECT_EQ(c->Pixel(50, 30), C.Transparent ? White : Red);
+    }
+}
+
 TEST(ControlsRedraw, GraphicChildrenStayOverTheFrameWhenTheParentRedraws) {
     TScene s;
     auto* square = Create<TRedSquare>(&s.Owner);

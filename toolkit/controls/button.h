@@ -67,6 +67,9 @@ public:
     void SetCancel(bool Value) { FCancel = Value; }
     bool GetDefault() const { return FDefault; }
     void SetDefault(bool Value) { FDefault = Value; }
+    bool IsButton() const override { return true; }
+    bool IsDefaultButton() const override { return FDefault; }
+    bool IsCancelButton() const override { return FCancel; }
     FXButtonKind GetButtonKind() const { return FButtonKind; }
     void SetButtonKind(FXButtonKind Value);
     int GetRoundness() const { return FRoundness; }

@@ -3,7 +3,7 @@
 // colours of each kind and state, the rectangles of caption, icon and chevron, and which
 // link addresses may be handed to the shell.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <string_view>
 

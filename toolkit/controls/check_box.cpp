@@ -396,7 +396,11 @@ void FXCheckBox::PaintBox(HDC DC, TColor Accent) {
     const TColor Back = FDrawColors->GetBackGround();
     switch (FState) {
     case FXCheckBoxState::Unchecked:
-        DrawGlyph(DC, IconRect, glyph::Checkbox, Height, FDrawColors->GetForeGround(), Face);
+        // At rest in the text colour; under the pointer in the state's accent, so the box
+        // shows it can be pressed before it is checked.
+        DrawGlyph(DC, IconRect, glyph::Checkbox, Height,
+                  FInteraction == FXControlState::None ? FDrawColors->GetForeGround() : Accent,
+                  Face);
         break;
     case FXCheckBoxState::Grayed:
         DrawGlyph(DC, IconRect, glyph::Checkbox, Height, Accent, Face);
@@ -411,14 +415,9 @@ void FXCheckBox::PaintBox(HDC DC, TColor Accent) {
             DrawGlyph(DC, IconRect, glyph::CheckboxCheckedFill, Height, Accent, Face);
             break;
         }
+        // The fill at the outline's own size: a larger one made the box jump when checked.
         DrawGlyph(DC, IconRect, glyph::Checkbox, Height, Accent, Face);
-        {
-            // A copy: the control's own icon font keeps its size.
-            platform::TFont Grown;
-            Grown.Assign(FIconFont);
-            Grown.SetSize(FIconFont.GetSize() + 1);
-            DrawGlyph(DC, IconRect, glyph::CheckboxFill, Grown.GetHeight(), Accent, Face);
-        }
+        DrawGlyph(DC, IconRect, glyph::CheckboxFill, Height, Accent, Face);
         PaintCheckMark(DC);
         break;
     }

@@ -271,11 +271,15 @@ TColor FXDrawList::GetItemTextColor(int Index) const {
                                    : FDrawColors->GetForeGround();
 }
 
+// Less the band of each bar that shows: a band kept for a hidden bar left the rows short of
+// the list's edge.
 platform::TRect FXDrawList::GetClientRect() const {
     TRect R = FXWindowsControl::GetClientRect();
     if (FShowScrollbars && FHorzScroll && FVertScroll) {
-        R.Bottom -= FHorzScroll->GetHeight();
-        R.Right -= FVertScroll->GetWidth();
+        if (FHorzScroll->GetMax() > 0)
+            R.Bottom -= FHorzScroll->GetHeight();
+        if (FVertScroll->GetMax() > 0)
+            R.Right -= FVertScroll->GetWidth();
     }
     return R;
 }
@@ -624,8 +628,11 @@ void FXDrawList::HandleKeyDown(bool& CanHandle, WORD Key, platform::TShiftState 
     const int Page = std::max(1, GetClientRect().Height());
     switch (Key) {
     case VK_ESCAPE:
-        if (FCanDeselect)
+        // A selection to clear keeps the key; else it is the form's (a dialog's cancel).
+        if (FCanDeselect && (SelectedItemCount() > 0 || FItemIndex != -1)) {
             ClearSelection();
+            CanHandle = false;
+        }
         return;
     case VK_LEFT:
     case VK_UP:
@@ -710,7 +717,6 @@ void FXCustomLinearDrawList::SetItemHeight(int Value) {
 void FXCustomLinearDrawList::UpdateRects() {
     FActualSize = {FItemWidth, FItemHeight};
     FXLinearPlacement P;
-    P.Client = GetClientRect();
     P.Orientation = FOrientation;
     P.ItemWidth = FItemWidth;
     P.ItemHeight = FItemHeight;
@@ -718,7 +724,15 @@ void FXCustomLinearDrawList::UpdateRects() {
     P.SpacingColumn = FSpacingColumn;
     P.Justify = FJustifyContent;
     P.FullLine = FFullLine;
-    FActualSize = quill::PlaceItems(P, FItemRects, FItemVisible);
+    // The items take the room the bars leave; a bar that comes or goes with them changes it,
+    // and they are placed once more in what is left then.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        P.Client = GetClientRect();
+        FActualSize = quill::PlaceItems(P, FItemRects, FItemVisible);
+        UpdateScrollRanges();
+        if (GetClientRect() == P.Client)
+            break;
+    }
     HorzScroll().SetSmallChange(FItemWidth + FSpacingRow);
     VertScroll().SetSmallChange(FItemHeight + FSpacingColumn);
     FXDrawList::UpdateRects();

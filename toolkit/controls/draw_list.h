@@ -119,6 +119,9 @@ public:
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 protected:
+    // The scroll ranges from the items' rectangles; they decide which bars show.
+    void UpdateScrollRanges();
+
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
@@ -149,7 +152,6 @@ protected:
 private:
     bool HighContrastItem(int Index) const;
     void HideItem(int Index);
-    void UpdateScrollRanges();
     void PlaceScrollbars();
     void RefreshVisibleList();
     void ScrollIntoView();

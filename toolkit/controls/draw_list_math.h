@@ -2,7 +2,7 @@
 // The arithmetic of the draw lists that needs no window: placing fixed-size items in lines that
 // wrap, the scroll range their content asks for, and which items show in the client area.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstdint>
 #include <vector>

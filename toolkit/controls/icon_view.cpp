@@ -29,6 +29,8 @@ int LayoutOffset(FXLayout Layout, int Extent, int Side) {
 } // namespace
 
 FXIconView::FXIconView(platform::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    // A picture takes no focus.
+    SetTabStop(false);
     FScale = 1.0;
     FImage = std::make_unique<FXIconSelect>(this);
     FImage->SetEnabled(true);

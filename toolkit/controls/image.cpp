@@ -276,7 +276,6 @@ TBitmap* CImage::SourceBitmap(bool MirrorX, bool MirrorY) {
         return Plain;
     const int As = (MirrorX ? 1 : 0) | (MirrorY ? 2 : 0);
     if (!FMirrored || FMirroredAs != As) {
-        FScaled.reset(); // it may have been made from the old copy at the same address
         FMirrored = Mirrored(*Plain, MirrorX, MirrorY);
         FMirroredAs = As;
     }
@@ -290,20 +289,23 @@ bool CImage::KeepsScaled(int Width, int Height) const {
     return Area <= std::max(4 * ControlArea, 1LL << 16) && Area <= (1LL << 24);
 }
 
-bool CImage::HasScaled(const TBitmap& Source, int Width, int Height) const {
-    return FScaled && FScaledFrom == &Source && FScaledSmooth == FSmoothPicture &&
+bool CImage::HasScaled(int As, int Width, int Height) const {
+    return FScaled && FScaledAs == As && FScaledSmooth == FSmoothPicture &&
            FScaled->GetWidth() == Width && FScaled->GetHeight() == Height;
 }
 
-TBitmap* CImage::Scaled(TBitmap& Source, int Width, int Height) {
+TBitmap* CImage::Scaled(TBitmap& Source, int As, int Width, int Height) {
     if (Source.GetEmpty() || !KeepsScaled(Width, Height))
         return nullptr;
-    FinishAhead(&Source, Width, Height);
-    if (!HasScaled(Source, Width, Height)) {
+    FinishAhead(As, Width, Height);
+    if (!HasScaled(As, Width, Height)) {
         FScaled = NewScaled(Source, Width, Height, FSmoothPicture);
-        FScaledFrom = &Source;
+        FScaledAs = As;
         FScaledSmooth = FSmoothPicture;
     }
+    // The PNG's own pixels remake the full-size bitmap should another size be asked for.
+    if (&Source == FConverted.get() && dynamic_cast<platform::TPngImage*>(FPicture.GetGraphic()))
+        FConverted.reset();
     return FScaled.get();
 }
 
@@ -323,7 +325,7 @@ void CImage::ScaleAhead() {
     constexpr long long WorthAThread = 1 << 16;
     if (!Source || Source != FConverted.get() || Source->GetEmpty() ||
         static_cast<long long>(Width) * Height < WorthAThread || !KeepsScaled(Width, Height) ||
-        HasScaled(*Source, Width, Height))
+        HasScaled(0, Width, Height))
         return;
     for (const TAhead& A : FAhead)
         if (A.Width == Width && A.Height == Height && A.Smooth == FSmoothPicture)
@@ -338,7 +340,7 @@ void CImage::ScaleAhead() {
     }
 }
 
-void CImage::FinishAhead(const TBitmap* Source, int Width, int Height) {
+void CImage::FinishAhead(int As, int Width, int Height) {
     for (TAhead& A : std::exchange(FAhead, {})) {
         std::unique_ptr<TBitmap> Made;
         try {
@@ -346,10 +348,10 @@ void CImage::FinishAhead(const TBitmap* Source, int Width, int Height) {
         } catch (...) {
             continue; // the paint makes it again and reports what fails
         }
-        if (Source && Source == FConverted.get() && A.Width == Width && A.Height == Height &&
-            A.Smooth == FSmoothPicture) {
+        // Workers scale the unmirrored graphic.
+        if (As == 0 && A.Width == Width && A.Height == Height && A.Smooth == FSmoothPicture) {
             FScaled = std::move(Made);
-            FScaledFrom = Source;
+            FScaledAs = 0;
             FScaledSmooth = A.Smooth;
         }
     }
@@ -376,8 +378,13 @@ void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::
             else
                 Drawn->DrawTransparent(Canvas, Box, Opacity);
             Canvas.Changed();
+        } else if (const int As = (MirrorX ? 1 : 0) | (MirrorY ? 2 : 0);
+                   HasScaled(As, Box.Width(), Box.Height())) {
+            Canvas.Changing();
+            FScaled->DrawTransparent(Canvas, Box, Opacity);
+            Canvas.Changed();
         } else if (TBitmap* Source = SourceBitmap(MirrorX, MirrorY)) {
-            if (TBitmap* Ready = Scaled(*Source, Box.Width(), Box.Height())) {
+            if (TBitmap* Ready = Scaled(*Source, As, Box.Width(), Box.Height())) {
                 Canvas.Changing();
                 Ready->DrawTransparent(Canvas, Box, Opacity);
                 Canvas.Changed();

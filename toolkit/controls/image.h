@@ -100,6 +100,9 @@ public:
     bool Drawing() const { return FDrawing; }
     // Whether a scaled copy is being made on a worker thread for the first paint.
     bool ScalingAhead() const { return !FAhead.empty(); }
+    // Whether a bitmap of the graphic at its own size is kept besides the graphic: a PNG
+    // painted at a kept size needs only its scaled copy.
+    bool KeepsFullSizeCopy() const { return FConverted != nullptr; }
 
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
@@ -121,16 +124,17 @@ private:
                      std::uint8_t Opacity);
     // The graphic as a bitmap for the scaled drawing, mirrored as asked; made once per change.
     platform::TBitmap* SourceBitmap(bool MirrorX, bool MirrorY);
-    // Source scaled to one box size, kept while the picture and the size stay, so that
-    // repeated paints and tiles blend a ready bitmap; null for boxes too large to keep.
-    platform::TBitmap* Scaled(platform::TBitmap& Source, int Width, int Height);
+    // Source (the graphic mirrored as As says) scaled to one box size, kept while the
+    // picture and the size stay, so that repeated paints and tiles blend a ready bitmap;
+    // null for boxes too large to keep.
+    platform::TBitmap* Scaled(platform::TBitmap& Source, int As, int Width, int Height);
     bool KeepsScaled(int Width, int Height) const;
-    bool HasScaled(const platform::TBitmap& Source, int Width, int Height) const;
+    bool HasScaled(int As, int Width, int Height) const;
     // The high-quality scaling of a large PNG takes long under GDI+; once the control has
     // its box it is started on a worker thread, so that the first paint finds it made.
     void ScaleAhead();
     // Waits for the workers; keeps the copy that fits Source at that size, if one does.
-    void FinishAhead(const platform::TBitmap* Source = nullptr, int Width = 0, int Height = 0);
+    void FinishAhead(int As = -1, int Width = 0, int Height = 0);
 
     platform::TPicture FPicture;
     bool FIncrementalDisplay = false;
@@ -153,7 +157,7 @@ private:
     std::unique_ptr<platform::TBitmap> FMirrored;
     int FMirroredAs = 0; // 1: X, 2: Y
     std::unique_ptr<platform::TBitmap> FScaled;
-    const platform::TBitmap* FScaledFrom = nullptr;
+    int FScaledAs = 0; // the mirroring it was made with
     bool FScaledSmooth = false;
     struct TAhead {
         std::future<std::unique_ptr<platform::TBitmap>> Result;

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "platform/plain_panel.h"
+#include "toolkit/base/types.h"
 #include "toolkit/core/accessible.h"
-#include "toolkit/core/types.h"
 #include "toolkit/theme/colors.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The arithmetic of the progress bar that needs no window: where the track and the fill lie,
 // the steps of the value glide and of the running indeterminate segment.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 namespace quill {
 

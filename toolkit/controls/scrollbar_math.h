@@ -3,7 +3,7 @@
 // and which position a dragged thumb stands for. Both use one travel, so the thumb follows
 // the mouse exactly.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstdint>
 

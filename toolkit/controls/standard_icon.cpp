@@ -34,6 +34,7 @@ TColor StandardIconDiscColor(FXStandardIconType Icon) {
 }
 
 FXStandardIcon::FXStandardIcon(platform::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    SetTabStop(false); // a picture takes no focus
     FIcon = FXStandardIconType::Checkmark;
     FPenWidth = 10;
     FProportional = true;

@@ -3,7 +3,7 @@
 // properties stand for, and the size auto size asks for once the text is measured.
 
 #include "platform/align.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // of a drop-down button. The popup menu implements it, so controls need not know menus.
 
 #include "platform/component.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 namespace quill {
 

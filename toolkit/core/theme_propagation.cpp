@@ -2,7 +2,6 @@
 
 #include "toolkit/core/windows_control.h"
 
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -10,18 +9,11 @@ namespace quill {
 
 namespace {
 
-// The UI thread's walk; themes change on that thread only.
-std::unordered_set<const IFXComponent*>& ReachedSet() {
-    static std::unordered_set<const IFXComponent*> Set;
-    return Set;
-}
-bool WalkOpen = false;
-
 void Reach(platform::TComponent* Component, bool RepaintReached) {
     auto* Themed = dynamic_cast<IFXComponent*>(Component);
     if (!Themed)
         return;
-    if (!FXThemeWalk::Reached(Themed)) {
+    if (!FXThemeChangeScope::Reached(Themed)) {
         Themed->UpdateTheme(true);
         return;
     }
@@ -42,23 +34,6 @@ void ReachAll(const TWatched& List, bool RepaintReached) {
 }
 
 } // namespace
-
-FXThemeWalk::FXThemeWalk(const IFXComponent* Self) : FOpened(!WalkOpen) {
-    WalkOpen = true;
-    if (Self)
-        ReachedSet().insert(Self);
-}
-
-FXThemeWalk::~FXThemeWalk() {
-    if (!FOpened)
-        return;
-    WalkOpen = false;
-    ReachedSet().clear();
-}
-
-bool FXThemeWalk::Reached(const IFXComponent* Component) {
-    return ReachedSet().contains(Component);
-}
 
 void FXThemeWalk::HandOn(const platform::TWinControl& Parent, const platform::TComponent* Owner) {
     TWatched Children;

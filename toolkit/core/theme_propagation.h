@@ -1,21 +1,19 @@
 #pragma once
-// One theme change re-themes every control once. The first UpdateTheme of a change (or the
-// theme manager's notification of all forms) opens a walk that remembers whom it reached,
-// so a control handed the change again, as a child, as an owned component or from another
+// One theme change re-themes every control once. Each UpdateTheme walks within the change
+// that the theme manager's notification of all forms (or the first UpdateTheme) opened, so
+// a control handed the change again, as a child, as an owned component or from another
 // form, is not re-themed a second time.
 
 #include "platform/win_control.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
+#include "toolkit/theme/theme_change_scope.h"
 
 namespace quill {
 
 class FXThemeWalk {
 public:
     // Opens a walk unless one is open already; marks Self (when given) as reached.
-    explicit FXThemeWalk(const IFXComponent* Self = nullptr);
-    ~FXThemeWalk();
-    FXThemeWalk(const FXThemeWalk&) = delete;
-    FXThemeWalk& operator=(const FXThemeWalk&) = delete;
+    explicit FXThemeWalk(const IFXComponent* Self = nullptr) : FChange(Self) {}
 
     // Re-themes Parent's children, then (when given) the components Owner owns, each that
     // the walk has not reached yet. A child reached before its parent only repaints, so that
@@ -23,10 +21,8 @@ public:
     // are left alone.
     void HandOn(const platform::TWinControl& Parent, const platform::TComponent* Owner = nullptr);
 
-    static bool Reached(const IFXComponent* Component);
-
 private:
-    bool FOpened;
+    FXThemeChangeScope FChange;
 };
 
 } // namespace quill

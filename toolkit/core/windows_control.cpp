@@ -189,11 +189,8 @@ FXWindowsControl::FXWindowsControl(platform::TComponent* AOwner) : FXCustomContr
     FControlStyle |= platform::csCaptureMouse | platform::csOpaque;
     FSize = std::make_unique<FXControlSize>(this);
     FPosition = std::make_unique<FXControlPosition>(this);
-    for (platform::TBitmap* b : {&FBuffer1, &FBuffer2, &FBackground})
+    for (platform::TBitmap* b : {&FBuffer, &FBackground})
         b->SetPixelFormat(platform::TPixelFormat::pf32bit);
-    SwapBuffers();
-    ResizeBuffers();
-    SwapBuffers();
     ResizeBuffers();
 }
 
@@ -288,11 +285,12 @@ void FXWindowsControl::StandardUpdateComplete() {
 void FXWindowsControl::ResizeBuffers() {
     int w = std::max(GetWidth(), 0);
     int h = std::max(GetHeight(), 0);
-    platform::TBitmap& back = BackBuffer();
-    if (back.GetWidth() == w && back.GetHeight() == h)
+    const bool Behind = FTransparent;
+    if (FBuffer.GetWidth() == w && FBuffer.GetHeight() == h &&
+        FBackground.GetWidth() == (Behind ? w : 0) && FBackground.GetHeight() == (Behind ? h : 0))
         return;
-    back.SetSize(w, h);
-    FBackground.SetSize(w, h);
+    FBuffer.SetSize(w, h);
+    FBackground.SetSize(Behind ? w : 0, Behind ? h : 0);
     ++Allocations;
 }
 
@@ -301,10 +299,6 @@ void FXWindowsControl::ClearBuffer() {
     if (back.GetWidth() == 0 || back.GetHeight() == 0)
         return;
     FillSolid(back.GetCanvas().GetHandle(), {0, 0, back.GetWidth(), back.GetHeight()}, GetColor());
-}
-
-void FXWindowsControl::SwapBuffers() {
-    BufferSecondary = !BufferSecondary;
 }
 
 void FXWindowsControl::PaintBuffer() {
@@ -337,7 +331,6 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
         PaintBuffer();
         if (!alive.Alive())
             return;
-        SwapBuffers();
     }
     // Without a window there is nothing to show yet, even when forced.
     if (HandleAllocated()) {
@@ -399,8 +392,12 @@ std::vector<platform::TComponent*> FXWindowsControl::GetChildComponents() const 
 }
 
 void FXWindowsControl::PaintBackground(bool OnlyFill) {
-    DrawBackground(FBackground, OnlyFill);
     FFrameShowsBehind = FTransparent && !OnlyFill;
+    if (!FFrameShowsBehind) {
+        DrawBackground(FBuffer, true);
+        return;
+    }
+    DrawBackground(FBackground, false);
     if (FBackground.GetWidth() > 0 && FBackground.GetHeight() > 0)
         BitBlt(Buffer().GetHandle(), 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
                FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
@@ -510,8 +507,11 @@ void FXWindowsControl::PaintBufferToCanvas() {
                     platform::TBitmap temp(GetWidth(), GetHeight(),
                                            platform::TPixelFormat::pf32bit);
                     HDC t = temp.GetCanvas().GetHandle();
-                    BitBlt(t, 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
-                           FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
+                    if (FFrameShowsBehind)
+                        BitBlt(t, 0, 0, FBackground.GetWidth(), FBackground.GetHeight(),
+                               FBackground.GetCanvas().GetHandle(), 0, 0, SRCCOPY);
+                    else
+                        FillSolid(t, {0, 0, GetWidth(), GetHeight()}, GetColor());
                     CopyRectWithOpacity(t, {0, 0, w, h}, front.GetCanvas().GetHandle(),
                                         {0, 0, w, h}, alpha);
                     BitBlt(dc, 0, 0, GetWidth(), GetHeight(), t, 0, 0, SRCCOPY);
@@ -784,7 +784,8 @@ void FXWindowsControl::MouseDown(platform::TMouseButton Button, platform::TShift
     FXCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button == platform::TMouseButton::mbLeft && FInteraction == FXControlState::Hover)
         SetInteractionState(FXControlState::Press);
-    if (FInteraction == FXControlState::Press && CanFocus() && !Focused())
+    // Only a control a user can act on takes the focus from a click, as from Tab.
+    if (FInteraction == FXControlState::Press && GetTabStop() && CanFocus() && !Focused())
         SetFocus();
     FHasEnteredTab = false;
     if (FAutoFocusLine)
@@ -959,6 +960,8 @@ FXContainerWindowsControl::FXContainerWindowsControl(platform::TComponent* AOwne
     : FXWindowsControl(AOwner) {
     FControlStyle |= platform::csAcceptsControls;
     FTransparent = false;
+    // A container is nothing a user acts on; the controls inside it take the focus.
+    SetTabStop(false);
 }
 
 const TPropertyTable& FXContainerWindowsControl::ClassProperties() {

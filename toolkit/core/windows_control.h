@@ -8,9 +8,10 @@
 #include "platform/bitmap.h"
 #include "platform/graphics_objects.h"
 #include "platform/win_control.h"
+#include "toolkit/base/persistent.h"
+#include "toolkit/base/types.h"
 #include "toolkit/core/accessible.h"
 #include "toolkit/core/context_menu.h"
-#include "toolkit/core/types.h"
 
 #include <chrono>
 #include <functional>
@@ -28,12 +29,6 @@ using FXFocusFlags = TSet<FXFocusFlag>;
 class FXWindowsControl;
 
 using FXControlOnPaint = std::function<void(platform::TPersistent* Sender)>;
-
-class FXPersistent : public platform::TPersistent {
-public:
-    explicit FXPersistent(platform::TPersistent* AOwner) : Owner(AOwner) {}
-    platform::TPersistent* Owner;
-};
 
 // Assign copies every published property by name from another FXAssignPersistent.
 class FXAssignPersistent : public FXPersistent {
@@ -268,10 +263,10 @@ protected:
     void RestackChanged(const std::vector<platform::TControl*>& Before);
     void ResizeBuffers();
     void ClearBuffer();
-    void SwapBuffers();
-    // The last finished frame, which the screen, children and siblings read.
-    platform::TBitmap& FrontBuffer() { return BufferSecondary ? FBuffer1 : FBuffer2; }
-    platform::TBitmap& BackBuffer() { return BufferSecondary ? FBuffer2 : FBuffer1; }
+    // The frame, which the screen, children and siblings read. A redraw paints it in place:
+    // they read it only after the redraw, so a second buffer would only double the memory.
+    platform::TBitmap& FrontBuffer() { return FBuffer; }
+    platform::TBitmap& BackBuffer() { return FBuffer; }
 
     void CreateWnd() override;
     void AlignControls(platform::TRect& Rect) override;
@@ -288,6 +283,8 @@ protected:
     FXControlState FPreviousInteraction = FXControlState::None;
     bool FCreated = false;
     FXPercent FOpacity = 100;
+    // The picture of what lies behind the control, kept by transparent controls only (an
+    // opaque one is filled with its colour): a move compares it, a fading paint blends over it.
     platform::TBitmap FBackground;
     platform::TFont FTextFont;
     FXFocusFlags FFocusFlags;
@@ -299,9 +296,7 @@ protected:
     std::unique_ptr<FXSideValues> FPadding;
     std::unique_ptr<FXControlSize> FSize;
     std::unique_ptr<FXControlPosition> FPosition;
-    platform::TBitmap FBuffer1;
-    platform::TBitmap FBuffer2;
-    bool BufferSecondary = false;
+    platform::TBitmap FBuffer;
     // The last frame was painted over the picture of what lies behind the control.
     bool FFrameShowsBehind = false;
 

@@ -197,8 +197,9 @@ const TOutline Outlines[] = {
     {glyph::ChromeClose,
      [](V p, double s) {
          const double h = s * 0.35;
-         return Union(Stroke(p, {{0.24, 0.24}, {0.76, 0.76}}, h),
-                      Stroke(p, {{0.76, 0.24}, {0.24, 0.76}}, h));
+         // As the font's: the cross reaches across the glyph's whole artwork.
+         return Union(Stroke(p, {{0.1, 0.1}, {0.9, 0.9}}, h),
+                      Stroke(p, {{0.9, 0.1}, {0.1, 0.9}}, h));
      }},
     {glyph::Copy,
      [](V p, double s) {
@@ -262,16 +263,41 @@ const std::vector<wchar_t>& OutlineCodes() {
     return Codes;
 }
 
+constexpr double BaseStroke = 0.07;
+
+// The icon font draws its glyphs inside the middle seven eighths of the em; a layout sized
+// for the font leaves room around an icon only if the outlines keep that margin too.
+constexpr double FontArtwork = 0.875;
+
+// How much an outline is drawn smaller about the em's centre so that it keeps the font's margin.
+double ShrinkToFontArtwork(const TOutline& Outline) {
+    static std::map<wchar_t, double> Known;
+    if (auto it = Known.find(Outline.Code); it != Known.end())
+        return it->second;
+    constexpr int Steps = 128;
+    double Reach = 0;
+    for (int y = 0; y < Steps; ++y)
+        for (int x = 0; x < Steps; ++x) {
+            const V p{(x + 0.5) / Steps, (y + 0.5) / Steps};
+            if (Outline.Distance(p, BaseStroke) < 0)
+                Reach = std::max({Reach, std::abs(p.x - 0.5), std::abs(p.y - 0.5)});
+        }
+    const double Shrink = std::max(1.0, 2 * Reach / FontArtwork);
+    return Known.emplace(Outline.Code, Shrink).first->second;
+}
+
 // Coverage of each pixel of an em x em square, 0 to 255, from the distance at its centre,
 // with the outline moved by (Dx, Dy) pixels.
 std::vector<std::uint8_t> RasterizeAt(const TOutline& Outline, int Em, double Dx, double Dy) {
     // Strokes stay at least about a pixel wide however small the glyph.
-    const double s = std::max(0.07, 1.2 / Em);
+    const double s = std::max(BaseStroke, 1.2 / Em);
+    const double Shrink = ShrinkToFontArtwork(Outline);
     std::vector<std::uint8_t> Mask(static_cast<std::size_t>(Em) * Em);
     for (int y = 0; y < Em; ++y)
         for (int x = 0; x < Em; ++x) {
-            const V p{(x + 0.5 - Dx) / Em, (y + 0.5 - Dy) / Em};
-            const double Cover = std::clamp(0.5 - Outline.Distance(p, s) * Em, 0.0, 1.0);
+            const V p{0.5 + ((x + 0.5 - Dx) / Em - 0.5) * Shrink,
+                      0.5 + ((y + 0.5 - Dy) / Em - 0.5) * Shrink};
+            const double Cover = std::clamp(0.5 - Outline.Distance(p, s) / Shrink * Em, 0.0, 1.0);
             Mask[static_cast<std::size_t>(y) * Em + x] =
                 static_cast<std::uint8_t>(Cover * 255 + 0.5);
         }

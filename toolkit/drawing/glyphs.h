@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <span>
 #include <string>

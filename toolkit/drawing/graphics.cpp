@@ -514,8 +514,14 @@ void GDIRoundRect(HDC DC, const RoundedRect& Shape, Gdiplus::Brush* Brush, Gdipl
             Corner(R.Right - At(Local.RoundBR), R.Bottom - At(Local.RoundBR), Local.RoundBR, 0);
             Corner(R.Left, R.Bottom - At(Local.RoundBL), Local.RoundBL, 90);
             Path.CloseFigure();
-            if (Brush)
+            if (Brush) {
+                // Pixel centres lie on whole coordinates: the fill's edges go half a pixel
+                // out, so it covers exactly the rectangle's pixels and its smoothed right and
+                // bottom ends stay inside the shape's bitmap.
+                G.TranslateTransform(-0.5f, -0.5f);
                 G.FillPath(Brush, &Path);
+                G.TranslateTransform(0.5f, 0.5f);
+            }
             if (Pen)
                 G.DrawPath(Pen, &Path);
         });

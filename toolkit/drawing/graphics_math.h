@@ -3,7 +3,7 @@
 // placement over a measuring callback, picture placement by draw mode, the Gaussian blur
 // kernel and its convolution. Nothing here touches a device context.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,8 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
-#include "toolkit/core/windows_control.h"
+#include "toolkit/base/persistent.h"
+#include "toolkit/base/types.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "platform/bitmap.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstdint>
 #include <functional>

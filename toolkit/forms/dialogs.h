@@ -10,7 +10,7 @@
 #include "platform/forms.h"
 #include "platform/graphics_objects.h"
 #include "syslib/set.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 #include "toolkit/forms/dialog_form.h"
 
 #include <array>

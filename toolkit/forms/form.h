@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "platform/forms.h"
+#include "toolkit/base/types.h"
 #include "toolkit/core/accessible.h"
-#include "toolkit/core/types.h"
 #include "toolkit/forms/smoke.h"
 #include "toolkit/forms/title_bar_panel.h"
 #include "toolkit/theme/colors.h"

@@ -111,7 +111,8 @@ void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTi
     else if (Button == TTitleBarButton::Maximize)
         Glyph =
             IsZoomed(GetAncestor(Handle(), GA_ROOT)) ? glyph::ChromeRestore : glyph::ChromeMaximize;
-    DrawGlyph(DC, R, Glyph, -Scaled(10), Fore);
+    // The system's cross is about 10 pixels across at 96 DPI, its other glyphs smaller.
+    DrawGlyph(DC, R, Glyph, -Scaled(Button == TTitleBarButton::Close ? 12 : 10), Fore);
 }
 
 void TCustomTitleBarPanel::Paint(HDC DC) {

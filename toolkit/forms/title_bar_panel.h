@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "platform/win_control.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 #include "toolkit/theme/colors.h"
 
 #include <memory>

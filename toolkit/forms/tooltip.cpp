@@ -35,6 +35,23 @@ TRect FXCustomTooltip::TextRect(int Width, int Height) const {
             Height - TooltipPaddingY - T};
 }
 
+namespace {
+
+// The frame's colour lies next to the page's own (251 on 243, 43 on 32), and no shadow is
+// drawn where no compositor draws one: an edge in a quarter of the text colour, deeper on
+// the lower right as a shadow falls, shows where the tooltip ends on any page.
+void PaintEdge(HDC DC, const TRect& All, TColor Back) {
+    const TColor Ink = ColorToRGB(GetContrastTextColor(Back));
+    const TColor Edge = ColorBlend(ColorToRGB(Back), Ink, 64);
+    const TColor Shadow = ColorBlend(ColorToRGB(Back), Ink, 112);
+    FillSolid(DC, {All.Left, All.Top, All.Right, All.Top + 1}, Edge);
+    FillSolid(DC, {All.Left, All.Top, All.Left + 1, All.Bottom}, Edge);
+    FillSolid(DC, {All.Left + 1, All.Bottom - 1, All.Right, All.Bottom}, Shadow);
+    FillSolid(DC, {All.Right - 1, All.Top + 1, All.Right, All.Bottom}, Shadow);
+}
+
+} // namespace
+
 void FXCustomTooltip::Paint(HDC DC) {
     RECT Client{};
     ::GetClientRect(Handle(), &Client);
@@ -46,6 +63,7 @@ void FXCustomTooltip::Paint(HDC DC) {
         const tesk::TSelectObject Selected(DC, Back.Get());
         DrawFrameBorder(DC, All, BorderColor, BorderThickness, 5);
     }
+    PaintEdge(DC, All, BackColor);
     HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(GetContrastTextColor(BackColor)));

@@ -42,6 +42,7 @@ std::vector<TRect> BlurHostWindows(const std::vector<HWND>& Kept) {
 }
 
 FXBlurMaterial::FXBlurMaterial(platform::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    SetTabStop(false); // a backdrop takes no focus
     Tick = std::make_unique<platform::TTimer>(nullptr);
     Tick->SetEnabled(false);
     Tick->SetInterval(1);

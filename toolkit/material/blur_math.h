@@ -3,7 +3,7 @@
 // desktop image, the tint's alpha, where the wallpaper comes from and when the shared images
 // are stale. Nothing here touches the operating system, so a worker thread may run the blur.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 #include "toolkit/drawing/graphics_math.h"
 
 #include <chrono>

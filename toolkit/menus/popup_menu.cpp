@@ -1003,9 +1003,11 @@ void FXPopupSurface::CutCorners() {
     const int H = Back.GetHeight();
     constexpr int Diameter = FXPopupWindow::CornerDiameter;
     if (FLevel->GetEnableBorder()) {
+        // A pen is centred on its path: through the outer pixels' centres, one pixel in from
+        // the right and bottom edges, so that the buffer keeps all four sides of it.
         auto Pen = NewARGBPen(ColorToARGB(FLevel->DrawAccent()));
-        GDIRoundRect(Back.GetCanvas().GetHandle(), RoundedRect({0, 0, W, H}, Diameter), nullptr,
-                     Pen.get());
+        GDIRoundRect(Back.GetCanvas().GetHandle(), RoundedRect({0, 0, W - 1, H - 1}, Diameter - 1),
+                     nullptr, Pen.get());
     }
     // Outside the shape, exactly what lay behind; without a picture, the plain background.
     const TColor Plain = ColorToRGB(Background());

@@ -3,7 +3,7 @@
 // may reach, where a level opens on the work area, the frames of the opening animation, the
 // columns of an item, the radio group around an item and the corners that the colour key cuts.
 
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstdint>
 #include <span>

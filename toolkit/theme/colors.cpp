@@ -128,7 +128,8 @@ FXTitleBarColors GetTitleBarColors(TColor B, TColor F) {
     FXTitleBarColors C;
     C.BackgroundColor = C.InactiveBackgroundColor = B;
     C.ButtonBackgroundColor = C.ButtonInactiveBackgroundColor = B;
-    C.ButtonHoverBackgroundColor = ChangeColorLight(B, H);
+    // Lighter under the pointer in either theme: a darker box would sink into a dark bar.
+    C.ButtonHoverBackgroundColor = ChangeColorLight(B, std::abs(H));
     C.ButtonPressedBackgroundColor = ChangeColorLight(B, P);
     C.ForegroundColor = C.ButtonForegroundColor = F;
     C.ButtonHoverForegroundColor = ChangeColorLight(F, H);

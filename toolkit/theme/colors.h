@@ -3,7 +3,7 @@
 // OS-free: system colors are resolved through a resolver the Windows side installs.
 
 #include "platform/component.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <span>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "platform/forms.h"
 #include "syslib/process_boundary.h"
 #include "syslib/utf8.h"
-#include "toolkit/core/theme_propagation.h"
+#include "toolkit/theme/theme_change_scope.h"
 #include "toolkit/theme/theme_system.h"
 
 #include <commctrl.h>
@@ -273,8 +273,8 @@ void FXThemeManager::NotifyUpdate() {
     std::vector<std::pair<platform::TForm*, platform::TLiveness>> Live;
     for (int Index = 0; Index < App.FormCount(); ++Index)
         Live.emplace_back(App.Forms(Index), App.Forms(Index)->Liveness());
-    // One walk for all forms: a control that one form owns and another shows re-themes once.
-    FXThemeWalk Walk;
+    // One change for all forms: a control that one form owns and another shows re-themes once.
+    FXThemeChangeScope Change;
     for (auto& [Form, Life] : Live) {
         if (!Life.Alive() || Form->IsDestroying())
             continue;

@@ -4,7 +4,7 @@
 // come from, and screen captures.
 
 #include "platform/font_stand_in.h"
-#include "toolkit/core/types.h"
+#include "toolkit/base/types.h"
 
 #include <cstdint>
 #include <memory>
