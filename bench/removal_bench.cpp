@@ -22,6 +22,7 @@
 #include <vector>
 
 extern "C" LONG NTAPI NtQueryObject(HANDLE, ULONG, PVOID, ULONG, PULONG);
+extern "C" LONG NTAPI NtSetInformationFile(HANDLE, PVOID, PVOID, ULONG, ULONG);
 
 namespace {
 
@@ -154,12 +155,31 @@ int Probe(const std::wstring& base, int files) {
                                    sizeof(disposition));
     });
     const double closeUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
-    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 %.1f; "
-                 L"open %.1f, name by "
-                 L"handle (object name) %.1f, file name information %.1f, delete disposition "
-                 L"%.1f, close %.1f us a file\n",
+    // The same files opened for deletion on close, the disposition folded into the open.
+    GenerateFlat(steps, files);
+    const double openOnCloseUs = PerFile(files, [&](int i) {
+        handles[i] = CreateFileW(
+            (steps + L"\\file " + std::to_wstring(i) + L".dat").c_str(), DELETE | SYNCHRONIZE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    });
+    // Whether the system lets that deletion be cancelled before the close
+    // (FileDispositionInformationEx, do not delete, on close), as a check
+    // that finds a link would need.
+    ULONG keep = 0x8;
+    ULONG_PTR ioStatus[2] = {};
+    const LONG cancel = NtSetInformationFile(handles[0], ioStatus, &keep, sizeof(keep), 64);
+    const double closeOnCloseUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
+    const bool kept = Exists(steps + L"\\file 0.dat");
+    DeleteFileW((steps + L"\\file 0.dat").c_str());
+    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 "
+                 L"%.1f; open %.1f, name by handle (object name) %.1f, file name information "
+                 L"%.1f, delete disposition %.1f, close %.1f; open with delete-on-close %.1f, "
+                 L"its close %.1f us a file; cancelling that deletion: status 0x%08lX, the file "
+                 L"%ls\n",
                  files, wholeUs, left, treeUs, openUs, objectNameUs, fileNameUs, dispositionUs,
-                 closeUs);
+                 closeUs, openOnCloseUs, closeOnCloseUs, static_cast<unsigned long>(cancel),
+                 kept ? L"stayed" : L"was deleted");
     RemoveDirectoryW(steps.c_str());
     RemoveDirectoryW(base.c_str());
     return 0;
