@@ -174,7 +174,16 @@ void RemoveEmptyCompanyFolder(std::wstring data) {
         tesk::RemoveEmptyFolder(company);
 }
 
-TStepOutcome RemoveFolders(const TAppInfo& info) {
+bool Cancelled(const TStepControl& control) {
+    return control.Cancel && control.Cancel->load();
+}
+
+TStepOutcome Stopped(const std::wstring& folder) {
+    return TStepOutcome::Failed(L"The removal was stopped: files remain in " +
+                                tesk::QuotedPath(folder) + L".");
+}
+
+TStepOutcome RemoveFolders(const TAppInfo& info, const TStepControl& control) {
     if (!info.RemoveProgramData)
         Log(L"The data folder is kept (-keep-app-data)");
     // A location that names a file or nothing is skipped: there is no folder to remove.
@@ -190,6 +199,20 @@ TStepOutcome RemoveFolders(const TAppInfo& info) {
     const std::wstring own = OwnExecutableInInstallFolder(info.InstallPath);
     if (!own.empty())
         lastFiles.push_back(own);
+    std::size_t counted = 0;
+    if (control.Progress)
+        for (const std::wstring& folder : folders)
+            counted += tesk::CountFolderFiles(folder);
+    std::size_t removedBefore = 0; // by the deletes done
+    std::atomic<std::size_t> removedNow{0};
+    tesk::TFolderDeleteControl deleteControl;
+    deleteControl.Cancel = control.Cancel;
+    if (control.Progress)
+        deleteControl.Progress = [&](std::size_t removed) {
+            // The delete's last report, its total, comes after all others.
+            removedNow.store(removed);
+            control.Progress(removedBefore + removed, counted);
+        };
 
     // A file may be in use only for a moment: the uninstaller that handed over
     // to this copy ends half a second after starting it, and until then its
@@ -201,16 +224,22 @@ TStepOutcome RemoveFolders(const TAppInfo& info) {
         std::size_t leftCount = 0;
         for (const std::wstring& folder : folders) {
             tesk::TFolderDeleteResult result;
+            if (Cancelled(control))
+                return Stopped(folder);
             if (tesk::FolderExists(folder)) {
                 try {
-                    result = tesk::DeleteFolderTree(folder, folder == info.InstallPath
-                                                                ? lastFiles
-                                                                : std::vector<std::wstring>());
+                    result = tesk::DeleteFolderTree(
+                        folder,
+                        folder == info.InstallPath ? lastFiles : std::vector<std::wstring>(),
+                        deleteControl);
                 } catch (const std::exception& error) {
                     return TStepOutcome::Failed(L"The folder " + tesk::QuotedPath(folder) +
                                                 L" could not be deleted: " +
                                                 tesk::Widen(error.what()));
                 }
+                if (result.Cancelled)
+                    return Stopped(folder);
+                removedBefore += removedNow.exchange(0);
             }
             left.insert(left.end(), result.Left.begin(), result.Left.end());
             leftCount += result.LeftCount;
@@ -244,34 +273,28 @@ TStepOutcome RecordNotDeleted(const TAppInfo& info, const std::wstring& why) {
 
 // Every refusal is decided here, before the first thing is deleted. A shortcut
 // or identity that cannot be removed fails the step, not the run.
-TStepOutcome ShortcutAndIdentityStep(const TRun& run) {
-    TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+TStepOutcome ShortcutAndIdentityStep(const TAppInfo& info, const TStepControl&) {
+    TStepOutcome refusal = RemovalRefusal(info);
     LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
-    return RemoveShortcutAndIdentity(run.AppInfo);
+    return RemoveShortcutAndIdentity(info);
 }
 
 // Judged again: the folders may have changed since the first step.
-TStepOutcome FoldersStep(const TRun& run) {
-    if (run.RemovalRefused())
-        return TStepOutcome::Skipped();
-    TStepOutcome refusal = RemovalRefusal(run.AppInfo);
+TStepOutcome FoldersStep(const TAppInfo& info, const TStepControl& control) {
+    TStepOutcome refusal = RemovalRefusal(info);
     LogGuardVerdict(refusal.Reason);
     if (!refusal.Succeeded())
         return refusal;
-    return RemoveFolders(run.AppInfo);
+    return RemoveFolders(info, control);
 }
 
-// After a failed step the record stays, so the product stays listed and the
-// removal can be run again once the files are free.
-TStepOutcome RecordStep(const TRun& run) {
-    if (run.UninstallError)
-        return TStepOutcome::Skipped();
-    return DeleteUninstallRecord(run.AppInfo);
+TStepOutcome RecordStep(const TAppInfo& info, const TStepControl&) {
+    return DeleteUninstallRecord(info);
 }
 
-using TStepRoutine = TStepOutcome (*)(const TRun&);
+using TStepRoutine = TStepOutcome (*)(const TAppInfo&, const TStepControl&);
 // Indexed by the step.
 constexpr TStepRoutine StepRoutines[] = {ShortcutAndIdentityStep, FoldersStep, RecordStep};
 static_assert(std::size(StepRoutines) == Steps.size());
@@ -299,8 +322,25 @@ TStepOutcome DeleteUninstallRecord(const TAppInfo& info) {
     return TStepOutcome::Ok();
 }
 
+TStepAction StepAction(const TRun& run, TStep step) {
+    if (run.RemovalRefused())
+        return TStepAction::End;
+    // After a failed step the record stays, so the product stays listed and the
+    // removal can be run again once the files are free.
+    if (step == TStep::Record && run.UninstallError)
+        return TStepAction::Skip;
+    return TStepAction::Run;
+}
+
+TStepOutcome PerformStep(const TAppInfo& info, TStep step, const TStepControl& control) {
+    return StepRoutines[static_cast<std::size_t>(step)](info, control);
+}
+
 TStepOutcome RunStep(TRun& run, TStep step) {
-    TStepOutcome outcome = StepRoutines[static_cast<std::size_t>(step)](run);
+    // Silent mode has nothing to end early: the steps left are recorded as skipped.
+    TStepOutcome outcome = StepAction(run, step) == TStepAction::Run
+                               ? PerformStep(run.AppInfo, step)
+                               : TStepOutcome::Skipped();
     run.Record(step, outcome);
     return outcome;
 }

@@ -5,12 +5,15 @@
 #include "app/uninstall_steps.h"
 #include "platform/application.h"
 #include "syslib/files.h"
+#include "syslib/utf8.h"
 #include "syslib/win_handles.h"
 #include "toolkit/controls/icon_view.h"
 #include "toolkit/controls/image.h"
 #include "toolkit/forms/title_bar_panel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,21 @@ constexpr std::size_t ErrorPagePathLength = 100;
 // Terminate All ends the copies a moment later: looked at twice a second for five seconds.
 constexpr unsigned ProcessRefreshMs = 500;
 constexpr int ProcessRefreshes = 10;
+
+// The bar before the step: 0, 33, 67 and 100 once all have run.
+FXPercent StepPercent(int stepIndex) {
+    return static_cast<FXPercent>(std::lround(static_cast<double>(stepIndex) / StepCount * 100.0));
+}
+
+// The files step fills the bar between its neighbours' marks, short of the next.
+int FilesPercent(std::size_t removed, std::size_t counted) {
+    const int from = static_cast<int>(StepPercent(1));
+    const int to = static_cast<int>(StepPercent(2));
+    if (counted == 0)
+        return from;
+    const double share = std::min(1.0, static_cast<double>(removed) / static_cast<double>(counted));
+    return std::min(to - 1, from + static_cast<int>(share * (to - from)));
+}
 
 std::wstring WithProductName(const std::wstring& pattern, const std::wstring& name) {
     const std::size_t at = pattern.find(L"%S");
@@ -300,6 +318,8 @@ TUninstaller::TUninstaller(platform::TComponent* owner, TRun& run) : FXForm(owne
 }
 
 TUninstaller::~TUninstaller() {
+    FClosing = true;
+    StopStep();
     // A slide still running must not write Left into pages being freed.
     if (PanelAnimate)
         PanelAnimate->Stop();
@@ -397,6 +417,8 @@ void TUninstaller::FormCloseQuery(platform::TPersistent*, bool& canClose) {
     FClosing = true;
     if (PanelAnimate)
         PanelAnimate->Stop();
+    // Nothing may be deleted once the window has gone.
+    StopStep();
     if (!FRun.Finishing)
         FinishApplication(FRun);
 }
@@ -550,19 +572,81 @@ void TUninstaller::UninstallFinished() {
 }
 
 void TUninstaller::UninstallTickTimer(platform::TPersistent*) {
-    // Stopped while a step runs: a message raised inside it must not let the next one in.
+    // Stopped while a step runs; its outcome starts the ticks again.
     UninstallTick->SetEnabled(false);
-    Uninstall_Progress->SetValue(static_cast<FXPercent>(
-        std::lround(static_cast<double>(FRun.StepIndex) / StepCount * 100.0)));
+    Uninstall_Progress->SetValue(StepPercent(FRun.StepIndex));
     ++FRun.StepIndex;
-    if (FRun.StepIndex > StepCount || FRun.UninstallError) {
-        // A failed step keeps what the later ones would remove, the record above all.
+    if (FRun.StepIndex > StepCount) {
         UninstallFinished();
         return;
     }
-    UninstallStep(FRun, FRun.StepIndex);
+    const TStep step = Steps[static_cast<std::size_t>(FRun.StepIndex - 1)];
+    switch (StepAction(FRun, step)) {
+    case TStepAction::Run:
+        StartStep(step);
+        return;
+    case TStepAction::Skip:
+        StepDone(step, TStepOutcome::Skipped());
+        return;
+    case TStepAction::End:
+        UninstallFinished();
+        return;
+    }
+}
+
+void TUninstaller::StartStep(TStep step) {
+    // The last worker has handed over its outcome; it may still be on its way out.
+    FStepWorker.reset();
+    const platform::TLiveness life = Liveness();
+    TStepControl control;
+    control.Cancel = &FCancel;
+    if (step == TStep::Folders) {
+        FFilesPercent = static_cast<int>(Uninstall_Progress->GetValue());
+        control.Progress = [this, life](std::size_t removed, std::size_t counted) {
+            ShowFilesProgress(life, removed, counted);
+        };
+    }
+    // The worker has its own copy of the product; the run is only touched on this thread.
+    FStepWorker = std::make_unique<platform::TThread>(
+        [this, life, step, info = FRun.AppInfo, control](platform::TThread&) {
+            TStepOutcome outcome;
+            try {
+                outcome = PerformStep(info, step, control);
+            } catch (const std::exception& error) {
+                outcome = TStepOutcome::Failed(tesk::Widen(error.what()));
+            }
+            platform::TThread::Synchronize(life, [&] { StepDone(step, outcome); });
+        });
+    FStepWorker->Start();
+}
+
+void TUninstaller::StepDone(TStep step, const TStepOutcome& outcome) {
+    FRun.Record(step, outcome);
     if (!FClosing)
         UninstallTick->SetEnabled(true);
+}
+
+// On the step's threads. Only a percentage the bar has not shown yet goes to
+// the UI thread, which shows the latest.
+void TUninstaller::ShowFilesProgress(const platform::TLiveness& life, std::size_t removed,
+                                     std::size_t counted) {
+    const int percent = FilesPercent(removed, counted);
+    int shown = FFilesPercent.load();
+    do {
+        if (percent <= shown)
+            return;
+    } while (!FFilesPercent.compare_exchange_weak(shown, percent));
+    platform::TThread::Synchronize(life, [this] {
+        Uninstall_Progress->SetValue(static_cast<FXPercent>(FFilesPercent.load()));
+    });
+}
+
+void TUninstaller::StopStep() {
+    if (!FStepWorker)
+        return;
+    FCancel = true;
+    // Serving the worker's calls meanwhile, its outcome among them.
+    FStepWorker->WaitFor();
 }
 
 void TUninstaller::PostClose() {

@@ -14,7 +14,12 @@
 #include "toolkit/motion/animation_controller.h"
 
 #include "app/app_state.h"
+#include "platform/thread.h"
 #include "platform/timer.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
 
 namespace uninstaller {
 
@@ -71,13 +76,25 @@ public:
     void PostClose();
     bool Closing() const { return FClosing; }
     bool Closed() const { return FClosed; }
+    // A step runs on its worker now.
+    bool StepRunning() const { return FStepWorker && !FStepWorker->Finished(); }
 
 private:
     void BuildComponents();
     void BindComponents();
+    void StartStep(TStep step);
+    void StepDone(TStep step, const TStepOutcome& outcome);
+    void ShowFilesProgress(const platform::TLiveness& life, std::size_t removed,
+                           std::size_t counted);
+    // Stops the step that runs after the file in hand, and waits for its outcome.
+    void StopStep();
     void SetReadingTabOrder();
     void FocusMainButton();
     TRun& FRun;
+    std::unique_ptr<platform::TThread> FStepWorker;
+    std::atomic<bool> FCancel{false};
+    // The progress the files have reached, raised from the step's threads.
+    std::atomic<int> FFilesPercent{0};
     // The page the slide covers, hidden once it has.
     platform::TWinControl* FLeavingPage = nullptr;
     int FRefreshesLeft = 0;

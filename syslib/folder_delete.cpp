@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -397,14 +398,20 @@ std::wstring NativePath(const std::wstring& folder, std::wstring& userPath) {
 // folder emptied. Every file is checked the same way before it is marked.
 class TTreeDeleter {
 public:
-    TTreeDeleter(std::wstring userPath, const std::vector<std::wstring>& lastFiles)
-        : FUserPath(std::move(userPath)), FLastFiles(lastFiles),
+    TTreeDeleter(std::wstring userPath, const std::vector<std::wstring>& lastFiles,
+                 const TFolderDeleteControl& control)
+        : FUserPath(std::move(userPath)), FLastFiles(lastFiles), FControl(control),
           FBuffer(ListingBytes / sizeof(LONGLONG)) {}
 
     // `listed`: the attributes the path showed before it was opened.
     TFolderDeleteResult Run(const std::wstring& ntPath, DWORD listed) {
         Enter(ntPath, {listed, 0});
         while (!FLevels.empty()) {
+            if (Cancelled()) {
+                FResult.Cancelled = true;
+                FLevels.clear(); // closed unmarked: every folder stays
+                break;
+            }
             TLevel& level = FLevels.back();
             if (level.Next == level.Folders.size()) {
                 Leave();
@@ -413,10 +420,24 @@ public:
             const TFolder folder = std::move(level.Folders[level.Next++]);
             Enter(folder.Name, folder.Listed);
         }
+        if (FControl.Progress)
+            FControl.Progress(FRemoved.load());
         return std::move(FResult);
     }
 
 private:
+    // Files between two progress reports.
+    static constexpr size_t ProgressEvery = 64;
+
+    bool Cancelled() const { return FControl.Cancel && FControl.Cancel->load(); }
+
+    // On a file's thread, once the file is gone.
+    void CountRemoved() {
+        const size_t removed = FRemoved.fetch_add(1) + 1;
+        if (removed % ProgressEvery == 0 && FControl.Progress)
+            FControl.Progress(removed);
+    }
+
     // Handles kept open below the top: every Window-th level, and the
     // Window deepest ones. The others are reopened when the delete returns
     // to them.
@@ -554,8 +575,12 @@ private:
         FPool.ForEach(files.size(), [&](size_t i, TFinalName& finalName) {
             // Nothing may escape a thread of the pool; a file not checked stays.
             try {
+                if (Cancelled())
+                    return; // not touched, so not listed as left
                 FOutcomes[i] = RemoveFile(level.Handle.Get(), level.FinalName, files[i].Name,
                                           files[i].Listed.Attributes, finalName);
+                if (!FOutcomes[i].Left)
+                    CountRemoved();
             } catch (const std::bad_alloc&) {
                 FOutcomes[i] = {true, false, ERROR_NOT_ENOUGH_MEMORY};
             }
@@ -585,7 +610,7 @@ private:
         TLevel& level = FLevels.back();
         if (FLevels.size() == 1 && !FDeferred.empty() && level.Handle)
             RemoveDeferred(level);
-        if (level.Handle) {
+        if (level.Handle && !Cancelled()) {
             const unsigned long error = level.ListOnly
                                             ? level.ListOnly
                                             : MarkForDeletion(level.Handle.Get(), level.Attributes);
@@ -641,6 +666,8 @@ private:
 
     std::wstring FUserPath;
     const std::vector<std::wstring>& FLastFiles;
+    const TFolderDeleteControl& FControl;
+    std::atomic<size_t> FRemoved{0};
     std::vector<TFolder> FDeferred;
     std::vector<TFolder> FFiles; // of the folder being listed
     std::vector<TFileOutcome> FOutcomes;
@@ -676,11 +703,41 @@ std::wstring LeftItemText(const TLeftItem& item) {
 }
 
 TFolderDeleteResult DeleteFolderTree(const std::wstring& folder,
-                                     const std::vector<std::wstring>& lastFiles) {
+                                     const std::vector<std::wstring>& lastFiles,
+                                     const TFolderDeleteControl& control) {
     std::wstring userPath;
     DWORD attributes = 0;
     const std::wstring ntPath = UsableFolder(folder, userPath, attributes);
-    return TTreeDeleter(userPath, lastFiles).Run(ntPath, attributes);
+    return TTreeDeleter(userPath, lastFiles, control).Run(ntPath, attributes);
+}
+
+std::size_t CountFolderFiles(const std::wstring& folder) {
+    const std::wstring full = FullPathName(folder);
+    if (full.empty())
+        return 0;
+    std::size_t files = 0;
+    std::vector<std::wstring> pending{ExtendedPath(full)};
+    while (!pending.empty()) {
+        const std::wstring at = std::move(pending.back());
+        pending.pop_back();
+        WIN32_FIND_DATAW found;
+        const HANDLE search =
+            FindFirstFileExW((at + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const std::wstring_view name(found.cFileName);
+            if (name == L"." || name == L"..")
+                continue;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ++files;
+            else if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                pending.push_back(at + L"\\" + found.cFileName);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return files;
 }
 
 bool RemoveEmptyFolder(const std::wstring& folder) {

@@ -1,7 +1,9 @@
 #pragma once
 // Deleting a folder with everything below it.
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,19 @@ struct TFolderDeleteResult {
     // The first MaxListed items left, in the order met.
     std::vector<TLeftItem> Left;
     std::size_t LeftCount = 0;
+    // Stopped on request: what it had not reached is still there, unlisted.
+    bool Cancelled = false;
+};
+
+// How a caller follows and stops a delete that runs on another thread. Both
+// are used from the delete's own threads.
+struct TFolderDeleteControl {
+    // Called with the number of files removed so far, every few files and at
+    // the end; it must be quick, since a file's thread waits for it.
+    std::function<void(std::size_t removed)> Progress;
+    // Once set, no further file is touched: the delete stops after the files
+    // in hand, and no folder goes.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // One sentence for a message, e.g. "The file "C:\x\a.txt" is a link to
@@ -38,7 +53,11 @@ std::wstring LeftItemText(const TLeftItem& item);
 // or path length is too much. Raises std::invalid_argument only when the path
 // itself is unusable: empty, malformed, not an existing folder.
 TFolderDeleteResult DeleteFolderTree(const std::wstring& folder,
-                                     const std::vector<std::wstring>& lastFiles = {});
+                                     const std::vector<std::wstring>& lastFiles = {},
+                                     const TFolderDeleteControl& control = {});
+
+// The files below the folder, links not followed; 0 when it cannot be listed.
+std::size_t CountFolderFiles(const std::wstring& folder);
 
 // Removes the folder when it is empty and is itself a folder, no link. True
 // when it was removed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -362,6 +363,70 @@ TEST_F(FolderDelete, KeepsTheLastFilesUntilEverythingElseHasGone) {
 
     EXPECT_EQ(tesk::DeleteFolderTree(tree.wstring(), last).LeftCount, 0u);
     EXPECT_FALSE(fs::exists(tree));
+}
+
+// The count of what is there follows no link; the delete reports what it
+// removed as it goes, the files that stay not among them, and ends with the total.
+TEST_F(FolderDelete, CountsFilesAndReportsThoseRemovedUpToTheTotal) {
+    const fs::path tree = FRoot / L"counted";
+    for (int i = 0; i < 300; ++i)
+        WriteFile(tree / (L"part " + std::to_wstring(i % 3)) / (std::to_wstring(i) + L".dat"));
+    WriteFile(tree / L"held.txt");
+    WriteFile(FRoot / L"outside" / L"a.txt");
+    WriteFile(FRoot / L"outside" / L"b.txt");
+    ASSERT_TRUE(PlantHostLink(tree / L"link", FRoot / L"outside"));
+    EXPECT_EQ(tesk::CountFolderFiles(tree.wstring()), 301u) << "the link's files are not counted";
+    EXPECT_EQ(tesk::CountFolderFiles((FRoot / L"none").wstring()), 0u);
+
+    HANDLE held = CreateFileW((tree / L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::atomic<std::size_t> reports{0}, highest{0}, last{0};
+    tesk::TFolderDeleteControl control;
+    control.Progress = [&](std::size_t removed) {
+        ++reports;
+        last = removed;
+        std::size_t seen = highest.load();
+        while (removed > seen && !highest.compare_exchange_weak(seen, removed)) {
+        }
+    };
+    const tesk::TFolderDeleteResult result = tesk::DeleteFolderTree(tree.wstring(), {}, control);
+    CloseHandle(held);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_TRUE(std::any_of(result.Left.begin(), result.Left.end(), [&](const auto& item) {
+        return item.Path == (tree / L"held.txt").wstring();
+    }));
+    EXPECT_EQ(last.load(), 300u) << "the last report is the total";
+    EXPECT_EQ(highest.load(), 300u);
+    EXPECT_GT(reports.load(), 1u) << "reported as the files go";
+    EXPECT_LT(reports.load(), 300u / 8) << "not for every file";
+    EXPECT_TRUE(fs::exists(FRoot / L"outside" / L"a.txt"));
+}
+
+// Once cancelled, no further file is touched and no folder goes; what stayed
+// is no failure of the delete.
+TEST_F(FolderDelete, CancelStopsAfterTheFilesInHand) {
+    const fs::path tree = FRoot / L"cancelled";
+    constexpr std::size_t files = 600;
+    for (std::size_t i = 0; i < files; ++i)
+        WriteFile(tree / (L"part " + std::to_wstring(i % 6)) / (std::to_wstring(i) + L".dat"));
+    std::atomic<bool> cancel{false};
+    std::atomic<std::size_t> last{0};
+    tesk::TFolderDeleteControl control;
+    control.Cancel = &cancel;
+    control.Progress = [&](std::size_t removed) {
+        last = removed;
+        if (removed >= 64)
+            cancel = true;
+    };
+    const tesk::TFolderDeleteResult result = tesk::DeleteFolderTree(tree.wstring(), {}, control);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.LeftCount, 0u);
+    const std::size_t remaining = tesk::CountFolderFiles(tree.wstring());
+    EXPECT_EQ(remaining + last.load(), files) << "the last report tells what went";
+    EXPECT_GE(remaining, files - 64 - 8) << "a few files in hand at most";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(fs::exists(tree / (L"part " + std::to_wstring(i)))) << "no folder went";
 }
 
 TEST_F(FolderDelete, RemovesAnEmptyFolderOnly) {

@@ -171,6 +171,57 @@ TEST(RunOutcomes, FirstFaultGivesTheReasonAndOnlyACleanRunSucceeds) {
     }
 }
 
+// What the outcomes so far leave the next step to do, in either mode: a
+// failure lets the files go but keeps the record; a refusal ends it all.
+TEST(RunOutcomes, OneRuleDecidesWhatEachStepDoes) {
+    using TAction = TStepAction;
+    const struct {
+        const char* Label;
+        std::vector<std::pair<TStep, TStepOutcome>> Before;
+        TStep Next;
+        TAction Expected;
+    } cases[] = {
+        {"first step", {}, TStep::ShortcutAndIdentity, TAction::Run},
+        {"after a clean step",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Ok()}},
+         TStep::Folders,
+         TAction::Run},
+        {"files after a failed first step",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Failed(L"held")}},
+         TStep::Folders,
+         TAction::Run},
+        {"record after a failed first step",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Failed(L"held")},
+          {TStep::Folders, TStepOutcome::Ok()}},
+         TStep::Record,
+         TAction::Skip},
+        {"record after failed files",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Ok()},
+          {TStep::Folders, TStepOutcome::Failed(L"left")}},
+         TStep::Record,
+         TAction::Skip},
+        {"record after clean steps",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Ok()}, {TStep::Folders, TStepOutcome::Ok()}},
+         TStep::Record,
+         TAction::Run},
+        {"files after a refusal",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Refused(L"r")}},
+         TStep::Folders,
+         TAction::End},
+        {"record after a refusal of the files",
+         {{TStep::ShortcutAndIdentity, TStepOutcome::Ok()},
+          {TStep::Folders, TStepOutcome::Refused(L"r")}},
+         TStep::Record,
+         TAction::End},
+    };
+    for (const auto& c : cases) {
+        TRun run;
+        for (const auto& [step, outcome] : c.Before)
+            run.Record(step, outcome);
+        EXPECT_EQ(StepAction(run, c.Next), c.Expected) << c.Label;
+    }
+}
+
 // An installation in the test prefix: folders, data, desktop shortcut and a
 // record with sub-keys.
 class UninstallSteps : public ::testing::Test {
@@ -528,6 +579,7 @@ TEST_F(UninstallSteps, ShortcutThatCannotBeDeletedFailsTheRun) {
     RunStep(FRun, TStep::Record);
     EXPECT_FALSE(FRun.UninstallSuccess);
     EXPECT_FALSE(fs::exists(FInstall)) << "later steps still run";
+    EXPECT_TRUE(RecordExists()) << "but the record stays";
 }
 
 TEST_F(UninstallSteps, ReadOnlyShortcutIsDeleted) {

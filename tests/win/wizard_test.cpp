@@ -1,7 +1,9 @@
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "syslib/files.h"
+#include "syslib/paths.h"
 #include "test_boundary.h"
 #include "toolkit/controls/text_box.h"
 #include "waiting_program.h"
@@ -10,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 using namespace uninstaller;
@@ -27,6 +34,67 @@ std::wstring Upper(std::wstring Text) {
     return Text;
 }
 
+constexpr wchar_t TestRecord[] = L"Software\\Velmar Wizard Test Record";
+
+bool TestRecordExists() {
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TestRecord, 0, KEY_READ | KEY_WOW64_64KEY, &Key) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(Key);
+    return true;
+}
+
+// An install of `Count` files in folders of a hundred, beside the product's executable.
+void FillInstall(const fs::path& Install, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        const fs::path Sub = Install / (L"component " + std::to_wstring(I / 100));
+        if (I % 100 == 0)
+            fs::create_directories(Sub);
+        std::ofstream(Sub / (std::to_wstring(I) + L".dat")) << "component";
+    }
+}
+
+std::size_t FilesBelow(const fs::path& Folder) {
+    std::error_code Ignored;
+    return static_cast<std::size_t>(std::count_if(
+        fs::recursive_directory_iterator(Folder, Ignored), fs::recursive_directory_iterator(),
+        [](const fs::directory_entry& Entry) { return Entry.is_regular_file(); }));
+}
+
+// Another thread asks the window for an answer again and again, as the system
+// does to tell whether a window still responds; the longest wait is kept.
+class Pinger {
+public:
+    explicit Pinger(HWND Window)
+        : FThread([this, Window] {
+              while (!FStop) {
+                  const auto Start = std::chrono::steady_clock::now();
+                  DWORD_PTR Result = 0;
+                  if (!SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &Result))
+                      ++Unanswered;
+                  const auto Waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - Start)
+                                          .count();
+                  Longest = std::max<long long>(Longest, Waited);
+                  ++Pings;
+                  Sleep(5);
+              }
+          }) {}
+    ~Pinger() { Stop(); }
+    void Stop() {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+    std::atomic<long long> Longest{0};
+    std::atomic<int> Pings{0}, Unanswered{0};
+
+private:
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
 std::wstring ThisProgram() {
     wchar_t Path[MAX_PATH];
     GetModuleFileNameW(nullptr, Path, MAX_PATH);
@@ -40,6 +108,7 @@ protected:
         fs::remove_all(Folder);
         fs::create_directories(Folder / L"install");
         std::ofstream(Folder / L"install" / L"kept.dll") << "data";
+        std::ofstream(Folder / L"install" / L"VelPrint.exe") << "program";
         Run.AppInfo.AppName = ProductName;
         Run.AppInfo.InstallPath = (Folder / L"install").wstring();
         Run.AppInfo.ExeLocation = (Folder / L"install" / L"VelPrint.exe").wstring();
@@ -57,6 +126,7 @@ protected:
     }
 
     void TearDown() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, TestRecord);
         Form->UninstallTick->SetEnabled(false);
         Form->Hide();
         Form->Release();
@@ -70,6 +140,16 @@ protected:
             platform::Application().ProcessMessages();
             Sleep(5);
         }
+    }
+
+    // Serving messages as the program's loop does, until `done` or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, DWORD Ms) {
+        const ULONGLONG End = GetTickCount64() + Ms;
+        while (!done() && GetTickCount64() < End) {
+            platform::Application().ProcessMessages();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return done();
     }
 
     // Until the slide has ended.
@@ -176,7 +256,7 @@ TEST_F(WizardWindow, NextPageTable) {
     EXPECT_TRUE(Form->GetVisible());
 }
 
-TEST_F(WizardWindow, TicksShowTheProgressAndAFailedStepEndsOnTheErrorPageKeepingTheRest) {
+TEST_F(WizardWindow, AFailedStepStillLetsTheFilesGoAndEndsOnTheErrorPageKeepingTheRecord) {
     Run.CurrentPage = TPage::Uninstall;
     Run.StepIndex = 1;
     Run.Record(TStep::ShortcutAndIdentity, TStepOutcome::Failed(L"the shortcut is in use"));
@@ -184,9 +264,12 @@ TEST_F(WizardWindow, TicksShowTheProgressAndAFailedStepEndsOnTheErrorPageKeeping
     Form->UninstallTickTimer(Form->UninstallTick);
     EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 33);
     EXPECT_EQ(Run.StepIndex, 2);
-    EXPECT_FALSE(Form->UninstallTick->GetEnabled());
-    EXPECT_EQ(Run.CurrentPage, TPage::Error);
-    EXPECT_TRUE(fs::exists(Folder / L"install" / L"kept.dll")) << "step 2 did not run";
+    EXPECT_FALSE(Form->UninstallTick->GetEnabled()) << "no tick while the step runs";
+    ASSERT_TRUE(PumpUntil([&] { return Run.CurrentPage == TPage::Error; }, 10000));
+    EXPECT_FALSE(fs::exists(Folder / L"install")) << "the files went all the same";
+    ASSERT_TRUE(Run.OutcomeOf(TStep::Record).has_value());
+    EXPECT_EQ(Run.OutcomeOf(TStep::Record)->Kind, TStepOutcome::TKind::Skipped);
+    EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 100);
     Settle();
 }
 
@@ -309,6 +392,113 @@ TEST_F(WizardWindow, ProductRunningIgnoresLetterCaseButNotTheFolder) {
 
     Run.AppInfo.ExeLocation = (Folder / L"install" / L"missing.exe").wstring();
     EXPECT_FALSE(Form->ProductRunning());
+}
+
+// The files go on a worker: the window answers every ping at once meanwhile,
+// and the bar moves between the marks of the steps beside the files' one.
+TEST_F(WizardWindow, ALargeRemovalRunsOnAWorkerWhileTheWindowAnswersAndTheBarFollowsTheFiles) {
+    FillInstall(Folder / L"install", 10000);
+    Pinger Ping(Form->Handle());
+    Form->ShowPage(TPage::Uninstall);
+    std::vector<float> Between;
+    bool WorkerSeen = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const float Value = Form->Uninstall_Progress->GetValue();
+            if (Value > 33 && Value < 67 && (Between.empty() || Between.back() != Value))
+                Between.push_back(Value);
+            WorkerSeen = WorkerSeen || (Form->StepRunning() && Run.StepIndex == 2);
+            return Run.CurrentPage == TPage::Success;
+        },
+        90000))
+        << int(Run.CurrentPage) << " " << Run.UninstallErrorReason();
+    Ping.Stop();
+    EXPECT_FALSE(fs::exists(Folder / L"install"));
+    EXPECT_TRUE(WorkerSeen);
+    EXPECT_GE(Between.size(), 3u) << "the bar moved as the files went";
+    EXPECT_TRUE(std::is_sorted(Between.begin(), Between.end())) << "never backwards";
+    EXPECT_FLOAT_EQ(Form->Uninstall_Progress->GetValue(), 100);
+    EXPECT_GT(Ping.Pings.load(), 20);
+    EXPECT_EQ(Ping.Unanswered.load(), 0);
+    EXPECT_LT(Ping.Longest.load(), 100) << "ms for one answer";
+}
+
+// Closed while the files go: the delete stops after the files in hand, the
+// record stays, the run ends with 1, and nothing goes after the window.
+TEST_F(WizardWindow, ClosingDuringTheRemovalStopsItKeepsTheRecordAndEndsWithOne) {
+    constexpr int Count = 10000;
+    FillInstall(Folder / L"install", Count);
+    HKEY Key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TestRecord, 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &Key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(Key);
+    Run.AppInfo.RegistryRecord = TestRecord;
+    Run.AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
+    Form->ShowPage(TPage::Uninstall);
+    ASSERT_TRUE(PumpUntil([&] { return Form->Uninstall_Progress->GetValue() > 34; }, 60000))
+        << "the files began to go";
+    Form->Close();
+    EXPECT_FALSE(Form->StepRunning()) << "the close waited for the worker";
+    const std::size_t AtClose = FilesBelow(Folder / L"install");
+    Pump(1500);
+    EXPECT_EQ(FilesBelow(Folder / L"install"), AtClose) << "nothing deleted after the close";
+    EXPECT_GT(AtClose, 0u);
+    EXPECT_LT(AtClose, std::size_t(Count));
+    EXPECT_EQ(Run.ExitCode, ExitNotRemoved);
+    EXPECT_TRUE(Run.UninstallError);
+    EXPECT_TRUE(TestRecordExists());
+    EXPECT_NE(Run.UninstallErrorReason().find(L"stopped"), std::wstring::npos)
+        << Run.UninstallErrorReason();
+}
+
+// Both modes, the same rule: a first step that fails does not keep the files,
+// but the record stays and the run ends with 1.
+TEST_F(WizardWindow, AFailedFirstStepRemovesTheFilesAndKeepsTheRecordInBothModes) {
+    const std::wstring Shortcut =
+        tesk::GetUserShellFolder(tesk::ufDesktop) + L"\\" + ProductName + L".lnk";
+    for (const bool Silent : {false, true}) {
+        const char* Mode = Silent ? "silent" : "wizard";
+        FillInstall(Folder / L"install", 50);
+        std::ofstream(Folder / L"install" / L"VelPrint.exe") << "program";
+        std::ofstream(fs::path(Shortcut)) << "shortcut";
+        HKEY Key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TestRecord, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &Key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(Key);
+        // Held open, the shortcut cannot be deleted.
+        const HANDLE Held = CreateFileW(Shortcut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+        TRun SilentRun;
+        TRun& Used = Silent ? SilentRun : Run;
+        Used.AppInfo = Run.AppInfo;
+        Used.AppInfo.RegistryRecord = TestRecord;
+        Used.AppInfo.RegistryHIVE = L"HKEY_CURRENT_USER";
+        Used.AppInfo.UserInstall = true;
+        int Exit = -1;
+        if (Silent) {
+            TRecordingBoundary SilentCommand{L"u.exe -silent", L"C:\\Temp\\u.exe"};
+            const TEnding Ending = ProcessCommandLine(Used);
+            ASSERT_TRUE(Ending.has_value()) << Mode;
+            Exit = *Ending;
+        } else {
+            Form->ShowPage(TPage::Uninstall);
+            EXPECT_TRUE(PumpUntil([&] { return Run.CurrentPage == TPage::Error; }, 20000));
+            Form->Close();
+            Exit = Run.ExitCode;
+        }
+        CloseHandle(Held);
+        EXPECT_EQ(Exit, ExitNotRemoved) << Mode;
+        EXPECT_EQ(Used.UninstallErrorReason().rfind(L"The desktop shortcut", 0), 0u)
+            << Mode << ": " << Used.UninstallErrorReason();
+        EXPECT_FALSE(fs::exists(Folder / L"install")) << Mode << ": the files went";
+        EXPECT_TRUE(TestRecordExists()) << Mode << ": the record stayed";
+        std::error_code Ignored;
+        fs::remove(Shortcut, Ignored);
+        RegDeleteTreeW(HKEY_CURRENT_USER, TestRecord);
+    }
 }
 
 TEST_F(WizardWindow, TheErrorPageShowsTheFirstFailuresReasonWithLongPathsShortened) {
