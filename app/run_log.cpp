@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace uninstaller {
 
@@ -166,6 +167,9 @@ std::wstring OpenRunLog(const TAppInfo& info) {
 }
 
 void Log(const std::wstring& line) {
+    // The removal steps log from their worker while the window may log too.
+    static std::mutex writing;
+    const std::lock_guard<std::mutex> lock(writing);
     TRunLog& log = State();
     if (!log.Requested || log.Ended)
         return;
