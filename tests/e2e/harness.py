@@ -76,7 +76,16 @@ class Prefix:
         self.wine("reg", "delete", key, "/f")
 
     def reg_exists(self, key):
-        return self.wine("reg", "query", key).returncode == 0
+        """Only reg.exe's own "not found" means absent; any other failure of the tool is asked
+        again and then raised, so that it is never read as a deleted key."""
+        for _ in range(3):
+            result = self.wine("reg", "query", key)
+            if result.returncode == 0:
+                return True
+            if "Unable to find" in result.stdout + result.stderr:
+                return False
+        raise AssertionError(f"reg query {key} failed ({result.returncode}): "
+                             f"{result.stdout} {result.stderr}")
 
     def install_uninstaller(self):
         os.makedirs(self.unix_path(TOOLS_FOLDER), exist_ok=True)
