@@ -269,6 +269,8 @@ class Wizard(unittest.TestCase):
     def set_high_contrast_black(self):
         """The scheme as the user's stored settings, which a program reads when it starts."""
         for key in COLORS_KEYS:
+            if not self.prefix.reg_exists(key):
+                continue  # no session copy yet: the stored colours are the ones read
             for name in HIGH_CONTRAST_BLACK:
                 out = self.prefix.wine("reg", "query", key, "/v", name).stdout
                 old = [line.split("REG_SZ", 1)[1].strip() for line in out.splitlines()
