@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 #endif
 
 namespace tesk {
@@ -173,6 +174,14 @@ public:
         return ExecutablePath();
 #else
         return {};
+#endif
+    }
+
+    bool IsAdministrator() override {
+#ifdef _WIN32
+        return IsUserAnAdmin() != FALSE;
+#else
+        return false;
 #endif
     }
 

@@ -26,6 +26,8 @@ public:
     virtual ~TProcessBoundary() = default;
     virtual std::wstring CommandLine() = 0;
     virtual std::wstring ModuleFileName() = 0;
+    // The shell's answer to whether the process runs with administrator rights.
+    virtual bool IsAdministrator() = 0;
     virtual void Launch(const TLaunchRequest& request) = 0;
     // Runs the program to its end, sharing this process's standard handles;
     // its exit code, or nothing when it could not be started.

@@ -3,6 +3,7 @@
 #include "syslib/files.h"
 #include "syslib/filled_buffer.h"
 #include "syslib/icon_location.h"
+#include "syslib/process_boundary.h"
 #include "syslib/win_handles.h"
 
 #include <windows.h>
@@ -130,7 +131,7 @@ std::vector<TProcess> GetProcessList() {
 }
 
 bool IsAdministrator() {
-    return IsUserAnAdmin() != FALSE;
+    return ProcessBoundary().IsAdministrator();
 }
 
 bool ExtractIconFromLocation(const std::wstring& location, TIcon& icon) {

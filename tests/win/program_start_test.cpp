@@ -4,6 +4,7 @@
 #include "message_box_answerer.h"
 #include "platform/application.h"
 #include "test_boundary.h"
+#include "uninstall_record.h"
 
 #include <windows.h>
 
@@ -18,27 +19,7 @@ namespace {
 using namespace uninstaller;
 using testing_support::MessageBoxAnswerer;
 using testing_support::TRecordingBoundary;
-
-const wchar_t RecordPath[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmar Printing";
-
-// A real uninstall record in the test prefix's registry, removed afterwards.
-class UninstallRecord {
-public:
-    UninstallRecord(HKEY hive, const std::wstring& installLocation) : FHive(hive) {
-        HKEY key = nullptr;
-        RegCreateKeyExW(hive, RecordPath, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
-                        &key, nullptr);
-        RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(installLocation.c_str()),
-                       static_cast<DWORD>((installLocation.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-    }
-    ~UninstallRecord() { RegDeleteKeyExW(FHive, RecordPath, KEY_WOW64_64KEY, 0); }
-
-private:
-    HKEY FHive;
-};
+using testing_support::UninstallRecord;
 
 class ProgramStart : public ::testing::Test {
 protected:

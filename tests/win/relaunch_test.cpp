@@ -159,15 +159,6 @@ TEST_F(Relaunch, AFolderNamedLikeTheCopyGoesWhenEmptyAndIsNamedAsAFolderOtherwis
     SetEnvironmentVariableW(L"TEMP", temp);
 }
 
-TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
-    TRecordingBoundary boundary(L"u.exe /silent \"x y\"", L"C:\\Temp\\u.exe");
-    EXPECT_EQ(RestartAsAdministrator(L""), ExitElevatedCopy);
-    ASSERT_EQ(boundary.Launches.size(), 1u);
-    EXPECT_EQ(boundary.Launches[0].Parameters, L"-force -silent \"x y\"");
-    EXPECT_TRUE(boundary.Launches[0].AsAdministrator);
-    EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
-}
-
 // Launches for real, through the system's boundary, and records like the test boundary.
 class LaunchingBoundary : public TRecordingBoundary {
 public:
@@ -179,6 +170,30 @@ public:
         tesk::SetProcessBoundary(self);
     }
 };
+
+TEST_F(Relaunch, ElevatedRestartWithoutExtraParameterStartsWithForce) {
+    TRecordingBoundary boundary(L"u.exe /silent \"x y\"", L"C:\\Temp\\u.exe");
+    EXPECT_EQ(RestartAsAdministrator(L""), ExitElevatedCopy);
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    EXPECT_EQ(boundary.Launches[0].Parameters, L"-force -silent \"x y\"");
+    EXPECT_TRUE(boundary.Launches[0].AsAdministrator);
+    EXPECT_EQ(boundary.Sleeps, std::vector<unsigned>{500});
+}
+
+TEST_F(Relaunch, AnElevatedCopyThatCannotStartStillEndsWithCode3AndAsksNobody) {
+    // As after a refused prompt: no copy runs, and a script must not wait on a box.
+    LaunchingBoundary boundary(L"u.exe -silent", (FFolder / L"gone.exe").wstring());
+    std::wstring shown;
+    int code = -1;
+    {
+        MessageBoxAnswerer answerer(GetCurrentThreadId(), shown);
+        code = RestartAsAdministrator(L"-alluser");
+    }
+    EXPECT_EQ(code, ExitElevatedCopy);
+    ASSERT_EQ(boundary.Launches.size(), 1u);
+    EXPECT_TRUE(boundary.Launches[0].AsAdministrator);
+    EXPECT_EQ(shown, L"");
+}
 
 fs::path SystemFolder() {
     wchar_t system[MAX_PATH];

@@ -35,6 +35,7 @@ public:
 
     std::wstring CommandLine() override { return FCommandLine; }
     std::wstring ModuleFileName() override { return FModuleFileName; }
+    bool IsAdministrator() override { return RunsAsAdministrator; }
     void Launch(const tesk::TLaunchRequest& request) override { Launches.push_back(request); }
     std::optional<int> LaunchAndWait(const tesk::TLaunchRequest& request) override {
         WaitedLaunches.push_back(request);
@@ -48,6 +49,8 @@ public:
         throw TProcessExited{exitCode};
     }
 
+    // A plain user's run unless a test says otherwise.
+    bool RunsAsAdministrator = false;
     std::vector<tesk::TLaunchRequest> Launches;
     std::vector<tesk::TLaunchRequest> WaitedLaunches;
     // What a waited-for program ends with; nothing stands for one that never started.
