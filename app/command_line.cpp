@@ -61,6 +61,13 @@ int RunSilentRemoval(TRun& run) {
     return run.ExitCode;
 }
 
+// The restart's own words on a copy that still lacks the rights: the prompt
+// gave none (a standard user with the prompt switched off), and another
+// restart would start copies without end.
+bool StartedByElevatedRestart() {
+    return tesk::ParameterGiven(L"alluser") && tesk::ParameterGiven(L"force");
+}
+
 } // namespace
 
 void ConsoleOutput(const std::wstring& text) {
@@ -73,6 +80,10 @@ void ConsoleOutput(const std::wstring& text) {
 TEnding CheckElevation(const TRun& run) {
     if (run.AppInfo.UserInstall || run.IsElevated)
         return std::nullopt;
+    if (StartedByElevatedRestart())
+        return FatalError(L"Removing Velmar Printing needs administrator rights, and the "
+                          L"restart as administrator did not get them. Nothing was removed.",
+                          ExitNotRemoved);
     ConsoleOutput(L"(!) Restarting as administrator");
     return RestartAsAdministrator(L"-alluser");
 }

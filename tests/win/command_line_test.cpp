@@ -211,6 +211,20 @@ TEST_F(ConsoleLines, NotElevatedPerMachineRunSaysItRestartsAsksForRunasAndEndsWi
     }
 }
 
+// When the prompt gives no rights (a standard user with it switched off), the
+// copy it started must not restart again and again.
+TEST_F(ConsoleLines, ACopyTheRestartLeftWithoutRightsRefusesAndRestartsNoMore) {
+    const TConsoleRun run = Run(L"u.exe -alluser -force -silent", HKEY_LOCAL_MACHINE, false);
+    EXPECT_EQ(run.Output.find("Restarting"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("<!> Removing Velmar Printing needs administrator rights"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_EQ(run.ExitCode, ExitNotRemoved);
+    EXPECT_TRUE(run.Launches.empty());
+    EXPECT_TRUE(run.RecordKept);
+    EXPECT_TRUE(run.FolderKept);
+}
+
 TEST_F(ConsoleLines, HelpNeverRestarts) {
     const TConsoleRun run = Run(L"u.exe -help", HKEY_LOCAL_MACHINE, false);
     EXPECT_EQ(run.ExitCode, ExitRemoved);
