@@ -2,6 +2,8 @@
 
 #include "platform/forms.h"
 
+#include <dwmapi.h>
+
 #include "platform/application.h"
 #include "syslib/win_handles.h"
 
@@ -97,6 +99,43 @@ void TForm::CreateWnd() {
         FPixelsPerInch = GetDeviceCaps(screen.Dc(), LOGPIXELSY);
     if (FUpdateCount > 0)
         SuspendRedraw();
+    ApplyGlassFrame();
+}
+
+void TForm::SetGlassFrame(const TGlassFrame& Value) {
+    if (Value == FGlassFrame)
+        return;
+    FGlassFrame = Value;
+    ApplyGlassFrame();
+    Invalidate();
+}
+
+void TForm::ApplyGlassFrame() {
+    if (!FHandle)
+        return;
+    const TGlassFrame& G = FGlassFrame;
+    MARGINS Margins{};
+    if (G.Enabled)
+        Margins =
+            G.SheetOfGlass ? MARGINS{-1, -1, -1, -1} : MARGINS{G.Left, G.Right, G.Top, G.Bottom};
+    DwmExtendFrameIntoClientArea(FHandle, &Margins); // fails without composition: no glass
+}
+
+bool TForm::GlassFrameExtended() const {
+    BOOL Composing = FALSE;
+    return FGlassFrame.Enabled && SUCCEEDED(DwmIsCompositionEnabled(&Composing)) && Composing;
+}
+
+bool TForm::OnGlass(const TRect& Rect) const {
+    if (!GlassFrameExtended() || Rect.IsEmpty())
+        return false;
+    if (FGlassFrame.SheetOfGlass)
+        return true;
+    const TRect Client = GetClientRect();
+    const TRect Inner{Client.Left + FGlassFrame.Left, Client.Top + FGlassFrame.Top,
+                      Client.Right - FGlassFrame.Right, Client.Bottom - FGlassFrame.Bottom};
+    return Rect.Left < Inner.Left || Rect.Top < Inner.Top || Rect.Right > Inner.Right ||
+           Rect.Bottom > Inner.Bottom;
 }
 
 void TForm::ApplyWindowStyle() {
@@ -492,6 +531,9 @@ void TForm::SelectNext(TWinControl* Current, bool GoForward) {
 
 void TForm::WndProc(TMessage& m) {
     switch (m.Msg) {
+    case WM_DWMCOMPOSITIONCHANGED: // the frame's extension is lost when composition stops
+        ApplyGlassFrame();
+        break;
     case WM_CLOSE:
         Close();
         return;

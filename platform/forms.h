@@ -17,6 +17,16 @@ enum TBorderIconFlag : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize =
 // show none of the two.
 using TBorderIcons = unsigned;
 
+// How far the window's frame (the desktop's glass) reaches into the client area, in pixels on
+// each side, or over all of it as a sheet of glass. GDI leaves the alpha of what it draws
+// there clear, so whatever paints on it must make its pixels opaque itself.
+struct TGlassFrame {
+    bool Enabled = false;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool SheetOfGlass = false;
+    bool operator==(const TGlassFrame&) const = default;
+};
+
 using TCloseEvent = std::function<void(TPersistent* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TPersistent* Sender, bool& CanClose)>;
 
@@ -78,6 +88,13 @@ public:
     bool UpdatesSuspended() const { return FUpdateCount > 0; }
     int GetPixelsPerInch() const { return FPixelsPerInch; }
 
+    const TGlassFrame& GetGlassFrame() const { return FGlassFrame; }
+    void SetGlassFrame(const TGlassFrame& Value);
+    // The frame reaches in now: it is enabled and the desktop composes windows.
+    virtual bool GlassFrameExtended() const;
+    // Whether any of Rect (client coordinates) lies on the glass.
+    bool OnGlass(const TRect& Rect) const;
+
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TNotifyEvent OnDestroy;
@@ -105,6 +122,8 @@ private:
     bool FRedrawOff = false;
     int FPixelsPerInch = USER_DEFAULT_SCREEN_DPI;
     void ApplyWindowStyle();
+    void ApplyGlassFrame();
+    TGlassFrame FGlassFrame;
     void SuspendRedraw();
     void DpiChanged(TMessage& Message);
     TModalResult FModalResult = mrNone;

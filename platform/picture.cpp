@@ -37,6 +37,17 @@ void TGraphic::Changed() {
     }
 }
 
+void TGraphic::LoadFromBuffer(std::span<const std::uint8_t>) {
+    throw EInvalidGraphic("This kind of graphic cannot be loaded");
+}
+
+void TGraphic::Progress(TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
+                        const TRect& Rect, const std::wstring& Message) {
+    if (OnProgress) {
+        OnProgress(this, Stage, PercentDone, RedrawNow, Rect, Message);
+    }
+}
+
 std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName) {
     const tesk::TFileHandle File(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -78,6 +89,7 @@ std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_
 TPicture::~TPicture() {
     if (FGraphic) {
         FGraphic->OnChange = nullptr;
+        FGraphic->OnProgress = nullptr;
     }
 }
 
@@ -87,10 +99,27 @@ void TPicture::Changed() {
     }
 }
 
+void TPicture::Progress(TGraphic* sender, TProgressStage stage, std::uint8_t percent,
+                        bool redrawNow, const TRect& rect, const std::wstring& message) {
+    if (OnProgress) {
+        OnProgress(sender, stage, percent, redrawNow, rect, message);
+    }
+}
+
+// The graphic's progress reaches the picture's listener, whether it loads into the
+// picture or is loaded again in place.
+void TPicture::Listen(TGraphic& graphic) {
+    graphic.OnProgress = [this](TGraphic* sender, TProgressStage stage, std::uint8_t percent,
+                                bool redrawNow, const TRect& rect, const std::wstring& message) {
+        Progress(sender, stage, percent, redrawNow, rect, message);
+    };
+}
+
 void TPicture::Take(std::unique_ptr<TGraphic> graphic) {
     FGraphic = std::move(graphic);
     if (FGraphic) {
         FGraphic->OnChange = [this] { Changed(); };
+        Listen(*FGraphic);
     }
     Changed();
 }
@@ -110,21 +139,29 @@ TBitmap& TPicture::GetBitmap() {
     return static_cast<TBitmap&>(*FGraphic);
 }
 
+void TPicture::Load(std::unique_ptr<TGraphic> graphic, std::span<const std::uint8_t> data) {
+    Listen(*graphic);
+    graphic->LoadFromBuffer(data);
+    Take(std::move(graphic));
+}
+
 void TPicture::LoadFromBuffer(std::span<const std::uint8_t> data) {
     if (IsPng(data)) {
-        auto png = std::make_unique<TPngImage>();
-        png->LoadFromBuffer(data);
-        Take(std::move(png));
+        Load(std::make_unique<TPngImage>(), data);
     } else if (IsGif(data)) {
-        auto gif = std::make_unique<TGifImage>();
-        gif->LoadFromBuffer(data);
-        Take(std::move(gif));
+        Load(std::make_unique<TGifImage>(), data);
     } else if (IsJpeg(data)) {
-        auto jpeg = std::make_unique<TJpegImage>();
-        jpeg->LoadFromBuffer(data);
-        Take(std::move(jpeg));
+        Load(std::make_unique<TJpegImage>(), data);
     } else {
-        throw EInvalidGraphic("Unknown picture format");
+        TGraphicClass graphicClass;
+        if (OnFindGraphicClass) {
+            OnFindGraphicClass(this, TFindGraphicClassContext{data}, graphicClass);
+        }
+        std::unique_ptr<TGraphic> graphic = graphicClass ? graphicClass() : nullptr;
+        if (!graphic) {
+            throw EInvalidGraphic("Unknown picture format");
+        }
+        Load(std::move(graphic), data);
     }
 }
 

@@ -31,6 +31,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class TGraphic;
+
+// A load that shows its content step by step reports its steps: once starting (0 percent),
+// while running, and once at the end (100). RedrawNow says the part Rect of the graphic (in
+// its own pixels) now holds new content worth showing; Sender is the graphic being loaded.
+enum class TProgressStage { psStarting, psRunning, psEnding };
+using TProgressEvent =
+    std::function<void(TGraphic* Sender, TProgressStage Stage, std::uint8_t PercentDone,
+                       bool RedrawNow, const TRect& Rect, const std::wstring& Message)>;
+
 class TGraphic {
 public:
     TGraphic() = default;
@@ -51,11 +61,17 @@ public:
     // The same, blended with one constant opacity for the whole graphic.
     virtual void DrawTransparent(TCanvas& canvas, const TRect& rect, std::uint8_t opacity) = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
+    // Replaces the content with the graphic in Data; kinds that cannot be read from bytes
+    // raise EInvalidGraphic.
+    virtual void LoadFromBuffer(std::span<const std::uint8_t> Data);
 
     std::function<void()> OnChange;
+    TProgressEvent OnProgress;
 
 protected:
     void Changed();
+    void Progress(TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow, const TRect& Rect,
+                  const std::wstring& Message = {});
     bool FTransparent = false;
 };
 
@@ -65,6 +81,16 @@ std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName);
 // throws EInvalidGraphic when there is none.
 std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_t* name,
                                                 const wchar_t* type = RT_RCDATA);
+
+// Makes an empty graphic of one kind.
+using TGraphicClass = std::function<std::unique_ptr<TGraphic>()>;
+// What a picture holds when it meets content of no kind it knows.
+struct TFindGraphicClassContext {
+    std::span<const std::uint8_t> Data;
+};
+class TPicture;
+using TFindGraphicClassEvent = std::function<void(
+    TPicture* Sender, const TFindGraphicClassContext& Context, TGraphicClass& GraphicClass)>;
 
 class TPicture {
 public:
@@ -84,17 +110,26 @@ public:
     int GetWidth() const { return FGraphic ? FGraphic->GetWidth() : 0; }
     int GetHeight() const { return FGraphic ? FGraphic->GetHeight() : 0; }
 
-    // The kind of graphic is taken from the content (PNG, GIF or JPEG); on an
-    // error the picture keeps what it had.
+    // The kind of graphic is taken from the content (PNG, GIF or JPEG, else what
+    // OnFindGraphicClass names); on an error the picture keeps what it had.
     void LoadFromFile(const std::wstring& fileName);
     void LoadFromBuffer(std::span<const std::uint8_t> data);
     void LoadFromResourceName(HINSTANCE instance, const std::wstring& name);
 
     // Fired when the graphic is replaced or changes itself.
     std::function<void()> OnChange;
+    // The steps of a graphic loading into the picture; the picture holds its old graphic
+    // until the load has ended.
+    TProgressEvent OnProgress;
+    TFindGraphicClassEvent OnFindGraphicClass;
 
 private:
     void Take(std::unique_ptr<TGraphic> graphic);
+    void Progress(TGraphic* sender, TProgressStage stage, std::uint8_t percent, bool redrawNow,
+                  const TRect& rect, const std::wstring& message);
+    void Listen(TGraphic& graphic);
+    // Loads Data into a new graphic and takes it.
+    void Load(std::unique_ptr<TGraphic> graphic, std::span<const std::uint8_t> data);
     void Changed();
     std::unique_ptr<TGraphic> FGraphic;
 };

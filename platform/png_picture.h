@@ -21,7 +21,7 @@ public:
 
     // Each load either replaces the image or, on EPngError (a damaged or
     // truncated file) or EInvalidGraphic (no file, no resource), keeps it.
-    void LoadFromBuffer(std::span<const std::uint8_t> data);
+    void LoadFromBuffer(std::span<const std::uint8_t> data) override;
     void LoadFromFile(const std::wstring& fileName);
     // An RCDATA resource of the module.
     void LoadFromResourceName(HINSTANCE instance, const std::wstring& name);

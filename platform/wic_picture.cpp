@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "syslib/win_handles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -71,16 +72,35 @@ public:
     // The frame's pixels converted to Format, Stride bytes a row.
     void CopyFrame(IWICBitmapFrameDecode* Frame, const GUID& Format, UINT Height, UINT Stride,
                    BYTE* Pixels) const {
+        Check(Converted(Frame, Format)->CopyPixels(nullptr, Stride, Stride * Height, Pixels),
+              "the image data is damaged or truncated");
+    }
+    // The same, BandRows rows at a time into Band(first row, rows, their pixels).
+    template <class F>
+    void CopyFrameBands(IWICBitmapFrameDecode* Frame, const GUID& Format, UINT Width, UINT Height,
+                        UINT Stride, UINT BandRows, BYTE* Buffer, F&& Band) const {
+        const tesk::TComPtr<IWICFormatConverter> Converter = Converted(Frame, Format);
+        for (UINT Y = 0; Y < Height; Y += BandRows) {
+            const UINT Rows = std::min(BandRows, Height - Y);
+            const WICRect Rect{0, static_cast<INT>(Y), static_cast<INT>(Width),
+                               static_cast<INT>(Rows)};
+            Check(Converter->CopyPixels(&Rect, Stride, Stride * Rows, Buffer),
+                  "the image data is damaged or truncated");
+            Band(Y, Rows, Buffer);
+        }
+    }
+
+private:
+    tesk::TComPtr<IWICFormatConverter> Converted(IWICBitmapFrameDecode* Frame,
+                                                 const GUID& Format) const {
         tesk::TComPtr<IWICFormatConverter> Converter;
         Check(FFactory->CreateFormatConverter(Converter.Put()), "no converter");
         Check(Converter->Initialize(Frame, Format, WICBitmapDitherTypeNone, nullptr, 0,
                                     WICBitmapPaletteTypeCustom),
               "its pixels cannot be converted");
-        Check(Converter->CopyPixels(nullptr, Stride, Stride * Height, Pixels),
-              "the image data is damaged or truncated");
+        return Converter;
     }
 
-private:
     const char* FKind;
     tesk::TComScope FCom;
     tesk::TComPtr<IWICImagingFactory> FFactory;
@@ -176,10 +196,44 @@ void TGifImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
     int Width = static_cast<int>(MetadataNumber(Screen.Get(), L"/logscrdesc/Width", 0));
     int Height = static_cast<int>(MetadataNumber(Screen.Get(), L"/logscrdesc/Height", 0));
 
-    std::vector<TFrame> Frames;
+    // The frames go in one by one, so that the picture can be shown while it loads; a
+    // failure brings back the picture from before.
+    StopTimer();
+    struct TBefore {
+        int Width, Height;
+        std::vector<TFrame> Frames;
+        int LoopCount, Current, RoundsDone;
+        bool Clear;
+    } Before{FWidth,   FHeight,     std::move(FFrames), FLoopCount,
+             FCurrent, FRoundsDone, FHasClearPixels};
+    FFrames.clear();
+    FCurrent = 0;
+    FRoundsDone = 0;
+    try {
+        LoadFrames(File, Width, Height);
+    } catch (...) {
+        FWidth = Before.Width;
+        FHeight = Before.Height;
+        FFrames = std::move(Before.Frames);
+        FLoopCount = Before.LoopCount;
+        FCurrent = Before.Current;
+        FRoundsDone = Before.RoundsDone;
+        FHasClearPixels = Before.Clear;
+        Schedule();
+        throw;
+    }
+    FLoopCount = GifLoopCount(Screen.Get());
+    Progress(TProgressStage::psEnding, 100, false, {0, 0, FWidth, FHeight});
+    Schedule();
+    Changed();
+}
+
+template <class TFile>
+void TGifImage::LoadFrames(TFile& File, int Width, int Height) {
     bool Clear = false;
     std::unique_ptr<TGifComposer> Composer;
-    for (UINT Index = 0; Index < File.FrameCount(); ++Index) {
+    const UINT Count = File.FrameCount();
+    for (UINT Index = 0; Index < Count; ++Index) {
         tesk::TComPtr<IWICBitmapFrameDecode> Frame;
         File.Check(File.Decoder()->GetFrame(Index, Frame.Put()), "a frame is damaged");
         UINT W = 0, H = 0;
@@ -212,19 +266,17 @@ void TGifImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
         const TGifPixels Shown = Composer->Add(Info, Pixels);
         for (std::uint32_t P : Shown)
             Clear = Clear || (P >> 24) != 0xFF;
-        Frames.push_back({Info, ScreenBitmap(Width, Height, Shown)});
+        FFrames.push_back({Info, ScreenBitmap(Width, Height, Shown)});
+        if (Index == 0) {
+            FWidth = Width;
+            FHeight = Height;
+            Progress(TProgressStage::psStarting, 0, false, {0, 0, Width, Height});
+        }
+        FHasClearPixels = Clear;
+        // Only the first frame is on show while the rest loads.
+        Progress(TProgressStage::psRunning, static_cast<std::uint8_t>((Index + 1) * 100 / Count),
+                 Index == 0, TRect::Bounds(Info.Left, Info.Top, Info.Width, Info.Height));
     }
-
-    StopTimer();
-    FWidth = Width;
-    FHeight = Height;
-    FFrames = std::move(Frames);
-    FLoopCount = GifLoopCount(Screen.Get());
-    FHasClearPixels = Clear;
-    FCurrent = 0;
-    FRoundsDone = 0;
-    Schedule();
-    Changed();
 }
 
 void TGifImage::LoadFromFile(const std::wstring& fileName) {
@@ -338,14 +390,33 @@ void TJpegImage::LoadFromBuffer(std::span<const std::uint8_t> data) {
     if (std::uint64_t{W} * H > MaxWicPixels)
         File.Fail("the picture is too large");
     const UINT Stride = (W * 3 + 3) & ~3u;
-    std::vector<BYTE> Pixels(static_cast<std::size_t>(Stride) * H);
-    File.CopyFrame(Frame.Get(), GUID_WICPixelFormat24bppBGR, H, Stride, Pixels.data());
+    const UINT BandRows = std::max(1u, std::min(H, JpegBandPixels / W));
+    std::vector<BYTE> Band(static_cast<std::size_t>(Stride) * BandRows);
 
-    TBitmap Decoded(static_cast<int>(W), static_cast<int>(H), TPixelFormat::pf24bit);
-    for (UINT Y = 0; Y < H; ++Y)
-        std::memcpy(Decoded.ScanLine(static_cast<int>(Y)), Pixels.data() + std::size_t{Y} * Stride,
-                    std::size_t{W} * 3);
-    FBitmap.Assign(Decoded);
+    // The rows go into the image band by band, so that it can be shown while it loads; a
+    // failure brings back the image from before.
+    TBitmap Before;
+    Before.Assign(FBitmap);
+    FBitmap.SetSize(0, 0);
+    FBitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    FBitmap.SetSize(static_cast<int>(W), static_cast<int>(H));
+    Progress(TProgressStage::psStarting, 0, false, {0, 0, GetWidth(), GetHeight()});
+    try {
+        File.CopyFrameBands(
+            Frame.Get(), GUID_WICPixelFormat24bppBGR, W, H, Stride, BandRows, Band.data(),
+            [&](UINT First, UINT Rows, const BYTE* Pixels) {
+                for (UINT Y = 0; Y < Rows; ++Y)
+                    std::memcpy(FBitmap.ScanLine(static_cast<int>(First + Y)),
+                                Pixels + std::size_t{Y} * Stride, std::size_t{W} * 3);
+                Progress(TProgressStage::psRunning,
+                         static_cast<std::uint8_t>(std::uint64_t{First + Rows} * 100 / H), true,
+                         {0, static_cast<int>(First), GetWidth(), static_cast<int>(First + Rows)});
+            });
+    } catch (...) {
+        FBitmap.Assign(Before);
+        throw;
+    }
+    Progress(TProgressStage::psEnding, 100, false, {0, 0, GetWidth(), GetHeight()});
     Changed();
 }
 

@@ -43,8 +43,9 @@ public:
     ~TGifImage() override;
 
     // Each load either replaces the image or, on EGifError (or EInvalidGraphic for a file
-    // that cannot be read), keeps it.
-    void LoadFromBuffer(std::span<const std::uint8_t> data);
+    // that cannot be read), keeps it. It reports its progress frame by frame; the first
+    // frame can be drawn as soon as that is reported.
+    void LoadFromBuffer(std::span<const std::uint8_t> data) override;
     void LoadFromFile(const std::wstring& fileName);
 
     int GetWidth() const override { return FWidth; }
@@ -84,6 +85,8 @@ private:
     void Schedule();
     void StopTimer();
     void Step();
+    template <class TFile>
+    void LoadFrames(TFile& File, int Width, int Height);
 
     int FWidth = 0, FHeight = 0;
     std::vector<TFrame> FFrames;
@@ -97,10 +100,14 @@ private:
     UINT_PTR FTimer = 0;
 };
 
+// A JPEG is decoded in bands of about this many pixels, each reported as loaded.
+inline constexpr unsigned JpegBandPixels = 1u << 16;
+
 class TJpegImage : public TGraphic {
 public:
     // Each load either replaces the image or, on EJpegError (or EInvalidGraphic), keeps it.
-    void LoadFromBuffer(std::span<const std::uint8_t> data);
+    // The rows loaded so far can be drawn as each band is reported.
+    void LoadFromBuffer(std::span<const std::uint8_t> data) override;
     void LoadFromFile(const std::wstring& fileName);
 
     int GetWidth() const override { return FBitmap.GetWidth(); }

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/forms.h"
 #include "platform/png_picture.h"
 #include "platform/wic_picture.h"
 #include "tests/unit/gif_test_writer.h"
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -465,9 +468,148 @@ TEST(ImageControl, GifSettingsDriveTheAnimation) {
     EXPECT_EQ(Image.GetGifSettings()->GetAnimationSpeed(), 100);
 }
 
+// An image control on a shown form that keeps what each of its paints drew.
+class TRecorder : public CImage {
+public:
+    using CImage::CImage;
+    TBitmap Shot{40, 30, TPixelFormat::pf24bit};
+    int Paints = 0;
+    platform::TColor Shown() { return Shot.GetCanvas().GetPixel(20, 15); }
+
+protected:
+    void Paint(HDC) override {
+        ++Paints;
+        Shot.GetCanvas().GetBrush().SetColor(clBlack);
+        Shot.GetCanvas().FillRect({0, 0, 40, 30});
+        CImage::Paint(Shot.GetCanvas().GetHandle());
+    }
+};
+
+struct TShownImage {
+    platform::TComponent Owner{nullptr};
+    platform::TForm* Form = platform::Create<platform::TForm>(&Owner);
+    TRecorder* Image = platform::Create<TRecorder>(&Owner);
+    TShownImage() {
+        Form->SetClientSize(60, 50);
+        Image->SetParent(Form);
+        Image->SetBounds(0, 0, 40, 30);
+        Image->SetDrawMode(TDrawMode::Stretch);
+        Form->Show();
+        Settle();
+    }
+    void Settle() {
+        UpdateWindow(Form->Handle());
+        platform::Application().ProcessMessages();
+    }
+};
+
+TEST(ImageControl, IncrementalDisplayPaintsAPictureWhileItLoads) {
+    for (const bool Incremental : {false, true}) {
+        SCOPED_TRACE(Incremental ? "incremental" : "at the end");
+        TShownImage S;
+        TRecorder& Image = *S.Image;
+        TBitmap Green(4, 4, TPixelFormat::pf24bit);
+        Green.GetCanvas().GetBrush().SetColor(RGB(0, 255, 0));
+        Green.GetCanvas().FillRect({0, 0, 4, 4});
+        SetGraphic(Image, Green);
+        S.Settle();
+        ASSERT_EQ(Image.Shown(), RGB(0, 255, 0)) << "the form paints the control";
+        Image.SetIncrementalDisplay(Incremental);
+        int Steps = 0, PaintsAtFirstFrame = -1;
+        platform::TColor ShownAtFirstFrame = 0;
+        Image.OnProgress = [&](platform::TGraphic* Sender, platform::TProgressStage, std::uint8_t,
+                               bool RedrawNow, const TRect&, const std::wstring&) {
+            ++Steps;
+            EXPECT_NE(Sender, Image.GetPicture().GetGraphic()) << "a new graphic loads";
+            if (RedrawNow) {
+                PaintsAtFirstFrame = Image.Paints;
+                ShownAtFirstFrame = Image.Shown();
+            }
+        };
+        const int PaintsBefore = Image.Paints;
+        Image.GetPicture().LoadFromBuffer(giftest::Encode(TwoColourGif()));
+        EXPECT_EQ(Steps, 4) << "the control passes every step on";
+        EXPECT_EQ(PaintsAtFirstFrame, PaintsBefore + (Incremental ? 1 : 0));
+        EXPECT_EQ(ShownAtFirstFrame, Incremental ? RGB(255, 0, 0) : RGB(0, 255, 0));
+        S.Settle();
+        EXPECT_EQ(Image.Shown(), RGB(255, 0, 0));
+
+        // A load broken off after its first was shown: the old picture comes back.
+        SetGraphic(Image, Green);
+        S.Settle();
+        Image.OnProgress = [](platform::TGraphic*, platform::TProgressStage, std::uint8_t,
+                              bool RedrawNow, const TRect&, const std::wstring&) {
+            if (RedrawNow)
+                throw std::runtime_error("stop");
+        };
+        EXPECT_THROW(Image.GetPicture().LoadFromBuffer(giftest::Encode(TwoColourGif())),
+                     std::runtime_error);
+        EXPECT_EQ(Image.Shown(), Incremental ? RGB(255, 0, 0) : RGB(0, 255, 0));
+        S.Settle();
+        EXPECT_EQ(Image.Shown(), RGB(0, 255, 0));
+    }
+}
+
+// A graphic kind of the test's own: "SQ", then one byte of red, green and blue; a square
+// of 8 pixels in that colour.
+struct TSquare : platform::TBitmap {
+    TSquare() : TBitmap(8, 8, TPixelFormat::pf24bit) {}
+    void LoadFromBuffer(std::span<const std::uint8_t> Data) override {
+        if (Data.size() != 5 || Data[0] != 'S' || Data[1] != 'Q')
+            throw platform::EInvalidGraphic("not a square");
+        GetCanvas().GetBrush().SetColor(RGB(Data[2], Data[3], Data[4]));
+        GetCanvas().FillRect({0, 0, 8, 8});
+    }
+    std::unique_ptr<platform::TGraphic> Clone() const override {
+        auto Copy = std::make_unique<TSquare>();
+        Copy->Assign(*this);
+        return Copy;
+    }
+};
+
+TEST(ImageControl, AnUnknownKindOfPictureIsLoadedByTheClassTheEventNames) {
+    TProbe Image(nullptr);
+    Image.SetDrawMode(TDrawMode::Stretch);
+    const std::vector<std::uint8_t> Square{'S', 'Q', 0, 0, 255}, Junk{'S', 'Q', 1};
+    EXPECT_THROW(Image.GetPicture().LoadFromBuffer(Square), platform::EInvalidGraphic)
+        << "without the event";
+
+    int Asked = 0;
+    Image.OnFindGraphicClass = [&](platform::TPicture* Sender,
+                                   const platform::TFindGraphicClassContext& Context,
+                                   platform::TGraphicClass& Class) {
+        ++Asked;
+        EXPECT_EQ(Sender, &Image.GetPicture());
+        if (Context.Data.size() >= 2 && Context.Data[0] == 'S')
+            Class = [] { return std::make_unique<TSquare>(); };
+    };
+    Image.GetPicture().LoadFromBuffer(Square);
+    ASSERT_NE(dynamic_cast<TSquare*>(Image.GetPicture().GetGraphic()), nullptr);
+    TSurface Target(150, 100);
+    Image.PaintOn(Target);
+    ExpectColour(Target, 75, 50, 0, 0, 255, 0);
+
+    // A known kind never asks; content the named class refuses, or that the event leaves
+    // unnamed, keeps the picture.
+    Image.GetPicture().LoadFromBuffer(giftest::Encode(TwoColourGif()));
+    EXPECT_EQ(Asked, 1);
+    platform::TGraphic* Kept = Image.GetPicture().GetGraphic();
+    EXPECT_THROW(Image.GetPicture().LoadFromBuffer(Junk), platform::EInvalidGraphic);
+    EXPECT_THROW(Image.GetPicture().LoadFromBuffer(std::vector<std::uint8_t>{'X', 'Y'}),
+                 platform::EInvalidGraphic);
+    EXPECT_EQ(Asked, 3);
+    EXPECT_EQ(Image.GetPicture().GetGraphic(), Kept);
+}
+
 void ExpectAlpha(TBitmap& B, int X, int Y, int Alpha) {
     EXPECT_EQ(B.ScanLine(Y)[X * 4 + 3], Alpha) << "at " << X << "," << Y;
 }
+
+// A form on a desktop that composes its windows, as Windows' does (Wine's does not).
+struct TComposedForm : platform::TForm {
+    using platform::TForm::TForm;
+    bool GlassFrameExtended() const override { return GetGlassFrame().Enabled; }
+};
 
 HPAINTBUFFER WINAPI FailingBegin(HDC, const RECT*, BP_BUFFERFORMAT, BP_PAINTPARAMS*, HDC*) {
     return nullptr;
@@ -503,7 +645,9 @@ TEST(ImageControl, OnGlassTheDrawingIsOpaqueWithOrWithoutBufferedPaint) {
     TProbe Image(nullptr);
     Image.SetBounds(0, 0, 20, 20);
     Image.SetDrawMode(TDrawMode::Stretch);
-    Image.SetGlassPaint(true);
+    TComposedForm Form(nullptr);
+    Form.SetGlassFrame({.Enabled = true, .Top = 30});
+    Image.SetParent(&Form);
     TBitmap Blue(4, 4, TPixelFormat::pf24bit);
     Blue.GetCanvas().GetBrush().SetColor(RGB(0, 0, 255));
     Blue.GetCanvas().FillRect({0, 0, 4, 4});
@@ -513,6 +657,59 @@ TEST(ImageControl, OnGlassTheDrawingIsOpaqueWithOrWithoutBufferedPaint) {
     ExpectAlpha(Glass, 15, 15, 255);
     ExpectColour(Glass, 15, 15, 0, 0, 255, 0);
     ExpectAlpha(Glass, 2, 2, 0);
+    Image.SetParent(nullptr);
+}
+
+TEST(ImageControl, TheGlassWayIsTakenWhereTheFormsGlassLiesUnderTheControl) {
+    TBitmap Blue(40, 40, TPixelFormat::pf24bit);
+    Blue.GetCanvas().GetBrush().SetColor(RGB(0, 0, 255));
+    Blue.GetCanvas().FillRect({0, 0, 40, 40});
+    const auto AlphaBlue = Quadrants(40, 40, 255); // blue in its bottom left quadrant
+    const platform::TGlassFrame Top{.Enabled = true, .Top = 30};
+    const struct {
+        const char* What;
+        platform::TGlassFrame Frame;
+        int ImageTop;
+        bool InPanel; // on a panel at (0, 25) instead of on the form itself
+        bool WithAlpha;
+        bool OnGlass;
+        bool Opaque;
+    } Cases[] = {
+        {"inside the glass at the top", Top, 5, false, false, true, true},
+        {"reaching into it from below", Top, 20, false, false, true, true},
+        {"below it", Top, 40, false, false, false, false},
+        {"on a panel that takes it onto the glass", Top, 0, true, false, true, true},
+        {"on a panel that takes it below", Top, 10, true, false, false, false},
+        {"a sheet of glass",
+         {.Enabled = true, .SheetOfGlass = true},
+         200,
+         false,
+         false,
+         true,
+         true},
+        {"the frame off", {.Enabled = false, .Top = 30}, 5, false, false, false, false},
+        {"a graphic with alpha of its own", Top, 5, false, true, true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TComposedForm Form(nullptr);
+        Form.SetGlassFrame(Case.Frame);
+        platform::TWinControl Panel(nullptr);
+        Panel.SetBounds(0, 25, 300, 300);
+        Panel.SetParent(&Form);
+        TProbe Image(nullptr);
+        Image.SetDrawMode(TDrawMode::Stretch);
+        Image.SetBounds(10, Case.ImageTop, 20, 20);
+        Image.SetParent(Case.InPanel ? &Panel : static_cast<platform::TWinControl*>(&Form));
+        SetGraphic(Image, Case.WithAlpha ? static_cast<platform::TGraphic&>(*AlphaBlue) : Blue);
+        Image.SetOpacity(128);
+        EXPECT_EQ(Image.PaintsOnGlass(), Case.OnGlass);
+        // The glass way draws opaque whatever the opacity; the other blends.
+        TSurface Target(20, 20, clBlack);
+        Image.PaintOn(Target);
+        ExpectColour(Target, 5, 15, 0, 0, Case.Opaque ? 255 : 128, 4);
+        Image.SetParent(nullptr);
+    }
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -121,6 +124,71 @@ TEST(GifPicture, FramesAreLaidOutWithTheirDisposal) {
     EXPECT_EQ(PixelOf(Second, 0, 0), 0xFFFF0000u);
 }
 
+// One step a loading graphic reported.
+struct TStep {
+    TProgressStage Stage;
+    int Percent;
+    bool RedrawNow;
+    TRect Rect;
+};
+
+TEST(GifPicture, LoadsFrameByFrameAndCanBeShownOnceTheFirstIsIn) {
+    TPicture Picture;
+    std::vector<TStep> Steps;
+    int Checked = 0;
+    Picture.OnProgress = [&](TGraphic* Sender, TProgressStage Stage, std::uint8_t Percent,
+                             bool RedrawNow, const TRect& R, const std::wstring&) {
+        Steps.push_back({Stage, Percent, RedrawNow, R});
+        if (!RedrawNow)
+            return;
+        ++Checked;
+        auto* Loading = dynamic_cast<TGifImage*>(Sender);
+        ASSERT_NE(Loading, nullptr);
+        EXPECT_EQ(Picture.GetGraphic(), nullptr) << "the picture takes it once it is loaded";
+        EXPECT_EQ(Loading->FrameCount(), 1);
+        EXPECT_EQ(Loading->GetWidth(), 4);
+        ASSERT_NE(Loading->CurrentBitmap(), nullptr);
+        EXPECT_EQ(PixelOf(*Loading->CurrentBitmap(), 0, 0), 0xFFFF0000u);
+    };
+    Picture.LoadFromBuffer(giftest::Encode(TwoFrames()));
+    EXPECT_EQ(Checked, 1);
+    using S = TProgressStage;
+    const std::vector<std::tuple<S, int, bool, TRect>> Expected = {
+        {S::psStarting, 0, false, {0, 0, 4, 3}},
+        {S::psRunning, 50, true, {0, 0, 4, 3}},
+        {S::psRunning, 100, false, {1, 1, 3, 3}}, // the second frame is not on show
+        {S::psEnding, 100, false, {0, 0, 4, 3}},
+    };
+    ASSERT_EQ(Steps.size(), Expected.size());
+    for (std::size_t I = 0; I < Steps.size(); ++I)
+        EXPECT_EQ(std::tuple(Steps[I].Stage, Steps[I].Percent, Steps[I].RedrawNow, Steps[I].Rect),
+                  Expected[I])
+            << "step " << I;
+
+    // Loaded again in place, the graphic still reports through the picture; a load broken
+    // off after its first frame (here by the listener) leaves the graphic as it was.
+    auto* Gif = dynamic_cast<TGifImage*>(Picture.GetGraphic());
+    ASSERT_NE(Gif, nullptr);
+    Gif->SetCurrentFrame(1);
+    giftest::TGif Other = TwoFrames();
+    Other.Width = Other.Frames[0].Width = 3;
+    Other.Frames[0].Indices.resize(9, 2);
+    int Frames = 0;
+    Picture.OnProgress = [&](TGraphic*, TProgressStage, std::uint8_t, bool RedrawNow, const TRect&,
+                             const std::wstring&) {
+        if (RedrawNow) {
+            Frames = Gif->FrameCount();
+            throw std::runtime_error("stop");
+        }
+    };
+    EXPECT_THROW(Gif->LoadFromBuffer(giftest::Encode(Other)), std::runtime_error);
+    EXPECT_EQ(Frames, 1);
+    EXPECT_EQ(Gif->GetWidth(), 4);
+    EXPECT_EQ(Gif->FrameCount(), 2);
+    EXPECT_EQ(Gif->GetCurrentFrame(), 1);
+    EXPECT_EQ(PixelOf(Gif->FrameBitmap(0), 3, 1), 0xFF00FF00u);
+}
+
 TEST(GifPicture, AnimationPlaysLoopsAndStands) {
     TGifImage Gif;
     Gif.LoadFromBuffer(giftest::Encode(TwoFrames()));
@@ -195,6 +263,46 @@ TEST(JpegPicture, DecodesThroughTheImagingComponentAndRefusesDamage) {
         EXPECT_EQ(std::string(E.what()).rfind("Invalid JPEG image: ", 0), 0u) << E.what();
     }
     EXPECT_EQ(Picture.GetGraphic(), Image);
+}
+
+TEST(JpegPicture, LoadsBandByBandAndCanBeShownAsTheRowsComeIn) {
+    const int W = 256, H = 600;
+    const int Band = static_cast<int>(JpegBandPixels) / W;
+    ASSERT_LT(2 * Band, H);
+    const Bytes Jpeg = EncodeJpeg(W, H, 200, 40, 10);
+    TPicture Picture;
+    TBitmap Old(2, 2, TPixelFormat::pf24bit);
+    Picture.SetGraphic(&Old);
+    TGraphic* Before = Picture.GetGraphic();
+    std::vector<TRect> Bands;
+    std::vector<int> Percents;
+    Picture.OnProgress = [&](TGraphic* Sender, TProgressStage Stage, std::uint8_t Percent,
+                             bool RedrawNow, const TRect& R, const std::wstring&) {
+        Percents.push_back(Percent);
+        if (Stage != TProgressStage::psRunning)
+            return;
+        EXPECT_TRUE(RedrawNow);
+        EXPECT_EQ(Picture.GetGraphic(), Before);
+        if (Bands.empty()) {
+            // The first band is in; the rows below it are still black.
+            TBitmap& Rows = dynamic_cast<TJpegImage&>(*Sender).GetBitmap();
+            EXPECT_LE(
+                testing_support::Distance(Rows.GetCanvas().GetPixel(9, Band - 1), RGB(200, 40, 10)),
+                24);
+            EXPECT_EQ(Rows.GetCanvas().GetPixel(9, Band), RGB(0, 0, 0));
+        }
+        Bands.push_back(R);
+    };
+    Picture.LoadFromBuffer(Jpeg);
+    EXPECT_NE(Picture.GetGraphic(), Before);
+    const int Count = (H + Band - 1) / Band;
+    ASSERT_EQ(static_cast<int>(Bands.size()), Count);
+    for (int I = 0; I < Count; ++I)
+        EXPECT_EQ(Bands[I], (TRect{0, I * Band, W, std::min(H, (I + 1) * Band)}));
+    EXPECT_EQ(Percents.front(), 0);
+    EXPECT_EQ(Percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(Percents.begin(), Percents.end()));
+    EXPECT_EQ(static_cast<int>(Percents.size()), Count + 2) << "starting, the bands, ending";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "toolkit/controls/image.h"
 
+#include "platform/forms.h"
 #include "platform/png_picture.h"
 #include "platform/wic_picture.h"
 #include "toolkit/drawing/graphics.h"
@@ -222,17 +223,29 @@ const platform::TPropertyTable& CImageGif::ClassProperties() {
 CImage::CImage(platform::TComponent* AOwner)
     : platform::TGraphicControl(AOwner), FGifSettings(std::make_unique<CImageGif>(this)) {
     FPicture.OnChange = [this] { PictureChanged(); };
+    FPicture.OnProgress = [this](TGraphic* Sender, platform::TProgressStage Stage,
+                                 std::uint8_t Percent, bool RedrawNow, const TRect& Rect,
+                                 const std::wstring& Message) {
+        Progress(Sender, Stage, Percent, RedrawNow, Rect, Message);
+    };
+    FPicture.OnFindGraphicClass = [this](platform::TPicture* Sender,
+                                         const platform::TFindGraphicClassContext& Context,
+                                         platform::TGraphicClass& GraphicClass) {
+        if (OnFindGraphicClass)
+            OnFindGraphicClass(Sender, Context, GraphicClass);
+    };
     SetBounds(GetLeft(), GetTop(), 150, 100);
 }
 
 CImage::~CImage() {
     FPicture.OnChange = nullptr;
+    FPicture.OnProgress = nullptr;
     FinishAhead();
 }
 
 std::vector<TRect> CImage::DrawRects() const {
     const TRect Control{0, 0, GetWidth(), GetHeight()};
-    const TGraphic* G = FPicture.GetGraphic();
+    const TGraphic* G = Graphic();
     std::vector<TRect> Rects;
     if (G && !G->GetEmpty())
         Rects = PlaceGraphic(Control, G->GetWidth(), G->GetHeight(), DrawModePlacement(FDrawMode));
@@ -248,7 +261,7 @@ bool CImage::GifAnimated() const {
 }
 
 TBitmap* CImage::SourceBitmap(bool MirrorX, bool MirrorY) {
-    TGraphic* G = FPicture.GetGraphic();
+    TGraphic* G = Graphic();
     TBitmap* Plain = nullptr;
     if (auto* Bitmap = dynamic_cast<TBitmap*>(G)) {
         Plain = Bitmap;
@@ -304,7 +317,7 @@ TBitmap* CImage::Scaled(TBitmap& Source, int As, int Width, int Height) {
         FScaledSmooth = FSmoothPicture;
     }
     // The PNG's own pixels remake the full-size bitmap should another size be asked for.
-    if (&Source == FConverted.get() && dynamic_cast<platform::TPngImage*>(FPicture.GetGraphic()))
+    if (&Source == FConverted.get() && dynamic_cast<platform::TPngImage*>(Graphic()))
         FConverted.reset();
     return FScaled.get();
 }
@@ -358,7 +371,7 @@ void CImage::FinishAhead(int As, int Width, int Height) {
 }
 
 void CImage::DrawPicture(TCanvas& Canvas, const std::vector<TRect>& Rects, std::uint8_t Opacity) {
-    TGraphic* G = FPicture.GetGraphic();
+    TGraphic* G = Graphic();
     for (const TRect& R : Rects) {
         const TRect Box = NormalizedRect(R);
         if (Box.IsEmpty())
@@ -409,7 +422,7 @@ void CImage::Paint(HDC DC) {
         ~TDone() { Flag = false; }
     } Done{FDrawing};
 
-    TGraphic* G = FPicture.GetGraphic();
+    TGraphic* G = Graphic();
     if (FCached)
         ClearBitmap(*FCached);
     if (!G || G->GetEmpty())
@@ -423,7 +436,7 @@ void CImage::Paint(HDC DC) {
         IntersectRect(Area, Control, TRect{Clip.left, Clip.top, Clip.right, Clip.bottom});
     const std::vector<TRect> Visible = RectsReaching(Rects, Area);
     if (!Visible.empty()) {
-        if (FGlassPaint && !G->SupportsPartialTransparency()) {
+        if (!G->SupportsPartialTransparency() && PaintsOnGlass()) {
             TRect Covered;
             IntersectRect(Covered, Bounding(Visible), Area);
             PaintOpaqueOnGlass(DC, Covered, [&](HDC Buffer) {
@@ -439,11 +452,51 @@ void CImage::Paint(HDC DC) {
         DrawPicture(FCached->GetCanvas(), RectsReaching(Rects, Control), FOpacity);
 }
 
-void CImage::PictureChanged() {
+bool CImage::PaintsOnGlass() const {
+    const platform::TForm* Form = GetParentForm();
+    if (!Form)
+        return false;
+    TRect OnForm = TRect::Bounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    for (const platform::TControl* C = GetParent(); C && C != Form; C = C->GetParent())
+        OnForm = TRect::Bounds(OnForm.Left + C->GetLeft(), OnForm.Top + C->GetTop(), OnForm.Width(),
+                               OnForm.Height());
+    return Form->OnGlass(OnForm);
+}
+
+void CImage::DropCopies() {
     FinishAhead();
     FScaled.reset();
     FConverted.reset();
     FMirrored.reset();
+}
+
+void CImage::Progress(TGraphic* Sender, platform::TProgressStage Stage, std::uint8_t PercentDone,
+                      bool RedrawNow, const TRect& Rect, const std::wstring& Message) {
+    if (FIncrementalDisplay && RedrawNow && Sender && !FDrawing)
+        ShowWhileLoading(*Sender);
+    if (OnProgress)
+        OnProgress(Sender, Stage, PercentDone, RedrawNow, Rect, Message);
+}
+
+void CImage::ShowWhileLoading(TGraphic& Loading) {
+    // The copies are made for one graphic: the loading one changes with every step.
+    DropCopies();
+    FLoading = &Loading;
+    struct TDone {
+        CImage& Image;
+        ~TDone() {
+            Image.FLoading = nullptr;
+            Image.DropCopies();
+        }
+    } Done{*this};
+    Repaint();
+    // Whatever the load leaves in the picture, a paint shows it afterwards (a failed load
+    // leaves the old picture, which no change would repaint).
+    Invalidate();
+}
+
+void CImage::PictureChanged() {
+    DropCopies();
     TGraphic* G = FPicture.GetGraphic();
     if (FAutoSize && FPicture.GetWidth() > 0 && FPicture.GetHeight() > 0)
         AdjustSize();

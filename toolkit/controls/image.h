@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quill {
@@ -72,16 +73,16 @@ public:
     // Stored and repainted; the drawing does not rotate.
     int GetRotationAngle() const { return FRotationAngle; }
     void SetRotationAngle(int Value);
+    // Paint at once whenever a loading picture reports new content to show.
     bool GetIncrementalDisplay() const { return FIncrementalDisplay; }
     void SetIncrementalDisplay(bool Value) { FIncrementalDisplay = Value; }
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
     CImageGif* GetGifSettings() const { return FGifSettings.get(); }
     void SetGifSettings(CImageGif* Value);
-    // Set by a form whose glass frame lies under the control: graphics without alpha of
-    // their own are then painted opaque.
-    bool GetGlassPaint() const { return FGlassPaint; }
-    void SetGlassPaint(bool Value) { FGlassPaint = Value; }
+    // Whether the control lies on its form's glass frame: a graphic without alpha of its own
+    // is then painted opaque.
+    bool PaintsOnGlass() const;
 
     // The canvas of the picture's bitmap (a picture without a graphic gets one of the
     // control's size); any other graphic raises EInvalidOperation.
@@ -107,6 +108,11 @@ public:
     static const platform::TPropertyTable& ClassProperties();
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
+    // The steps of a picture loading into the control's picture (Sender is the graphic).
+    platform::TProgressEvent OnProgress;
+    // Asked for the kind of graphic of content the picture does not know.
+    platform::TFindGraphicClassEvent OnFindGraphicClass;
+
 protected:
     void Paint(HDC DC) override;
     void Resize() override;
@@ -115,6 +121,14 @@ protected:
 private:
     friend class CImageGif;
     void PictureChanged();
+    void Progress(platform::TGraphic* Sender, platform::TProgressStage Stage,
+                  std::uint8_t PercentDone, bool RedrawNow, const TRect& Rect,
+                  const std::wstring& Message);
+    // Paints the graphic that is loading, which the picture does not hold yet.
+    void ShowWhileLoading(platform::TGraphic& Loading);
+    // What is painted: the loading graphic while it is shown, else the picture's.
+    platform::TGraphic* Graphic() const { return FLoading ? FLoading : FPicture.GetGraphic(); }
+    void DropCopies();
     void ApplyGifSettings();
     void UpdateOpaque();
     void UpdateCache();
@@ -152,7 +166,7 @@ private:
     bool FFlipX = false;
     bool FFlipY = false;
     bool FAutoSize = false;
-    bool FGlassPaint = false;
+    platform::TGraphic* FLoading = nullptr;
     std::unique_ptr<platform::TBitmap> FConverted; // the graphic as a bitmap, when it is none
     std::unique_ptr<platform::TBitmap> FMirrored;
     int FMirroredAs = 0; // 1: X, 2: Y
