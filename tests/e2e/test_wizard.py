@@ -293,6 +293,13 @@ class Wizard(unittest.TestCase):
         # The button's face is the window's black too: its border in the button text shows it.
         row = run.pixels(welcome, (BUTTON_BOX[0], NEXT_BUTTON[1], BUTTON_BOX[2], 1))
         self.assertIn(b"\xff\xff\xff", row, "the button's edge")
+        # Every control has an edge here: the focus ring lies inside it, so it still shows.
+        inside = (NEXT_BOX[0] + 2, NEXT_BUTTON[1] - 3, 3, 6)
+        self.assertIn(b"\xff\xff\xff", run.pixels(welcome, inside), "the ring on Uninstall")
+        run.key("Tab")
+        time.sleep(0.3)
+        self.assertNotIn(b"\xff\xff\xff", run.pixels(run.shot(), inside), "the ring moved on")
+        run.key("shift+Tab")
         run.click(NEXT_BUTTON)
         time.sleep(0.6)
         uninstall = run.shot("uninstall-contrast")

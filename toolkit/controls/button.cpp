@@ -328,6 +328,13 @@ void FXCustomButton::UpdateHighContrastColors() {
     }
 }
 
+// In high contrast the ring lies inside the body, so it takes the caption's colour.
+TColor FXCustomButton::FocusLineColor() {
+    if (ThemeManager && ThemeManager->GetHighContrast())
+        return PaintForeColor();
+    return FXWindowsControl::FocusLineColor();
+}
+
 int FXCustomButton::LineHeight() {
     HDC DC = Buffer().GetHandle();
     const tesk::TSelectObject Font(DC, FTextFont.GetHandle());

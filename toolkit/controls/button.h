@@ -152,6 +152,7 @@ protected:
     void UpdateRects() override;
     void UpdateColors() override;
     void UpdateHighContrastColors();
+    TColor FocusLineColor() override;
     void ScaleChanged(float Scaling) override;
     void InteractionStateChanged(FXControlState AState) override;
     void FontUpdate() override;

@@ -481,6 +481,10 @@ bool FXWindowsControl::FocusLineVisible() const {
     return FAutoFocusLine && Focused() && FHasEnteredTab && !IsDesigning();
 }
 
+TColor FXWindowsControl::FocusLineColor() {
+    return ThemeManager ? ThemeManager->SystemColor->GetForeGround() : clBlack;
+}
+
 void FXWindowsControl::UpdateFocusRect() {
     TRect r = ClientRect();
     FFocusRect = {r.Left, r.Top, r.Right - 2, r.Bottom - 2};
@@ -523,8 +527,10 @@ void FXWindowsControl::PaintBufferToCanvas() {
         if (FocusLineVisible()) {
             UpdateFocusRect();
             TRect R{FFocusRect.Left, FFocusRect.Top, FFocusRect.Right + 1, FFocusRect.Bottom + 1};
-            TColor fore = ThemeManager ? ThemeManager->SystemColor->GetForeGround() : clBlack;
-            auto pen = NewARGBPen(ColorToARGB(ResolvedColor(fore), 255), 2.0f);
+            // In high contrast every control draws its edge, and a ring on it would not show.
+            if (ThemeManager && ThemeManager->GetHighContrast())
+                R = R.Inflated(-3);
+            auto pen = NewARGBPen(ColorToARGB(ResolvedColor(FocusLineColor()), 255), 2.0f);
             GDIRoundRect(dc, RoundedRect(R, 8), nullptr, pen.get());
         }
     }

@@ -251,6 +251,7 @@ protected:
     void ChangeInteractionState(FXControlState AState, bool Force, bool SavePrevious);
     void RedrawControls(std::vector<platform::TControl*> Controls);
     bool FocusLineVisible() const;
+    virtual TColor FocusLineColor();
     // This control or a container between it and its form is hidden.
     bool HiddenInForm() const;
     bool FrontBufferFits();
