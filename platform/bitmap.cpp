@@ -290,6 +290,24 @@ void TBitmap::Assign(const TBitmap& source) {
     Changed();
 }
 
+void TBitmap::Assign(const TPersistent* source) {
+    if (source == nullptr) {
+        SetSize(0, 0);
+        return;
+    }
+    if (auto* bitmap = dynamic_cast<const TBitmap*>(source)) {
+        Assign(*bitmap);
+        return;
+    }
+    if (auto* picture = dynamic_cast<const TPicture*>(source)) {
+        if (auto* held = dynamic_cast<const TBitmap*>(picture->GetGraphic())) {
+            Assign(*held);
+            return;
+        }
+    }
+    TPersistent::Assign(source);
+}
+
 std::unique_ptr<TGraphic> TBitmap::Clone() const {
     auto copy = std::make_unique<TBitmap>();
     copy->Assign(*this);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/component.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -66,18 +67,21 @@ std::vector<std::uint8_t> ReadGraphicFile(const std::wstring& fileName);
 std::span<const std::uint8_t> FindResourceBytes(HINSTANCE instance, const wchar_t* name,
                                                 const wchar_t* type = RT_RCDATA);
 
-class TPicture {
+// Persistent, so a picture property can be read, written and copied by name.
+class TPicture : public TPersistent {
 public:
     TPicture() = default;
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
-    ~TPicture();
+    ~TPicture() override;
 
     // Null when the picture is empty.
     TGraphic* GetGraphic() const { return FGraphic.get(); }
     // Copies the graphic (null empties the picture).
     void SetGraphic(const TGraphic* graphic);
     void Assign(const TPicture& source) { SetGraphic(source.GetGraphic()); }
+    // Another picture's graphic, a bitmap, or nothing (empties the picture).
+    void Assign(const TPersistent* source) override;
     // The graphic as a bitmap; a picture that holds none gets a new, empty one.
     TBitmap& GetBitmap();
 
