@@ -299,12 +299,6 @@ void TBitmap::Assign(const TPersistent* source) {
         Assign(*bitmap);
         return;
     }
-    if (auto* picture = dynamic_cast<const TPicture*>(source)) {
-        if (auto* held = dynamic_cast<const TBitmap*>(picture->GetGraphic())) {
-            Assign(*held);
-            return;
-        }
-    }
     TPersistent::Assign(source);
 }
 

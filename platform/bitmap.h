@@ -33,7 +33,7 @@ public:
 
     // Copies size, format, alpha format, transparency and pixels.
     void Assign(const TBitmap& source);
-    // Another bitmap, a picture's bitmap, or nothing (empties the bitmap).
+    // Another bitmap, or nothing (empties the bitmap).
     void Assign(const TPersistent* source) override;
     std::unique_ptr<TGraphic> Clone() const override;
 

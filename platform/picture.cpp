@@ -107,8 +107,6 @@ void TPicture::Assign(const TPersistent* source) {
         SetGraphic(nullptr);
     } else if (auto* picture = dynamic_cast<const TPicture*>(source)) {
         Assign(*picture);
-    } else if (auto* graphic = dynamic_cast<const TGraphic*>(source)) {
-        SetGraphic(graphic);
     } else {
         TPersistent::Assign(source);
     }

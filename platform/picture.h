@@ -80,7 +80,7 @@ public:
     // Copies the graphic (null empties the picture).
     void SetGraphic(const TGraphic* graphic);
     void Assign(const TPicture& source) { SetGraphic(source.GetGraphic()); }
-    // Another picture's graphic, a bitmap, or nothing (empties the picture).
+    // Another picture's graphic, or nothing (empties the picture).
     void Assign(const TPersistent* source) override;
     // The graphic as a bitmap; a picture that holds none gets a new, empty one.
     TBitmap& GetBitmap();
