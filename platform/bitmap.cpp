@@ -290,6 +290,18 @@ void TBitmap::Assign(const TBitmap& source) {
     Changed();
 }
 
+void TBitmap::Assign(const TPersistent* source) {
+    if (source == nullptr) {
+        SetSize(0, 0);
+        return;
+    }
+    if (auto* bitmap = dynamic_cast<const TBitmap*>(source)) {
+        Assign(*bitmap);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 std::unique_ptr<TGraphic> TBitmap::Clone() const {
     auto copy = std::make_unique<TBitmap>();
     copy->Assign(*this);

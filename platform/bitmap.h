@@ -24,7 +24,8 @@ enum class TBitmapHandleType { bmDIB, bmDDB };
 // Where the colour that a transparent bitmap leaves out comes from.
 enum class TTransparentMode { tmAuto, tmFixed };
 
-class TBitmap : public TGraphic {
+// Also persistent, so a bitmap property can be read, written and copied by name.
+class TBitmap : public TGraphic, public TPersistent {
 public:
     TBitmap();
     TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf32bit);
@@ -32,6 +33,8 @@ public:
 
     // Copies size, format, alpha format, transparency and pixels.
     void Assign(const TBitmap& source);
+    // Another bitmap, or nothing (empties the bitmap).
+    void Assign(const TPersistent* source) override;
     std::unique_ptr<TGraphic> Clone() const override;
 
     int GetWidth() const override { return FWidth; }

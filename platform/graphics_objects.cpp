@@ -91,6 +91,14 @@ void TFont::Assign(const TFont& source) {
     }
 }
 
+void TFont::Assign(const TPersistent* source) {
+    if (auto* font = dynamic_cast<const TFont*>(source)) {
+        Assign(*font);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 void TFont::SetName(const std::wstring& name) {
     if (Store(FName, name)) {
         Changed();
@@ -152,6 +160,51 @@ void TFont::SetCharset(BYTE charset) {
     if (Store(FCharset, charset)) {
         Changed();
     }
+}
+
+namespace {
+
+constexpr TFontStyle AllStyles[] = {TFontStyle::fsBold, TFontStyle::fsItalic,
+                                    TFontStyle::fsUnderline, TFontStyle::fsStrikeOut};
+
+} // namespace
+
+unsigned TFont::GetStyleBits() const {
+    unsigned bits = 0;
+    for (TFontStyle style : AllStyles) {
+        if (FStyle.Contains(style)) {
+            bits |= static_cast<unsigned>(style);
+        }
+    }
+    return bits;
+}
+
+void TFont::SetStyleBits(unsigned bits) {
+    TFontStyles styles;
+    for (TFontStyle style : AllStyles) {
+        if ((bits & static_cast<unsigned>(style)) != 0) {
+            styles = styles | style;
+        }
+    }
+    SetStyle(styles);
+}
+
+const TPropertyTable& TFont::ClassProperties() {
+    using C = TFont;
+    // Size before Height: a copy by name ends with the exact height, not one rounded
+    // through points.
+    static const TPropertyTable table(
+        &TPersistent::ClassProperties(),
+        {Property(L"Charset", &C::GetCharset, &C::SetCharset),
+         Property(L"Color", &C::GetColor, &C::SetColor),
+         Property(L"Size", &C::GetSize, &C::SetSize),
+         Property(L"Height", &C::GetHeight, &C::SetHeight),
+         Property(L"Name", &C::GetName, &C::SetName),
+         Property(L"Orientation", &C::GetOrientation, &C::SetOrientation),
+         Property(L"Pitch", &C::GetPitch, &C::SetPitch),
+         Property(L"Quality", &C::GetQuality, &C::SetQuality),
+         Property(L"Style", &C::GetStyleBits, &C::SetStyleBits)});
+    return table;
 }
 
 HFONT TFont::GetHandle() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/component.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -100,12 +101,15 @@ enum class TFontQuality {
 
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 
-class TFont : public TGraphicsObject {
+// Also a persistent object, so a control's font is reached by name ("Font.Size").
+class TFont : public TGraphicsObject, public TPersistent {
 public:
     TFont() = default;
 
     // Copies every attribute except OnChange; fires OnChange once if any differs.
     void Assign(const TFont& source);
+    // Another font as above; anything else (or nothing) fails with EConvertError.
+    void Assign(const TPersistent* source) override;
 
     const std::wstring& GetName() const { return FName; }
     void SetName(const std::wstring& name);
@@ -133,7 +137,14 @@ public:
 
     HFONT GetHandle();
 
+    static const TPropertyTable& ClassProperties();
+    const TPropertyTable& Properties() const override { return ClassProperties(); }
+
 private:
+    // Styles travel by name as their bit mask.
+    unsigned GetStyleBits() const;
+    void SetStyleBits(unsigned bits);
+
     std::wstring FName = L"Segoe UI";
     int FHeight = -12;
     int FPixelsPerInch = 96;

@@ -131,6 +131,16 @@ void TPicture::SetGraphic(const TGraphic* graphic) {
     Take(graphic != nullptr ? graphic->Clone() : nullptr);
 }
 
+void TPicture::Assign(const TPersistent* source) {
+    if (source == nullptr) {
+        SetGraphic(nullptr);
+    } else if (auto* picture = dynamic_cast<const TPicture*>(source)) {
+        Assign(*picture);
+    } else {
+        TPersistent::Assign(source);
+    }
+}
+
 TBitmap& TPicture::GetBitmap() {
     if (auto* bitmap = dynamic_cast<TBitmap*>(FGraphic.get())) {
         return *bitmap;

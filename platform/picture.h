@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/component.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -92,18 +93,21 @@ class TPicture;
 using TFindGraphicClassEvent = std::function<void(
     TPicture* Sender, const TFindGraphicClassContext& Context, TGraphicClass& GraphicClass)>;
 
-class TPicture {
+// Persistent, so a picture property can be read, written and copied by name.
+class TPicture : public TPersistent {
 public:
     TPicture() = default;
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
-    ~TPicture();
+    ~TPicture() override;
 
     // Null when the picture is empty.
     TGraphic* GetGraphic() const { return FGraphic.get(); }
     // Copies the graphic (null empties the picture).
     void SetGraphic(const TGraphic* graphic);
     void Assign(const TPicture& source) { SetGraphic(source.GetGraphic()); }
+    // Another picture's graphic, or nothing (empties the picture).
+    void Assign(const TPersistent* source) override;
     // The graphic as a bitmap; a picture that holds none gets a new, empty one.
     TBitmap& GetBitmap();
 

@@ -616,3 +616,43 @@ TEST(CheckBoxProperties, DefaultsAndNamedAccess) {
     EXPECT_TRUE(SetPropValue(*Box, L"Image.SelectSegoe", std::wstring(1, glyph::Shield)));
     EXPECT_EQ(Box->GetImage()->GetSelectSegoe(), std::wstring(1, glyph::Shield));
 }
+
+TEST(CheckBoxProperties, TheIconFontAndEachSettingByNameAndAssign) {
+    TScene S;
+    TProbeBox* Box = S.Add();
+    S.Show();
+    using platform::GetPropValue;
+    using platform::SetPropValue;
+    using platform::TPropValue;
+    EXPECT_EQ(GetPropValue(*Box, L"IconFont.Size"), TPropValue(16LL));
+    EXPECT_EQ(GetPropValue(*Box, L"IconFont.Name"), TPropValue(ThemeManager->GetIconFont()));
+    const int Band = Box->IconRect.Width();
+    EXPECT_TRUE(SetPropValue(*Box, L"IconFont.Size", 32LL));
+    EXPECT_EQ(Box->IconFont().GetSize(), 32);
+    EXPECT_GT(Box->IconRect.Width(), Band) << "a bigger box glyph widens the band";
+
+    // Each setting lands in its own field and leaves the others alone.
+    EXPECT_TRUE(SetPropValue(*Box, L"TextSpacing", 9LL));
+    EXPECT_EQ(Box->GetTextSpacing(), 9);
+    EXPECT_TRUE(Box->GetAnimationEnabled());
+    EXPECT_TRUE(SetPropValue(*Box, L"AnimationEnabled", false));
+    EXPECT_FALSE(Box->GetAnimationEnabled());
+    EXPECT_EQ(Box->GetTextSpacing(), 9);
+    EXPECT_EQ(Box->TextRect.Left, Box->IconRect.Right + 9);
+
+    platform::TFont Glyphs;
+    Glyphs.SetName(L"Marlett");
+    Glyphs.SetHeight(-18);
+    EXPECT_TRUE(SetPropValue(*Box, L"IconFont", static_cast<platform::TPersistent*>(&Glyphs)));
+    EXPECT_EQ(Box->IconFont().GetName(), L"Marlett");
+    EXPECT_EQ(Box->IconFont().GetHeight(), -18);
+
+    TProbeBox* Copy = S.Add(50);
+    Box->TextFont().SetHeight(-19);
+    platform::AssignPublished(*Copy, *Box);
+    EXPECT_EQ(Copy->IconFont().GetName(), L"Marlett");
+    EXPECT_EQ(Copy->IconFont().GetHeight(), -18);
+    EXPECT_EQ(Copy->TextFont().GetHeight(), -19);
+    EXPECT_EQ(Copy->GetTextSpacing(), 9);
+    EXPECT_FALSE(Copy->GetAnimationEnabled());
+}

@@ -206,6 +206,47 @@ TEST(IconSelect, AssignCopiesTheSourceButNotTheTypeKeptForReEnabling) {
     EXPECT_EQ(To.GetIconType(), FXIconType::ImageList);
 }
 
+TEST(IconSelect, PictureAndBitmapByNameAndInACopyByName) {
+    using platform::GetPropValue;
+    using platform::SetPropValue;
+    using platform::TPersistent;
+    platform::TBitmap Square(4, 3);
+    Square.GetCanvas().GetBrush().SetColor(Red);
+    Square.GetCanvas().FillRect({0, 0, 4, 3});
+    platform::TPicture Photo;
+    platform::TBitmap Wide(9, 2);
+    Photo.SetGraphic(&Wide);
+
+    FXIconSelect Icon;
+    Icon.SetTo(FXIconType::BitMap, true);
+    int Changes = 0;
+    Icon.OnChange = [&](TPersistent*) { ++Changes; };
+    EXPECT_TRUE(SetPropValue(Icon, L"SelectBitmap", static_cast<TPersistent*>(&Square)));
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Icon.GetSelectBitmap().GetWidth(), 4);
+    EXPECT_NE(&Icon.GetSelectBitmap(), &Square) << "copied, not taken";
+    EXPECT_EQ(GetPropValue(Icon, L"SelectBitmap"),
+              platform::TPropValue(static_cast<TPersistent*>(&Icon.GetSelectBitmap())));
+    EXPECT_TRUE(SetPropValue(Icon, L"SelectPicture", static_cast<TPersistent*>(&Photo)));
+    EXPECT_EQ(Changes, 1) << "the picture is not the source in use";
+    EXPECT_EQ(Icon.GetSelectPicture().GetWidth(), 9);
+    EXPECT_THROW(SetPropValue(Icon, L"SelectBitmap", static_cast<TPersistent*>(&Photo)),
+                 platform::EConvertError);
+
+    // A copy by name reaches the destination's own picture and bitmap.
+    FXIconSelect To;
+    platform::AssignPublished(To, Icon);
+    EXPECT_EQ(To.GetIconType(), FXIconType::BitMap);
+    EXPECT_EQ(To.GetSelectPicture().GetWidth(), 9);
+    ASSERT_EQ(To.GetSelectBitmap().GetWidth(), 4);
+    EXPECT_EQ(GetPixel(To.GetSelectBitmap().GetCanvas().GetHandle(), 3, 2) & 0xFFFFFF, Red);
+
+    EXPECT_TRUE(SetPropValue(To, L"SelectBitmap", static_cast<TPersistent*>(nullptr)));
+    EXPECT_TRUE(SetPropValue(To, L"SelectPicture", static_cast<TPersistent*>(nullptr)));
+    EXPECT_TRUE(To.GetSelectBitmap().GetEmpty());
+    EXPECT_EQ(To.GetSelectPicture().GetGraphic(), nullptr);
+}
+
 TEST(IconSelect, DrawsEachSourceIntoItsRectangle) {
     TIconFontAs None(L"");
     platform::TBitmap Target(60, 60, platform::TPixelFormat::pf32bit);

@@ -259,6 +259,49 @@ TEST_F(ThemeManagerTest, DefaultsAfterStart) {
     EXPECT_EQ(ChangeColorLight(0xFF000000 | COLOR_WINDOW, 0), GetSysColor(COLOR_WINDOW));
 }
 
+TEST_F(ThemeManagerTest, PublishedSettingsByNameAndAssign) {
+    FXThemeManager& Manager = *ThemeManager.operator->();
+    using platform::GetPropValue;
+    using platform::SetPropValue;
+    using platform::TPropValue;
+    EXPECT_EQ(GetPropValue(Manager, L"FormFontHeight"), TPropValue(22LL));
+    EXPECT_EQ(GetPropValue(Manager, L"Designing"), TPropValue(false));
+    EXPECT_FALSE(SetPropValue(Manager, L"Designing", true)) << "read only";
+
+    EXPECT_TRUE(
+        SetPropValue(Manager, L"DarkThemeMode", static_cast<long long>(FXDarkSetting::ForceDark)));
+    EXPECT_TRUE(Manager.GetDarkTheme());
+    EXPECT_GT(Form->Updates, 0) << "the forms are re-themed";
+    EXPECT_TRUE(SetPropValue(Manager, L"DarkThemeMode", 7LL));
+    EXPECT_EQ(Manager.GetDarkThemeMode(), FXDarkSetting::ForceDark) << "no such mode";
+    EXPECT_TRUE(SetPropValue(Manager, L"AccentColor", 0x0000FFLL));
+    EXPECT_EQ(GetPropValue(Manager, L"AutoAccentColor"), TPropValue(false));
+    EXPECT_EQ(Manager.SystemColor->GetAccent(), 0x0000FFu);
+    EXPECT_TRUE(SetPropValue(Manager, L"ExceptionDisplayHalt", false));
+    EXPECT_TRUE(SetPropValue(Manager, L"FormFont", std::wstring(L"Tahoma")));
+    EXPECT_TRUE(SetPropValue(Manager, L"LargeFontHeight", -30LL));
+    EXPECT_EQ(Manager.GetFormFont(), L"Tahoma");
+    EXPECT_EQ(Manager.GetLargeFontHeight(), -30);
+
+    {
+        FXThemeManager Copy;
+        Copy.Assign(&Manager);
+        EXPECT_TRUE(Copy.GetDarkTheme());
+        EXPECT_EQ(Copy.GetDarkThemeMode(), FXDarkSetting::ForceDark);
+        EXPECT_FALSE(Copy.GetAutoAccentColor());
+        EXPECT_EQ(Copy.GetAccentColor(), 0x0000FFu);
+        EXPECT_EQ(Copy.SystemColor->GetAccent(), 0x0000FFu) << "the palette follows";
+        EXPECT_EQ(Copy.SystemColor->GetBackGround(), 0x202020u);
+        EXPECT_FALSE(Copy.GetExceptionDisplayHalt());
+        EXPECT_EQ(Copy.GetFormFont(), L"Tahoma") << "not reloaded by the accent copied after it";
+        EXPECT_EQ(Copy.GetLargeFontHeight(), -30);
+        FXColorSets Foreign;
+        EXPECT_THROW(Copy.Assign(&Foreign), platform::EConvertError);
+    }
+    Manager.SetExceptionDisplayHalt(true);
+    Manager.LoadFontSettings();
+}
+
 TEST(SystemSettings, WheelLines) {
     const struct {
         const wchar_t* Text;

@@ -2,12 +2,16 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "tests/win/ui_test_support.h"
 #include "toolkit/core/windows_control.h"
+#include "toolkit/motion/animation_controller.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 using namespace quill;
 using platform::Create;
@@ -773,4 +777,109 @@ TEST(ControlsProperties, AssignPublishedCopiesPlatformPropertiesIntoOwnObjects) 
     platform::AssignPublished(*b, *a);
     EXPECT_EQ(b->GetMarginsFill()->AbsoluteLeft(), 2);
     EXPECT_EQ(b->GetMargins()->Values(), (platform::TMarginValues{2, 2, 2, 2}));
+}
+
+TEST(ControlsProperties, TheTextFontIsPublishedAsFontAndReachedByPath) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    s.Form->HandleNeeded();
+    using platform::GetPropValue;
+    using platform::TPropValue;
+    EXPECT_EQ(GetPropValue(*c, L"Font.Name"), TPropValue(std::wstring(L"Segoe UI")));
+    EXPECT_EQ(GetPropValue(*c, L"Font.Height"),
+              TPropValue(static_cast<long long>(ThemeManager->GetFormFontHeight())));
+
+    platform::TFont& f = c->TextFont();
+    using platform::TFontStyle;
+    struct Case {
+        const wchar_t* Path;
+        TPropValue Value;
+        std::function<bool()> Took;
+    };
+    const Case cases[] = {
+        {L"Font.Name", std::wstring(L"Tahoma"), [&] { return f.GetName() == L"Tahoma"; }},
+        {L"Font.Height", -30LL, [&] { return f.GetHeight() == -30; }},
+        // 20 points at 96 pixels per inch.
+        {L"Font.Size", 20LL, [&] { return f.GetHeight() == -27; }},
+        {L"Font.Color", 0x123456LL, [&] { return f.GetColor() == 0x123456u; }},
+        {L"Font.Style", 5LL,
+         [&] { return f.GetStyle() == (TFontStyle::fsBold | TFontStyle::fsUnderline); }},
+        {L"Font.Quality", 5LL,
+         [&] { return f.GetQuality() == platform::TFontQuality::fqClearType; }},
+        {L"Font.Pitch", 2LL, [&] { return f.GetPitch() == platform::TFontPitch::fpFixed; }},
+        {L"Font.Orientation", 900LL, [&] { return f.GetOrientation() == 900; }},
+        {L"Font.Charset", 0LL, [&] { return f.GetCharset() == ANSI_CHARSET; }},
+    };
+    for (const Case& k : cases) {
+        const int paints = c->Paints;
+        EXPECT_TRUE(platform::SetPropValue(*c, k.Path, k.Value)) << k.Path;
+        EXPECT_TRUE(k.Took()) << k.Path;
+        EXPECT_EQ(GetPropValue(*c, k.Path), k.Value) << k.Path;
+        EXPECT_GT(c->Paints, paints) << k.Path << ": a font change redraws";
+    }
+
+    // The whole font is copied into the control's own; nothing and a non-font are refused.
+    platform::TFont other;
+    other.SetName(L"Arial");
+    other.SetHeight(-40);
+    EXPECT_TRUE(platform::SetPropValue(*c, L"Font", static_cast<platform::TPersistent*>(&other)));
+    EXPECT_EQ(f.GetName(), L"Arial");
+    EXPECT_EQ(f.GetHeight(), -40);
+    EXPECT_EQ(GetPropValue(*c, L"Font"), TPropValue(static_cast<platform::TPersistent*>(&f)));
+    EXPECT_THROW(platform::SetPropValue(*c, L"Font", static_cast<platform::TPersistent*>(nullptr)),
+                 platform::EConvertError);
+    EXPECT_THROW(platform::SetPropValue(*c, L"Font",
+                                        static_cast<platform::TPersistent*>(c->GetMarginsFill())),
+                 platform::EConvertError);
+    EXPECT_EQ(f.GetName(), L"Arial");
+}
+
+TEST(ControlsProperties, AssignCopiesTheFontAndAByNameCopyKeepsItsExactHeight) {
+    TScene s;
+    auto* a = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    auto* b = s.Add(platform::TRect::Bounds(0, 40, 50, 30));
+    a->TextFont().SetName(L"Tahoma");
+    a->TextFont().SetHeight(-22); // 16.5 points: no whole size gives it back
+    a->TextFont().SetStyle(platform::TFontStyle::fsItalic);
+    platform::TFont* own = &b->TextFont();
+    platform::AssignPublished(*b, *a);
+    EXPECT_EQ(&b->TextFont(), own);
+    EXPECT_EQ(b->TextFont().GetName(), L"Tahoma");
+    EXPECT_EQ(b->TextFont().GetHeight(), -22);
+    EXPECT_EQ(b->TextFont().GetStyle(), platform::TFontStyles(platform::TFontStyle::fsItalic));
+
+    // Property by property, as a stream reads it back.
+    platform::TFont copy;
+    platform::AssignPublished(copy, a->TextFont());
+    EXPECT_EQ(copy.GetName(), L"Tahoma");
+    EXPECT_EQ(copy.GetHeight(), -22);
+    EXPECT_EQ(copy.GetStyle(), platform::TFontStyles(platform::TFontStyle::fsItalic));
+}
+
+TEST(ControlsProperties, AnAnimationByPathGrowsTheFont) {
+    TScene s;
+    auto* c = s.Add(platform::TRect::Bounds(0, 0, 50, 30));
+    s.Form->HandleNeeded();
+    auto* grow = Create<FXIntAnim>(&s.Owner);
+    grow->SetComponent(c);
+    grow->SetPropertyName(L"Font.Size");
+    grow->SetStartValue(10);
+    grow->SetEndValue(20);
+    grow->SetDuration(0.05f);
+    grow->SetSteps(5);
+    std::set<int> sizes;
+    grow->OnStep = [&, inner = grow->OnStep](platform::TPersistent* S, int Step, int Total) {
+        sizes.insert(c->TextFont().GetSize());
+        if (inner)
+            inner(S, Step, Total);
+    };
+    const int paints = c->Paints;
+    grow->Start();
+    ASSERT_TRUE(grow->GetRunning()) << "the path names an integer property";
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return grow->GetStatus() == FXTaskStatus::Stopped; }, 3000));
+    EXPECT_EQ(c->TextFont().GetSize(), 20);
+    EXPECT_GT(sizes.size(), 2u) << "the size went through steps between the ends";
+    EXPECT_EQ(*sizes.begin(), 10);
+    EXPECT_GT(c->Paints, paints);
 }

@@ -459,6 +459,7 @@ const TPropertyTable& FXCheckBox::ClassProperties() {
     static const TPropertyTable Table(
         &FXWindowsControl::ClassProperties(),
         {Property(L"CustomColors", &C::GetCustomColors, &C::SetCustomColors),
+         Property(L"IconFont", &C::GetIconFont, &C::SetIconFont),
          Property(L"AllowGrayed", &C::GetAllowGrayed, &C::SetAllowGrayed),
          Property(L"State", &C::GetState, &C::SetState),
          Property(L"TextSpacing", &C::GetTextSpacing, &C::SetTextSpacing),

@@ -33,6 +33,8 @@ public:
     void SetCustomColors(FXColorSets* Value) { FCustomColors->Assign(Value); }
     // The font of the box glyphs; a change lays the control out again.
     platform::TFont& IconFont() { return FIconFont; }
+    const platform::TFont* GetIconFont() const { return &FIconFont; }
+    void SetIconFont(const platform::TFont* Value) { FIconFont.Assign(Value); }
     bool GetAllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool Value);
     FXCheckBoxState GetState() const { return FState; }

@@ -956,7 +956,8 @@ const TPropertyTable& FXWindowsControl::ClassProperties() {
          Property(L"MarginsFill", &C::GetMarginsFill, &C::SetMarginsFill),
          Property(L"Size", &C::GetSize, &C::SetSize),
          Property(L"Position", &C::GetPosition, &C::SetPosition),
-         Property(L"PopupMenu", &C::GetPopupMenuProperty, &C::SetPopupMenuProperty)});
+         Property(L"PopupMenu", &C::GetPopupMenuProperty, &C::SetPopupMenuProperty),
+         Property(L"Font", &C::GetTextFont, &C::SetTextFont)});
     return table;
 }
 

@@ -157,6 +157,8 @@ public:
     FXControlPosition* GetPosition() const { return FPosition.get(); }
     void SetPosition(FXControlPosition* Value) { FPosition->Assign(Value); }
     platform::TFont& TextFont() { return FTextFont; }
+    const platform::TFont* GetTextFont() const { return &FTextFont; }
+    void SetTextFont(const platform::TFont* Value) { FTextFont.Assign(Value); }
     bool GetHitTest() const { return FHitTest; }
     void SetHitTest(bool Value) { FHitTest = Value; }
     FXFocusFlags GetFocusFlags() const { return FFocusFlags; }

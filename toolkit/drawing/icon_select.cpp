@@ -66,6 +66,24 @@ void FXIconSelect::SetSelectBitmap(const platform::TBitmap& Value) {
     ChangedIf(FXIconType::BitMap);
 }
 
+void FXIconSelect::SetPictureProperty(const platform::TPicture* Value) {
+    if (Value) {
+        SetSelectPicture(*Value);
+        return;
+    }
+    const platform::TPicture Empty;
+    SetSelectPicture(Empty);
+}
+
+void FXIconSelect::SetBitmapProperty(const platform::TBitmap* Value) {
+    if (Value) {
+        SetSelectBitmap(*Value);
+        return;
+    }
+    const platform::TBitmap Empty;
+    SetSelectBitmap(Empty);
+}
+
 void FXIconSelect::SetTo(FXIconType AType, bool AEnabled) {
     SetIconType(AType);
     SetEnabled(AEnabled);
@@ -125,6 +143,8 @@ const platform::TPropertyTable& FXIconSelect::ClassProperties() {
         &platform::TPersistent::ClassProperties(),
         {Property(L"Enabled", &C::GetEnabled, &C::SetEnabled),
          Property(L"IconType", &C::GetIconType, &C::SetIconType),
+         Property(L"SelectPicture", &C::GetPictureProperty, &C::SetPictureProperty),
+         Property(L"SelectBitmap", &C::GetBitmapProperty, &C::SetBitmapProperty),
          Property(L"SelectSegoe", &C::GetSelectSegoe, &C::SetSelectSegoe),
          Property(L"SelectImageIndex", &C::GetSelectImageIndex, &C::SetSelectImageIndex)});
     return Table;

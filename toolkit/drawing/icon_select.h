@@ -50,6 +50,12 @@ public:
     const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 private:
+    // By name the picture and bitmap travel as objects; a null one empties them.
+    const platform::TPicture* GetPictureProperty() const { return &FPicture; }
+    void SetPictureProperty(const platform::TPicture* Value);
+    const platform::TBitmap* GetBitmapProperty() const { return &FBitMap; }
+    void SetBitmapProperty(const platform::TBitmap* Value);
+
     void Changed();
     void ChangedIf(FXIconType AType);
     void DrawGlyphs(HDC DC, const TRect& ARectangle, TColor Color) const;

@@ -146,6 +146,37 @@ FXThemeManager::~FXThemeManager() {
         App->StopTimer(FRegistryMonitor);
 }
 
+void FXThemeManager::Assign(const platform::TPersistent* Source) {
+    if (auto* From = dynamic_cast<const FXThemeManager*>(Source)) {
+        platform::AssignPublished(*this, *From);
+        return;
+    }
+    platform::TPersistent::Assign(Source);
+}
+
+const platform::TPropertyTable& FXThemeManager::ClassProperties() {
+    using C = FXThemeManager;
+    using platform::Property;
+    // The fonts come after the accent: every accent write reloads the font settings, and a
+    // copy by name is to end with the source's fonts.
+    static const platform::TPropertyTable Table(
+        &platform::TPersistent::ClassProperties(),
+        {Property(L"DarkTheme", &C::GetDarkTheme, &C::SetDarkTheme),
+         Property(L"DarkThemeMode", &C::GetDarkThemeMode, &C::SetDarkThemeMode),
+         Property(L"HandleApplicationExceptions", &C::GetHandleApplicationExceptions,
+                  &C::SetHandleApplicationExceptions),
+         Property(L"ExceptionDisplayHalt", &C::GetExceptionDisplayHalt,
+                  &C::SetExceptionDisplayHalt),
+         Property(L"AccentColor", &C::GetAccentColor, &C::SetAccentColor),
+         Property(L"AutoAccentColor", &C::GetAutoAccentColor, &C::SetAutoAccentColor),
+         Property(L"FormFont", &C::GetFormFont, &C::SetFormFont),
+         Property(L"FormFontHeight", &C::GetFormFontHeight, &C::SetFormFontHeight),
+         Property(L"LargeFontHeight", &C::GetLargeFontHeight, &C::SetLargeFontHeight),
+         Property(L"IconFont", &C::GetIconFont, &C::SetIconFont),
+         Property(L"Designing", &C::GetDesigning)});
+    return Table;
+}
+
 void FXThemeManager::SetDarkTheme(bool Value) {
     if (FDarkTheme == Value)
         return;
@@ -154,6 +185,10 @@ void FXThemeManager::SetDarkTheme(bool Value) {
 }
 
 void FXThemeManager::SetDarkThemeMode(FXDarkSetting Value) {
+    // A number written by name may name no mode at all.
+    if (Value != FXDarkSetting::Auto && Value != FXDarkSetting::ForceDark &&
+        Value != FXDarkSetting::ForceLight)
+        return;
     FDarkThemeMode = Value;
     const bool Wanted = Value == FXDarkSetting::ForceDark    ? true
                         : Value == FXDarkSetting::ForceLight ? false

@@ -35,12 +35,11 @@ struct FXErrorDialogButton {
     bool Highlighted = false;
 };
 
-class FXThemeManager {
+// Persistent for its published settings only: they can be read, written and copied by name.
+class FXThemeManager : public platform::TPersistent {
 public:
     FXThemeManager();
-    FXThemeManager(const FXThemeManager&) = delete;
-    FXThemeManager& operator=(const FXThemeManager&) = delete;
-    virtual ~FXThemeManager();
+    ~FXThemeManager() override;
 
     // Palettes every control copies.
     std::unique_ptr<FXCompleteColorSets> SystemColorSet;
@@ -116,6 +115,12 @@ public:
         ErrorDialog;
     std::function<bool(const std::wstring& Title, const std::wstring& Text)> ConfirmDialog;
     std::function<void(const std::wstring& Text)> ErrorBox;
+
+    // Copies the published settings of another theme manager.
+    void Assign(const platform::TPersistent* Source) override;
+
+    static const platform::TPropertyTable& ClassProperties();
+    const platform::TPropertyTable& Properties() const override { return ClassProperties(); }
 
 private:
     // A timer of the application, so its ticks share the guard of every other timer.

@@ -154,7 +154,8 @@ std::uint32_t GetWindowsBuild() {
     return WindowsVersion().Build;
 }
 
-// This platform has no style manager, so the designer's style is never active.
+// The test for running inside a form designer, by the style its editor wears; this platform
+// has neither a designer nor a style manager, so the answer is false on purpose.
 bool IsDesignerStyle() {
     return false;
 }
