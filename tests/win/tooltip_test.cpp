@@ -33,44 +33,42 @@ public:
     using Base::Base;
     using Base::DropShadow;
     TColor PaintedAt(int X, int Y) {
-        const int W = this->GetWidth(), H = this->GetHeight();
-        HDC Screen = GetDC(nullptr);
-        HDC DC = CreateCompatibleDC(Screen);
-        HBITMAP Bitmap = CreateCompatibleBitmap(Screen, W, H);
-        HGDIOBJ Old = SelectObject(DC, Bitmap);
-        this->Paint(DC);
-        const TColor C = GetPixel(DC, X, Y) & 0xFFFFFF;
-        SelectObject(DC, Old);
-        DeleteObject(Bitmap);
-        DeleteDC(DC);
-        ReleaseDC(nullptr, Screen);
-        return C;
+        return Painted([&](HDC DC, int, int) { return GetPixel(DC, X, Y) & 0xFFFFFF; });
     }
     // The painted text: pixels nearer the text colour than the background.
     testing_support::TInk PaintedInk() {
-        const int W = this->GetWidth(), H = this->GetHeight();
-        HDC Screen = GetDC(nullptr);
-        HDC DC = CreateCompatibleDC(Screen);
-        HBITMAP Bitmap = CreateCompatibleBitmap(Screen, W, H);
-        HGDIOBJ Old = SelectObject(DC, Bitmap);
-        this->Paint(DC);
         const TColor Ink = ColorToRGB(GetContrastTextColor(this->BackColor));
         const TColor Back = ColorToRGB(this->BackColor);
-        testing_support::TInk Result(W, H, [&](int X, int Y) {
-            const TColor C = GetPixel(DC, X, Y) & 0xFFFFFF;
-            return Distance(C, Ink) < Distance(C, Back);
+        return Painted([&](HDC DC, int W, int H) {
+            return testing_support::TInk(W, H, [&](int X, int Y) {
+                const TColor C = GetPixel(DC, X, Y) & 0xFFFFFF;
+                return Distance(C, Ink) < Distance(C, Back);
+            });
         });
-        SelectObject(DC, Old);
-        DeleteObject(Bitmap);
-        DeleteDC(DC);
-        ReleaseDC(nullptr, Screen);
-        return Result;
     }
     // The height of a line of text in the tooltip's font.
     int LineHeight() {
         const tesk::TMemoryDc DC(nullptr);
         const tesk::TSelectObject Selected(DC.Dc(), this->Font().GetHandle());
         return TextLineHeight(DC.Dc(), L"Line");
+    }
+
+private:
+    // Paints the tooltip into a bitmap of its size and reads it with Read(DC, W, H).
+    template <class F>
+    auto Painted(F&& Read) {
+        const int W = this->GetWidth(), H = this->GetHeight();
+        HDC Screen = GetDC(nullptr);
+        HDC DC = CreateCompatibleDC(Screen);
+        HBITMAP Bitmap = CreateCompatibleBitmap(Screen, W, H);
+        HGDIOBJ Old = SelectObject(DC, Bitmap);
+        this->Paint(DC);
+        auto Result = Read(DC, W, H);
+        SelectObject(DC, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+        ReleaseDC(nullptr, Screen);
+        return Result;
     }
 };
 
