@@ -567,6 +567,10 @@ TEST(GraphicsTrimming, OneLineEndsInDotsOrAtAWholeCharacter) {
     for (FXTextFlag Align : {F::Center, F::Right})
         EXPECT_TRUE(C.Draw(Box, Long, {F::TrimDots, Align}).EndsInDots(0, 24));
 
+    // A prefix takes no room: the text fits a box as wide as its letters.
+    const TRect Letters{0, 0, C.TextWidth(L"File"), 24};
+    EXPECT_FALSE(C.Draw(Letters, L"&File", {F::ShowAccelChar, F::TrimDots}).EndsInDots(0, 24));
+
     // Half a glyph more room than five of them: clipping shows part of the sixth.
     const int W = C.TextWidth(L"W");
     const TRect Narrow{0, 0, 5 * W + W / 2, 24};

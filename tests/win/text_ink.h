@@ -43,10 +43,8 @@ public:
     // The runs of inked columns in rows Top to Bottom, left to right, with their ink's height.
     struct TRun {
         int Left, Right, Top, Bottom;
-        // A dot is as small as a glyph's stroke is thick and sits low on the line.
-        bool IsDot(int LineTop, int LineBottom) const {
-            return Right - Left < 4 && Bottom - Top < 4 && Top > (LineTop + LineBottom) / 2;
-        }
+        // Smaller than any letter, whose strokes are taller than three pixels.
+        bool IsDot() const { return Right - Left < 4 && Bottom - Top < 4; }
     };
     std::vector<TRun> Runs(int Top, int Bottom) const {
         std::vector<TRun> Result;
@@ -71,21 +69,16 @@ public:
         return Result;
     }
 
-    // Where three dots in a row start on the line of rows Top to Bottom (after some other
-    // ink), -1 when there are none; AtEnd asks for them to be the line's last ink.
+    // Where three dots in a row start on the line of rows Top to Bottom, -1 when there are
+    // none; AtEnd asks for them to be the line's last ink.
     int DotsAt(int Top, int Bottom, bool AtEnd) const {
         const std::vector<TRun> Line = Runs(Top, Bottom);
-        int LineTop = Bottom, LineBottom = Top;
-        for (const TRun& Run : Line) {
-            LineTop = std::min(LineTop, Run.Top);
-            LineBottom = std::max(LineBottom, Run.Bottom);
-        }
-        for (std::size_t I = 1; I + 3 <= Line.size(); ++I) {
+        for (std::size_t I = 0; I + 3 <= Line.size(); ++I) {
             if (AtEnd && I + 3 != Line.size())
                 continue;
             bool Dots = true;
             for (std::size_t D = I; D < I + 3; ++D)
-                Dots = Dots && Line[D].IsDot(LineTop, LineBottom);
+                Dots = Dots && Line[D].IsDot();
             if (Dots)
                 return Line[I].Left;
         }

@@ -374,6 +374,16 @@ int TextLineHeight(HDC DC, const std::wstring& Line) {
 
 namespace {
 
+// The width of text as drawn, without the prefix characters it shows as underlines.
+TTextWidthFunc DrawnWidthOn(HDC DC, FXTextFlags Flags) {
+    const UINT Format = (CommonFormat(Flags) & DT_NOPREFIX) | DT_SINGLELINE | DT_CALCRECT;
+    return [DC, Format](const std::wstring& Text) {
+        RECT R{0, 0, 0, 0};
+        DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, Format);
+        return static_cast<int>(R.right - R.left);
+    };
+}
+
 struct TWrappedText {
     std::vector<std::wstring> Lines;
     std::vector<int> Heights;
@@ -393,8 +403,8 @@ TWrappedText WrapToBox(HDC DC, const std::wstring& Text, const TRect& Box, FXTex
     Wrapped.Lines.resize(Shown);
     Wrapped.Heights.resize(Shown);
     for (std::size_t Index = 0; Index < Shown; ++Index)
-        Wrapped.Lines[Index] = TrimTextLine(TextWidthOn(DC), Wrapped.Lines[Index], Box.Width(),
-                                            Trim, More && Index + 1 == Shown);
+        Wrapped.Lines[Index] = TrimTextLine(DrawnWidthOn(DC, Flags), Wrapped.Lines[Index],
+                                            Box.Width(), Trim, More && Index + 1 == Shown);
     return Wrapped;
 }
 
@@ -437,8 +447,8 @@ void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flag
             Format |= DT_VCENTER;
         else if (Flags.Contains(FXTextFlag::Bottom))
             Format |= DT_BOTTOM;
-        DrawLine(DC, TrimTextLine(TextWidthOn(DC), Text, Rect.Width(), TextTrimOf(Flags)), Rect,
-                 Format);
+        DrawLine(DC, TrimTextLine(DrawnWidthOn(DC, Flags), Text, Rect.Width(), TextTrimOf(Flags)),
+                 Rect, Format);
         return;
     }
     const TWrappedText Wrapped = WrapToBox(DC, Text, Rect, Flags);
