@@ -75,3 +75,55 @@ TEST(StringHelpers, SplitAndBooleans) {
     EXPECT_EQ(BooleanToString(true), L"true");
     EXPECT_EQ(BooleanToString(false), L"false");
 }
+
+TEST(TextTrimming, CutsAtACharacterOrEndsInDots) {
+    using T = TTextTrim;
+    struct Case {
+        std::wstring Line;
+        int Room;
+        T Trim;
+        bool More;
+        std::wstring Shown;
+    };
+    // A face between "ab" and "cd", as the UTF-16 pair Windows text is made of.
+    const std::wstring Face{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};
+    const std::wstring Emoji = L"ab" + Face + L"cd";
+    const Case Cases[] = {
+        {L"hello", 50, T::Dots, false, L"hello"},
+        {L"hello", 50, T::Character, false, L"hello"},
+        {L"hello world", 10, T::None, false, L"hello world"},
+        {L"hello world", 75, T::Character, false, L"hello w"},
+        {L"hello world", 80, T::Dots, false, L"hello..."},
+        {L"hello world", 99, T::Dots, false, L"hello..."},
+        {L"hello world", 100, T::Dots, false, L"hello w..."},
+        {L"hello", 25, T::Dots, false, L".."},
+        {L"hello", 0, T::Dots, false, L""},
+        {L"hello", 5, T::Character, false, L""},
+        {L"hello", -5, T::Dots, false, L""},
+        {L"", -5, T::Dots, false, L""},
+        {L"line ", 100, T::Dots, true, L"line..."},
+        {L"line", 50, T::Dots, true, L"li..."},
+        {L"", 100, T::Dots, true, L"..."},
+        {L"line", 100, T::Character, true, L"line"},
+        {Emoji, 30, T::Character, false, L"ab"},
+        {Emoji, 40, T::Character, false, L"ab" + Face},
+        {Emoji, 59, T::Dots, false, L"ab..."},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(TrimTextLine(Width, C.Line, C.Room, C.Trim, C.More), C.Shown)
+            << C.Room << " " << static_cast<int>(C.Trim) << " " << C.More;
+
+    using F = FXTextFlag;
+    EXPECT_EQ(TextTrimOf({F::TrimDots, F::TrimCharacter}), T::Dots);
+    EXPECT_EQ(TextTrimOf(F::TrimCharacter), T::Character);
+    EXPECT_EQ(TextTrimOf({F::TrimCutoff, F::TrimWord, F::TrimPath}), T::None)
+        << "left to the platform";
+}
+
+TEST(TextTrimming, LinesThatFitTheBoxHeight) {
+    EXPECT_EQ(FittingLineCount({16, 16, 16}, 48), 3u);
+    EXPECT_EQ(FittingLineCount({16, 16, 16}, 47), 2u);
+    EXPECT_EQ(FittingLineCount({16, 16, 16}, 10), 1u) << "the start shows in a low box";
+    EXPECT_EQ(FittingLineCount({16}, -3), 1u);
+    EXPECT_EQ(FittingLineCount({}, 100), 0u);
+}

@@ -3,6 +3,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/png_picture.h"
+#include "tests/win/text_ink.h"
 #include "toolkit/drawing/graphics.h"
 
 #include <objidl.h>
@@ -491,6 +492,129 @@ TEST(GraphicsText, AmpersandsAndAutoWrap) {
     DeleteObject(Larger);
     DeleteObject(Fitted);
     DeleteObject(Font);
+}
+
+namespace {
+
+// Black Tahoma text drawn on white and read back as ink.
+class TextCanvas : public Canvas {
+public:
+    TextCanvas(int W, int H) : Canvas(W, H) {
+        Font =
+            CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+        OldFont = SelectObject(DC, Font);
+        SetBkMode(DC, TRANSPARENT);
+        SetTextColor(DC, 0);
+    }
+    ~TextCanvas() {
+        SelectObject(DC, OldFont);
+        DeleteObject(Font);
+    }
+    testing_support::TInk Draw(const TRect& Box, const std::wstring& Text, FXTextFlags Flags) {
+        Fill(0xFFFFFF);
+        DrawTextRect(DC, Box, Text, Flags);
+        return testing_support::TInk(Width, Height,
+                                     [this](int X, int Y) { return At(X, Y)[0] < 128; });
+    }
+    std::vector<std::uint8_t> Snapshot() const {
+        GdiFlush();
+        const auto* Bytes = static_cast<const std::uint8_t*>(Pixels);
+        return {Bytes, Bytes + Width * Height * 4};
+    }
+    int TextWidth(const std::wstring& Text) const {
+        SIZE Size{};
+        GetTextExtentPoint32W(DC, Text.c_str(), static_cast<int>(Text.size()), &Size);
+        return Size.cx;
+    }
+
+private:
+    HFONT Font;
+    HGDIOBJ OldFont;
+};
+
+using F = FXTextFlag;
+const FXTextFlag TrimFlags[] = {F::TrimCutoff, F::TrimDots, F::TrimCharacter, F::TrimWord,
+                                F::TrimPath};
+
+} // namespace
+
+TEST(GraphicsTrimming, TextThatFitsIsDrawnAsItIs) {
+    TextCanvas C(240, 80);
+    const TRect Box{4, 4, 236, 76};
+    for (FXTextFlags Layout : {FXTextFlags{}, FXTextFlags{F::WordWrap, F::VerticalCenter}}) {
+        C.Draw(Box, L"Fits well\rC:\\Folder\\File.txt", Layout);
+        const std::vector<std::uint8_t> Plain = C.Snapshot();
+        for (FXTextFlag Trim : TrimFlags) {
+            FXTextFlags Flags = Layout;
+            Flags.Include(Trim);
+            C.Draw(Box, L"Fits well\rC:\\Folder\\File.txt", Flags);
+            EXPECT_TRUE(C.Snapshot() == Plain)
+                << static_cast<int>(Trim) << (Layout.Contains(F::WordWrap) ? " wrapped" : "");
+        }
+    }
+}
+
+TEST(GraphicsTrimming, OneLineEndsInDotsOrAtAWholeCharacter) {
+    TextCanvas C(240, 24);
+    const TRect Box{0, 0, 120, 24};
+    const std::wstring Long = L"Wandering far beyond its narrow box";
+    EXPECT_FALSE(C.Draw(Box, Long, {}).EndsInDots(0, 24)) << "plain text is only clipped";
+    for (FXTextFlag Trim : {F::TrimDots, F::TrimCutoff, F::TrimWord}) {
+        const testing_support::TInk Ink = C.Draw(Box, Long, Trim);
+        EXPECT_TRUE(Ink.EndsInDots(0, 24)) << static_cast<int>(Trim);
+        EXPECT_FALSE(Ink.Outside(Box)) << static_cast<int>(Trim);
+    }
+    for (FXTextFlag Align : {F::Center, F::Right})
+        EXPECT_TRUE(C.Draw(Box, Long, {F::TrimDots, Align}).EndsInDots(0, 24));
+
+    // A prefix takes no room: the text fits a box as wide as its letters.
+    const TRect Letters{0, 0, C.TextWidth(L"File"), 24};
+    EXPECT_FALSE(C.Draw(Letters, L"&File", {F::ShowAccelChar, F::TrimDots}).EndsInDots(0, 24));
+
+    // Half a glyph more room than five of them: clipping shows part of the sixth.
+    const int W = C.TextWidth(L"W");
+    const TRect Narrow{0, 0, 5 * W + W / 2, 24};
+    EXPECT_GE(C.Draw(Narrow, L"WWWWWWWW", {}).Right(), 5 * W);
+    const testing_support::TInk Cut = C.Draw(Narrow, L"WWWWWWWW", F::TrimCharacter);
+    EXPECT_LT(Cut.Right(), 5 * W) << "no part of the sixth";
+    EXPECT_GT(Cut.Right(), 4 * W) << "the fifth is whole";
+    EXPECT_FALSE(Cut.EndsInDots(0, 24));
+
+    const std::wstring Path = L"C:\\Folder\\Deeper\\Deepest\\File.txt";
+    const testing_support::TInk Shortened = C.Draw({0, 0, 170, 24}, Path, F::TrimPath);
+    EXPECT_FALSE(Shortened.Outside({0, 0, 170, 24}));
+    EXPECT_FALSE(Shortened.EndsInDots(0, 24)) << "the file name stays at the end";
+    EXPECT_GE(Shortened.DotsAt(0, 24, false), 0) << "the folders give way to dots";
+}
+
+TEST(GraphicsTrimming, WrappedLinesStopAtTheBoxAndTheLastShownEndsInDots) {
+    TextCanvas C(200, 120);
+    const int Line = TextLineHeight(C.DC, L"Line");
+    const TRect Box{0, 30, 200, 30 + 2 * Line + Line / 2};
+    const int Middle = Box.Top + Box.Height() / 2;
+    const std::wstring Four = L"first line\rsecond line\rthird line\rfourth line";
+    const FXTextFlags Centred{F::WordWrap, F::VerticalCenter};
+    EXPECT_TRUE(C.Draw(Box, Four, Centred).Outside(Box)) << "plain lines run over the box";
+    EXPECT_EQ(MeasureTextRect(C.DC, Box, Four, Centred).Height(), 4 * Line);
+
+    for (FXTextFlag Trim : {F::TrimDots, F::TrimCharacter}) {
+        FXTextFlags Flags = Centred;
+        Flags.Include(Trim);
+        const testing_support::TInk Ink = C.Draw(Box, Four, Flags);
+        EXPECT_FALSE(Ink.Outside(Box)) << static_cast<int>(Trim);
+        EXPECT_GE(Ink.Right(Middle, Box.Bottom), 0) << "the second line is shown";
+        EXPECT_FALSE(Ink.EndsInDots(Box.Top, Middle));
+        EXPECT_EQ(Ink.EndsInDots(Middle, Box.Bottom), Trim == F::TrimDots);
+        EXPECT_EQ(MeasureTextRect(C.DC, Box, Four, Flags).Height(), 2 * Line)
+            << "measured as drawn";
+    }
+
+    // A word wider than the box ends in dots inside it.
+    const TRect Thin{10, 0, 70, 120};
+    const testing_support::TInk Word =
+        C.Draw(Thin, L"Extraordinarily long", {F::WordWrap, F::TrimDots});
+    EXPECT_FALSE(Word.Outside(Thin));
+    EXPECT_TRUE(Word.EndsInDots(Line, 2 * Line));
 }
 
 namespace {

@@ -4,7 +4,10 @@
 #include "platform/forms.h"
 #include "platform/hint_window.h"
 #include "platform/plain_panel.h"
+#include "syslib/win_handles.h"
+#include "tests/win/text_ink.h"
 #include "tests/win/ui_test_support.h"
+#include "toolkit/drawing/graphics.h"
 #include "toolkit/forms/form.h"
 #include "toolkit/forms/tooltip.h"
 #include "toolkit/theme/colors.h"
@@ -30,18 +33,42 @@ public:
     using Base::Base;
     using Base::DropShadow;
     TColor PaintedAt(int X, int Y) {
+        return Painted([&](HDC DC, int, int) { return GetPixel(DC, X, Y) & 0xFFFFFF; });
+    }
+    // The painted text: pixels nearer the text colour than the background.
+    testing_support::TInk PaintedInk() {
+        const TColor Ink = ColorToRGB(GetContrastTextColor(this->BackColor));
+        const TColor Back = ColorToRGB(this->BackColor);
+        return Painted([&](HDC DC, int W, int H) {
+            return testing_support::TInk(W, H, [&](int X, int Y) {
+                const TColor C = GetPixel(DC, X, Y) & 0xFFFFFF;
+                return Distance(C, Ink) < Distance(C, Back);
+            });
+        });
+    }
+    // The height of a line of text in the tooltip's font.
+    int LineHeight() {
+        const tesk::TMemoryDc DC(nullptr);
+        const tesk::TSelectObject Selected(DC.Dc(), this->Font().GetHandle());
+        return TextLineHeight(DC.Dc(), L"Line");
+    }
+
+private:
+    // Paints the tooltip into a bitmap of its size and reads it with Read(DC, W, H).
+    template <class F>
+    auto Painted(F&& Read) {
         const int W = this->GetWidth(), H = this->GetHeight();
         HDC Screen = GetDC(nullptr);
         HDC DC = CreateCompatibleDC(Screen);
         HBITMAP Bitmap = CreateCompatibleBitmap(Screen, W, H);
         HGDIOBJ Old = SelectObject(DC, Bitmap);
         this->Paint(DC);
-        const TColor C = GetPixel(DC, X, Y) & 0xFFFFFF;
+        auto Result = Read(DC, W, H);
         SelectObject(DC, Old);
         DeleteObject(Bitmap);
         DeleteDC(DC);
         ReleaseDC(nullptr, Screen);
-        return C;
+        return Result;
     }
 };
 
@@ -111,6 +138,54 @@ TEST(Tooltip, PaintsItsThemeBackgroundFrameAndReadableText) {
             for (int Y = 8; Y < 32 && !Found; ++Y)
                 Found = Distance(At(X, Y), Ink) < 60;
         EXPECT_TRUE(Found) << (Dark ? "dark" : "light");
+        Tip->HideHint();
+    }
+}
+
+TEST(Tooltip, AMeasuredHintIsPaintedWholeInsideItsTextBox) {
+    TComponent Owner(nullptr);
+    auto* Tip = Create<TProbeTip<FXLightTooltip>>(&Owner);
+    const int Line = Tip->LineHeight();
+    struct Case {
+        std::wstring Hint;
+        int MaxWidth;
+    };
+    const Case Cases[] = {
+        {L"Shown on hover", 400},
+        {L"A hint that is a good deal wider than the room it is given and so takes lines", 200},
+        // The word is wider than the room: the platform widens the window to it.
+        {L"Supercalifragilisticexpialidocious word", 100},
+        {L"Removes the program\rand every file it put on this computer", 150},
+    };
+    for (const Case& C : Cases) {
+        const TRect R = Tip->CalcHintRect(C.MaxWidth, C.Hint, nullptr);
+        Tip->ActivateHint(TRect::Bounds(300, 300, R.Width(), R.Height()), C.Hint);
+        const testing_support::TInk Ink = Tip->PaintedInk();
+        const TRect Box = Tip->TextRect(R.Width(), R.Height());
+        EXPECT_FALSE(Ink.Outside(Box)) << C.MaxWidth;
+        for (int Top = Box.Top; Top + Line <= Box.Bottom; Top += Line)
+            EXPECT_LT(Ink.DotsAt(Top, Top + Line, false), 0) << C.MaxWidth << " at " << Top;
+        EXPECT_GE(Ink.Right(Box.Bottom - Line, Box.Bottom), 0) << "the last line is shown";
+        Tip->HideHint();
+    }
+}
+
+TEST(Tooltip, AHintTooLongForItsWindowEndsInDotsInsideItsTextBox) {
+    TComponent Owner(nullptr);
+    auto* Tip = Create<TProbeTip<FXDarkTooltip>>(&Owner);
+    const std::wstring Long = L"A hint that is a good deal wider than the room it is given";
+    for (int Height : {32, 44}) {
+        Tip->ActivateHint({300, 300, 420, 300 + Height}, Long);
+        const testing_support::TInk Ink = Tip->PaintedInk();
+        const TRect Box = Tip->TextRect(120, Height);
+        EXPECT_FALSE(Ink.Outside(Box)) << Height;
+        ASSERT_GE(Ink.Right(Box.Top, Box.Bottom), 0) << "text is painted";
+        // The last painted line is the lowest band of ink.
+        int Bottom = Box.Bottom;
+        while (Bottom > Box.Top && Ink.Right(Bottom - 1, Bottom) < 0)
+            --Bottom;
+        const int Line = Tip->LineHeight();
+        EXPECT_TRUE(Ink.EndsInDots(std::max(Box.Top, Bottom - Line), Bottom)) << Height;
         Tip->HideHint();
     }
 }

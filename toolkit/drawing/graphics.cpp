@@ -39,6 +39,10 @@ SIZE Extent(HDC DC, const std::wstring& Text) {
     return Size;
 }
 
+TTextWidthFunc TextWidthOn(HDC DC) {
+    return [DC](const std::wstring& Text) { return static_cast<int>(Extent(DC, Text).cx); };
+}
+
 UINT CommonFormat(FXTextFlags Flags) {
     UINT Format = 0;
     if (!Flags.Contains(FXTextFlag::ShowAccelChar))
@@ -360,15 +364,74 @@ HBITMAP CreateDib24(int Width, int Height) {
 // Text
 
 std::vector<std::wstring> WrapTextLines(HDC DC, const std::wstring& Text, const TRect& Rect) {
-    return WrapTextLines(
-        [DC](const std::wstring& Word) { return static_cast<int>(Extent(DC, Word).cx); }, Text,
-        Rect);
+    return WrapTextLines(TextWidthOn(DC), Text, Rect);
 }
 
 int TextLineHeight(HDC DC, const std::wstring& Line) {
     const int Height = Line.empty() ? 0 : Extent(DC, Line).cy;
     return Height != 0 ? Height : Extent(DC, L"|").cy;
 }
+
+namespace {
+
+// The width of text as drawn, without the prefix characters it shows as underlines.
+TTextWidthFunc DrawnWidthOn(HDC DC, FXTextFlags Flags) {
+    const UINT Format = (CommonFormat(Flags) & DT_NOPREFIX) | DT_SINGLELINE | DT_CALCRECT;
+    return [DC, Format](const std::wstring& Text) {
+        RECT R{0, 0, 0, 0};
+        DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, Format);
+        return static_cast<int>(R.right - R.left);
+    };
+}
+
+struct TWrappedText {
+    std::vector<std::wstring> Lines;
+    std::vector<int> Heights;
+};
+
+// The lines as drawn: with the toolkit's own trimming only those that fit the box's height,
+// each cut to its width, the last one ending in dots when lines are left out.
+TWrappedText WrapToBox(HDC DC, const std::wstring& Text, const TRect& Box, FXTextFlags Flags) {
+    TWrappedText Wrapped{WrapTextLines(DC, Text, Box), {}};
+    for (const std::wstring& Line : Wrapped.Lines)
+        Wrapped.Heights.push_back(TextLineHeight(DC, Line));
+    const TTextTrim Trim = TextTrimOf(Flags);
+    if (Trim == TTextTrim::None)
+        return Wrapped;
+    const std::size_t Shown = FittingLineCount(Wrapped.Heights, Box.Height());
+    const bool More = Shown < Wrapped.Lines.size();
+    Wrapped.Lines.resize(Shown);
+    Wrapped.Heights.resize(Shown);
+    for (std::size_t Index = 0; Index < Shown; ++Index)
+        Wrapped.Lines[Index] = TrimTextLine(DrawnWidthOn(DC, Flags), Wrapped.Lines[Index],
+                                            Box.Width(), Trim, More && Index + 1 == Shown);
+    return Wrapped;
+}
+
+// Line boxes reach beyond the text's box when a line is higher than it; trimmed text
+// promises to stay inside.
+class TClipToBox {
+public:
+    TClipToBox(HDC DC, const TRect& Box, FXTextFlags Flags)
+        : DC(DC), Saved(TextTrimOf(Flags) != TTextTrim::None && !Flags.Contains(FXTextFlag::NoClip)
+                            ? SaveDC(DC)
+                            : 0) {
+        if (Saved != 0)
+            IntersectClipRect(DC, Box.Left, Box.Top, Box.Right, Box.Bottom);
+    }
+    ~TClipToBox() {
+        if (Saved != 0)
+            RestoreDC(DC, Saved);
+    }
+    TClipToBox(const TClipToBox&) = delete;
+    TClipToBox& operator=(const TClipToBox&) = delete;
+
+private:
+    HDC DC;
+    int Saved;
+};
+
+} // namespace
 
 void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin) {
     if (Margin != 0)
@@ -377,26 +440,21 @@ void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flag
         return;
     Flags = ResolveAutoWrap(Flags, Extent(DC, Text).cx, Rect.Width());
     const UINT Common = CommonFormat(Flags);
+    const TClipToBox Clip(DC, Rect, Flags);
     if (!Flags.Contains(FXTextFlag::WordWrap)) {
-        UINT Format = Common | DT_SINGLELINE;
-        if (Flags.Contains(FXTextFlag::Center))
-            Format |= DT_CENTER;
-        else if (Flags.Contains(FXTextFlag::Right))
-            Format |= DT_RIGHT;
+        UINT Format = Common | DT_SINGLELINE | HorizontalFormat(Flags);
         if (Flags.Contains(FXTextFlag::VerticalCenter))
             Format |= DT_VCENTER;
         else if (Flags.Contains(FXTextFlag::Bottom))
             Format |= DT_BOTTOM;
-        DrawLine(DC, Text, Rect, Format);
+        DrawLine(DC, TrimTextLine(DrawnWidthOn(DC, Flags), Text, Rect.Width(), TextTrimOf(Flags)),
+                 Rect, Format);
         return;
     }
-    const std::vector<std::wstring> Lines = WrapTextLines(DC, Text, Rect);
-    std::vector<int> Heights;
-    for (const std::wstring& Line : Lines)
-        Heights.push_back(TextLineHeight(DC, Line));
-    const std::vector<TRect> Boxes = TextLineBoxes(Rect, Flags, Heights);
-    for (std::size_t Index = 0; Index < Lines.size(); ++Index)
-        DrawLine(DC, Lines[Index], Boxes[Index], Common | HorizontalFormat(Flags));
+    const TWrappedText Wrapped = WrapToBox(DC, Text, Rect, Flags);
+    const std::vector<TRect> Boxes = TextLineBoxes(Rect, Flags, Wrapped.Heights);
+    for (std::size_t Index = 0; Index < Wrapped.Lines.size(); ++Index)
+        DrawLine(DC, Wrapped.Lines[Index], Boxes[Index], Common | HorizontalFormat(Flags));
 }
 
 TRect MeasureTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin) {
@@ -407,11 +465,12 @@ TRect MeasureTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags 
     Flags = ResolveAutoWrap(Flags, Extent(DC, Text).cx, Rect.Width());
     if (!Flags.Contains(FXTextFlag::WordWrap))
         return Rect;
-    const std::vector<std::wstring> Lines = WrapTextLines(DC, Text, Rect);
+    const TWrappedText Wrapped = WrapToBox(DC, Text, Rect, Flags);
     int Plain = 0, Sum = 0;
-    for (const std::wstring& Line : Lines) {
+    for (std::size_t Index = 0; Index < Wrapped.Lines.size(); ++Index) {
+        const std::wstring& Line = Wrapped.Lines[Index];
         Plain += Line.empty() ? 0 : Extent(DC, Line).cy;
-        Sum += TextLineHeight(DC, Line);
+        Sum += Wrapped.Heights[Index];
     }
     TRect Result = Rect;
     Result.Top = Rect.Top + TextBlockOffset(Flags, Rect.Height(), Plain);

@@ -35,7 +35,9 @@ namespace quill {
 // Starts GDI+ once for the process, from whichever thread draws first with it.
 void EnsureGdiplus();
 
-// Text, in the device context's current font.
+// Text, in the device context's current font. Text that does not fit is shortened by the
+// platform with TrimCutoff, TrimWord and TrimPath, and by the toolkit with TrimDots and
+// TrimCharacter, which also keep wrapped text to the lines that fit the box's height.
 void DrawTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags, int Margin = 0);
 // An empty text gives the rectangle shrunk by Margin.
 TRect MeasureTextRect(HDC DC, TRect Rect, const std::wstring& Text, FXTextFlags Flags,

@@ -109,6 +109,66 @@ FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth) {
     return Flags;
 }
 
+TTextTrim TextTrimOf(FXTextFlags Flags) {
+    if (Flags.Contains(FXTextFlag::TrimDots))
+        return TTextTrim::Dots;
+    if (Flags.Contains(FXTextFlag::TrimCharacter))
+        return TTextTrim::Character;
+    return TTextTrim::None;
+}
+
+namespace {
+
+bool IsHighSurrogate(wchar_t C) {
+    return C >= 0xD800 && C <= 0xDBFF;
+}
+
+// The first Count characters of Line, one fewer when that would split a surrogate pair.
+std::wstring WholePrefix(const std::wstring& Line, std::size_t Count) {
+    if (Count > 0 && Count < Line.size() && IsHighSurrogate(Line[Count - 1]))
+        --Count;
+    return Line.substr(0, Count);
+}
+
+std::wstring WithDots(std::wstring Prefix) {
+    Prefix.erase(Prefix.find_last_not_of(L' ') + 1);
+    return Prefix + TRIM_DOTS;
+}
+
+} // namespace
+
+std::wstring TrimTextLine(const TTextWidthFunc& TextWidth, const std::wstring& Line, int Room,
+                          TTextTrim Trim, bool More) {
+    if (Trim == TTextTrim::None || (!More && (Line.empty() || TextWidth(Line) <= Room)))
+        return Line;
+    auto Cut = [&](std::size_t Count) {
+        std::wstring Prefix = WholePrefix(Line, Count);
+        return Trim == TTextTrim::Dots ? WithDots(std::move(Prefix)) : Prefix;
+    };
+    // Widths grow with the prefix: the longest one that fits is found by halving.
+    std::size_t Low = 0, High = More ? Line.size() : Line.size() - 1;
+    while (Low < High) {
+        const std::size_t Mid = Low + (High - Low + 1) / 2;
+        if (TextWidth(Cut(Mid)) <= Room)
+            Low = Mid;
+        else
+            High = Mid - 1;
+    }
+    std::wstring Result = Cut(Low);
+    // Not even the dots fit: as many of them as do.
+    while (!Result.empty() && TextWidth(Result) > Room)
+        Result.pop_back();
+    return Result;
+}
+
+std::size_t FittingLineCount(const std::vector<int>& LineHeights, int Height) {
+    long long Sum = 0;
+    std::size_t Count = 0;
+    while (Count < LineHeights.size() && Sum + LineHeights[Count] <= Height)
+        Sum += LineHeights[Count++];
+    return std::max<std::size_t>(Count, std::min<std::size_t>(LineHeights.size(), 1));
+}
+
 int FindFontHeightToFit(const std::function<TTextExtent(int FontHeight)>& Extent, int Width,
                         int Height) {
     // A renderer caps its font size, after which the extent stays the same however far the

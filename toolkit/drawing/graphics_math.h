@@ -43,6 +43,22 @@ std::vector<TRect> TextLineBoxes(const TRect& R, FXTextFlags Flags,
 // Flags after the automatic rule: Auto adds WordWrap when the text is wider than the box.
 FXTextFlags ResolveAutoWrap(FXTextFlags Flags, int TextWidth, int BoxWidth);
 
+// The trimming the text drawing does itself: text that does not fit is cut after its last
+// whole character, and with Dots (TrimDots, which wins over TrimCharacter) ends in TRIM_DOTS.
+// The other trimming flags are the platform's.
+enum class TTextTrim { None, Character, Dots };
+TTextTrim TextTrimOf(FXTextFlags Flags);
+inline constexpr const wchar_t* TRIM_DOTS = L"...";
+
+// Line cut to Room. More says that text not shown follows the line, which then ends in dots
+// even when it fits. Spaces before the dots are dropped; a surrogate pair is never split.
+std::wstring TrimTextLine(const TTextWidthFunc& TextWidth, const std::wstring& Line, int Room,
+                          TTextTrim Trim, bool More = false);
+
+// How many lines from the first fit whole into Height; at least one of any, so that a box
+// lower than a line still shows the start of the text.
+std::size_t FittingLineCount(const std::vector<int>& LineHeights, int Height);
+
 // Grows the font from height -10 while the text fits, then shrinks it until it fits again or
 // the height reaches 1. Extent(height) measures the text with that font height. Growth also
 // stops at height -32767 and once the extent has stayed the same for 64 heights in a row.

@@ -7,6 +7,8 @@
 #include "toolkit/theme/colors.h"
 #include "toolkit/theme/theme_manager.h"
 
+#include <algorithm>
+
 namespace quill {
 
 FXCustomTooltip::FXCustomTooltip(platform::TComponent* AOwner) : platform::THintWindow(AOwner) {
@@ -19,14 +21,35 @@ void FXCustomTooltip::CreateParams(TCreateParams& Params) {
     Params.Style &= ~static_cast<DWORD>(WS_BORDER);
 }
 
+namespace {
+
+FXTextFlags HintTextFlags() {
+    return {FXTextFlag::WordWrap, FXTextFlag::VerticalCenter, FXTextFlag::TrimDots};
+}
+
+} // namespace
+
 TRect FXCustomTooltip::CalcHintRect(int MaxWidth, const std::wstring& AHint, void*) {
     const tesk::TMemoryDc DC(nullptr);
     const tesk::TSelectObject Selected(DC.Dc(), Font().GetHandle());
     RECT R{0, 0, MaxWidth, 0};
     DrawTextW(DC.Dc(), AHint.c_str(), static_cast<int>(AHint.size()), &R,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    return {0, 0, R.right + 2 * (TooltipPaddingX + BorderThickness),
-            R.bottom + 2 * (TooltipPaddingY + BorderThickness)};
+    // The hint is painted wrapped by the toolkit, which counts the space after a line's last
+    // word where the platform's measure does not; where that costs a line (and the dots
+    // would hide words), one space more of width gives the platform's lines back.
+    auto Painted = [&](int Width) {
+        return MeasureTextRect(DC.Dc(), {0, 0, Width, 0}, AHint, FXTextFlag::WordWrap).Height();
+    };
+    int Width = R.right;
+    if (!AHint.empty() && Painted(Width) > R.bottom) {
+        SIZE Space{};
+        GetTextExtentPoint32W(DC.Dc(), L" ", 1, &Space);
+        Width += Space.cx;
+    }
+    const int Height = AHint.empty() ? R.bottom : std::max<int>(R.bottom, Painted(Width));
+    return {0, 0, Width + 2 * (TooltipPaddingX + BorderThickness),
+            Height + 2 * (TooltipPaddingY + BorderThickness)};
 }
 
 TRect FXCustomTooltip::TextRect(int Width, int Height) const {
@@ -67,9 +90,7 @@ void FXCustomTooltip::Paint(HDC DC) {
     HGDIOBJ Old = SelectObject(DC, Font().GetHandle());
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(GetContrastTextColor(BackColor)));
-    DrawTextRect(
-        DC, TextRect(All.Width(), All.Height()), HintText(),
-        FXTextFlags{FXTextFlag::WordWrap, FXTextFlag::VerticalCenter, FXTextFlag::TrimDots});
+    DrawTextRect(DC, TextRect(All.Width(), All.Height()), HintText(), HintTextFlags());
     SelectObject(DC, Old);
 }
 
