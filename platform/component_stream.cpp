@@ -80,7 +80,10 @@ TComponentFactory FactoryOf(std::wstring_view Name) {
 }
 
 std::string Quoted(std::wstring_view Text) {
-    return "'" + tesk::Narrow(Text) + "'";
+    std::string Result(1, '\'');
+    Result += tesk::Narrow(Text);
+    Result += '\'';
+    return Result;
 }
 
 // Holds a nesting level for as long as a component or object is being written or read.

@@ -189,6 +189,13 @@ std::uint32_t Get32(const TBytes& Bytes, std::size_t At) {
     return V;
 }
 
+const TBytes SignatureBytes{'P', 'C', 'M', 'P', 1, 0};
+
+void Append(TBytes& To, const TBytes& From) {
+    for (std::uint8_t B : From)
+        To.push_back(B);
+}
+
 // A component record of class TNode (no properties but its children) round Children, each
 // signed, as the writer lays it out: the length, the class name, the property count, then the
 // piece "Child": its name, kind 8, its length, the count and the children.
@@ -196,22 +203,22 @@ TBytes NodeAround(const std::vector<TBytes>& Children) {
     TBytes Piece(4, 0);
     Put32(Piece, 0, static_cast<std::uint32_t>(Children.size()));
     for (const TBytes& C : Children) {
-        Piece.insert(Piece.end(), {'P', 'C', 'M', 'P', 1, 0});
-        Piece.insert(Piece.end(), C.begin(), C.end());
+        Append(Piece, SignatureBytes);
+        Append(Piece, C);
     }
     TBytes Body{5, 0, 0, 0,   'T', 'N', 'o', 'd', 'e', 1, 0, 0, 0, 5,
                 0, 0, 0, 'C', 'h', 'i', 'l', 'd', 8,   0, 0, 0, 0};
     Put32(Body, Body.size() - 4, static_cast<std::uint32_t>(Piece.size()));
-    Body.insert(Body.end(), Piece.begin(), Piece.end());
+    Append(Body, Piece);
     TBytes Record(4, 0);
     Put32(Record, 0, static_cast<std::uint32_t>(Body.size()));
-    Record.insert(Record.end(), Body.begin(), Body.end());
+    Append(Record, Body);
     return Record;
 }
 
 TBytes Signed(const TBytes& Record) {
-    TBytes S{'P', 'C', 'M', 'P', 1, 0};
-    S.insert(S.end(), Record.begin(), Record.end());
+    TBytes S = SignatureBytes;
+    Append(S, Record);
     return S;
 }
 
