@@ -1,4 +1,5 @@
 #include "platform/component_stream.h"
+#include "tests/unit/stream_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,9 @@
 #include <vector>
 
 using namespace platform;
+using namespace stream_test;
 
 namespace {
-
-using TBytes = std::vector<std::uint8_t>;
 
 class TPart : public TPersistent {
 public:
@@ -168,27 +168,6 @@ std::unique_ptr<TNode> Load(const TBytes& Bytes) {
     return LoadComponent<TNode>(S);
 }
 
-// Where the UTF-8 text of Name starts, the first time, at or after From.
-std::size_t Find(const TBytes& Bytes, const std::string& Name, std::size_t From = 0) {
-    for (std::size_t i = From; i + Name.size() <= Bytes.size(); ++i)
-        if (std::memcmp(Bytes.data() + i, Name.data(), Name.size()) == 0)
-            return i;
-    ADD_FAILURE() << Name << " not in the stream";
-    return 0;
-}
-
-void Put32(TBytes& Bytes, std::size_t At, std::uint32_t V) {
-    for (int i = 0; i < 4; ++i)
-        Bytes[At + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(V >> (8 * i));
-}
-
-std::uint32_t Get32(const TBytes& Bytes, std::size_t At) {
-    std::uint32_t V = 0;
-    for (int i = 0; i < 4; ++i)
-        V |= std::uint32_t{Bytes[At + static_cast<std::size_t>(i)]} << (8 * i);
-    return V;
-}
-
 const TBytes SignatureBytes{'P', 'C', 'M', 'P', 1, 0};
 
 void Append(TBytes& To, const TBytes& From) {
@@ -293,12 +272,7 @@ TEST(ComponentStream, ADamagedStreamIsRefusedWithWhatAndWhere) {
     const auto Grow = [](TBytes& B, std::size_t LengthAt) {
         Put32(B, LengthAt, Get32(B, LengthAt) + 1);
     };
-    struct TCase {
-        const char* Damage;
-        std::function<void(TBytes&)> Apply;
-        const char* Message;
-    };
-    const TCase Cases[] = {
+    const TDamage Cases[] = {
         {"wrong magic", [](TBytes& B) { B[1] = 'X'; }, "no component stream signature (at byte 0)"},
         {"newer version", [](TBytes& B) { B[4] = 2; },
          "format version 2, this program reads version 1"},
@@ -337,20 +311,8 @@ TEST(ComponentStream, ADamagedStreamIsRefusedWithWhatAndWhere) {
         {"nested too deep", [](TBytes& B) { B = Chain(MaxStreamDepth + 1); },
          "nested more than 32 deep"},
     };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Damage);
-        TBytes Bad = Good;
-        C.Apply(Bad);
-        TMemoryStream S(Bad);
-        try {
-            LoadComponent<TNode>(S);
-            ADD_FAILURE() << "loaded";
-        } catch (const EReadError& E) {
-            EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos) << E.what();
-            EXPECT_NE(std::string(E.what()).find("(at byte "), std::string::npos) << E.what();
-        }
-        EXPECT_EQ(S.GetPosition(), 0u);
-    }
+    for (const TDamage& C : Cases)
+        ExpectRefused(Good, C, [](TStream& S) { LoadComponent<TNode>(S); });
     EXPECT_NO_THROW(Load(Chain(MaxStreamDepth)));
 }
 

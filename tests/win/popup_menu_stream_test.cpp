@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include "platform/component_stream.h"
+#include "platform/forms.h"
+#include "tests/unit/stream_test_bytes.h"
+#include "tests/win/ui_test_support.h"
 #include "toolkit/menus/popup_menu.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +15,9 @@
 using namespace quill;
 using platform::TComponent;
 using platform::TMemoryStream;
+using namespace stream_test;
 
 namespace {
-
-using TBytes = std::vector<std::uint8_t>;
 
 std::wstring Flags(const FXPopupContainer& I) {
     std::wstring S;
@@ -100,14 +102,6 @@ TBytes Saved(const FXPopupContainer& C) {
     return S.Bytes();
 }
 
-std::size_t Find(const TBytes& Bytes, const std::string& Text) {
-    for (std::size_t i = 0; i + Text.size() <= Bytes.size(); ++i)
-        if (std::equal(Text.begin(), Text.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(i)))
-            return i;
-    ADD_FAILURE() << Text << " not in the stream";
-    return 0;
-}
-
 } // namespace
 
 TEST(PopupMenuStream, AMenuComesBackWholeInPlaceOfWhatItHeld) {
@@ -161,15 +155,10 @@ TEST(PopupMenuStream, ADamagedStreamIsRefusedAndTheMenuStaysAsItWas) {
     const TBytes AnItem = Saved(*Source->GetMenuItem(0));
     const std::size_t Shortcut = Find(Good, "Shortcut");
     const std::size_t Items = Find(Good, "Item");
-    struct TCase {
-        const char* Damage;
-        std::function<void(TBytes&)> Apply;
-        const char* Message;
-    };
     const auto Cut = [](std::size_t Length) {
         return [Length](TBytes& B) { B.resize(std::min(Length, B.size())); };
     };
-    const TCase Cases[] = {
+    const TDamage Cases[] = {
         {"empty", Cut(0), "the signature runs past the end of the stream"},
         {"cut in the signature", Cut(3), "the signature runs past"},
         {"cut in the menu's properties", Cut(Shortcut), "runs past the end"},
@@ -190,21 +179,44 @@ TEST(PopupMenuStream, ADamagedStreamIsRefusedAndTheMenuStaysAsItWas) {
     Menu->SetFlatMenu(true);
     const TBytes Before = Saved(*Menu);
     FXPopupItem* Kept = Menu->GetMenuItem(0);
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Damage);
-        TBytes Bad = Good;
-        C.Apply(Bad);
-        TMemoryStream S(Bad);
-        try {
-            Menu->LoadFromStream(S);
-            ADD_FAILURE() << "loaded";
-        } catch (const platform::EReadError& E) {
-            EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos) << E.what();
-        }
-        EXPECT_EQ(S.GetPosition(), 0u);
+    for (const TDamage& C : Cases) {
+        ExpectRefused(Good, C, [&](platform::TStream& S) { Menu->LoadFromStream(S); });
         EXPECT_EQ(Saved(*Menu), Before);
         ASSERT_EQ(Menu->GetMenuItemCount(), 1);
         EXPECT_EQ(Menu->GetMenuItem(0), Kept);
         EXPECT_EQ(Menu->ComponentCount(), 1) << "nothing half-read is left behind";
     }
+}
+
+TEST(PopupMenuStream, LoadedIntoAnOpenMenuTheLevelsBelowCloseAndTheNewItemsShow) {
+    TComponent Owner(nullptr);
+    auto* Source = platform::Create<FXPopupMenu>(&Owner);
+    Add(Source, L"New one");
+    Add(Source, L"New two");
+    TMemoryStream S;
+    Source->SaveToStream(S);
+    S.SetPosition(0);
+
+    auto* Form = platform::Create<platform::TForm>(&Owner);
+    Form->SetBounds(100, 100, 400, 300);
+    Form->Show();
+    auto* Menu = platform::Create<FXPopupMenu>(Form);
+    Menu->SetAnimationType(FXAnimateSelection::Instant);
+    for (const wchar_t* Text : {L"One", L"Two", L"Three", L"More"})
+        Add(Menu, Text);
+    Add(Menu->GetMenuItem(3), L"Sub");
+    Menu->PopupAtPoint({150, 150});
+    Menu->MouseMoveAt({50, Menu->GetMenuItem(3)->Bounds().Top + 10});
+    testing_support::PumpUntil([&] { return Menu->OpenSubmenu() != nullptr; }, 2000);
+    ASSERT_EQ(Menu->OpenSubmenu(), Menu->GetMenuItem(3));
+    ASSERT_EQ(Menu->HoverIndex(), 3);
+    HWND SubWindow = Menu->GetMenuItem(3)->Window()->Handle();
+
+    Menu->LoadFromStream(S);
+    EXPECT_TRUE(Menu->IsOpen());
+    EXPECT_FALSE(IsWindow(SubWindow) && IsWindowVisible(SubWindow));
+    EXPECT_EQ(Menu->HoverIndex(), -1);
+    ASSERT_EQ(Menu->GetMenuItemCount(), 2);
+    EXPECT_FALSE(Menu->GetMenuItem(1)->Bounds().IsEmpty()) << "the new items are painted";
+    Menu->CloseMenu(false);
 }
