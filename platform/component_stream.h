@@ -123,7 +123,6 @@ private:
     void WriteUnsigned(std::uint64_t Value, int Bytes);
     std::size_t BeginRecord();
     void EndRecord(std::size_t LengthAt);
-    void Nest();
 
     std::vector<std::uint8_t> FBytes;
     int FDepth = 0;
@@ -177,7 +176,7 @@ private:
     int FDepth = 0;
 };
 
-// Runs Write and appends what it wrote at the stream's position.
+// Runs Write, then writes all it wrote at the stream's position.
 void WriteStream(TStream& Stream, const std::function<void(TWriter&)>& Write);
 // Runs Read over the rest of the stream; the position moves past what it took, and stays
 // where it was when Read throws.

@@ -87,7 +87,7 @@ void Fill(FXPopupMenu& M) {
         R->SetAutoCheck(true);
     }
     M.GetMenuItem(4)->SetChecked(true);
-    FXPopupItem* More = Add(&M, L"More \u00e9\u20ac");
+    FXPopupItem* More = Add(&M, L"More \u00e9\u20ac \U0001F600");
     Add(More, L"Sub one")->SetTag(-5);
     FXPopupItem* Deeper = Add(More, L"Deeper");
     Add(Deeper, L"Leaf")->GetImage()->SetTo(FXIconType::ImageList, true);
