@@ -114,6 +114,12 @@ int TextWidth(HDC DC, HFONT Font, const std::wstring& Text) {
 
 constexpr TColor DisabledText = 0x808080;
 
+const bool GMenuClassesRegistered = [] {
+    platform::RegisterComponentClass<FXPopupItem>(L"FXPopupItem");
+    platform::RegisterComponentClass<FXPopupMenu>(L"FXPopupMenu");
+    return true;
+}();
+
 } // namespace
 
 // ---- FXPopupItems ----
@@ -171,6 +177,23 @@ void FXPopupItems::Clear(bool AndFree) {
         Delete(Count() - 1, AndFree);
 }
 
+void FXPopupItems::WriteItems(platform::TWriter& Writer) const {
+    Writer.WriteCount(static_cast<std::uint32_t>(FItems.size()));
+    for (const FXPopupItem* Item : FItems) {
+        Writer.WriteSignature();
+        Writer.WriteComponent(*Item);
+    }
+}
+
+void FXPopupItems::ReadItems(platform::TReader& Reader) {
+    const std::uint32_t Count = Reader.ReadCount();
+    for (std::uint32_t i = 0; i < Count; ++i) {
+        Reader.ReadSignature();
+        FItems.push_back(static_cast<FXPopupItem*>(
+            FOwnerComponent->InsertComponent(Reader.ReadComponent<FXPopupItem>(FOwnerComponent))));
+    }
+}
+
 // ---- FXPopupContainer ----
 
 FXPopupContainer::FXPopupContainer(platform::TComponent* AOwner)
@@ -226,6 +249,41 @@ int FXPopupContainer::GetMenuIndex() const {
     const auto& List = Owner->FItems->List();
     auto At = std::find(List.begin(), List.end(), this);
     return At == List.end() ? -1 : static_cast<int>(At - List.begin());
+}
+
+void FXPopupContainer::SaveToStream(platform::TStream& AStream) const {
+    platform::SaveComponent(AStream, *this);
+}
+
+void FXPopupContainer::LoadFromStream(platform::TStream& AStream) {
+    // Read into a tree of its own, so that a stream refused half-way changes nothing here.
+    std::unique_ptr<platform::TComponent> Read;
+    platform::ReadStream(AStream, [&](platform::TReader& Reader) {
+        Reader.ReadSignature();
+        Read = Reader.ReadComponent(
+            nullptr, [this](const platform::TComponent& C) { return typeid(C) == typeid(*this); });
+    });
+    Read->EndLoading();
+    TakeLoaded(static_cast<FXPopupContainer&>(*Read));
+}
+
+void FXPopupContainer::TakeLoaded(FXPopupContainer& Read) {
+    FItems->Clear(true);
+    platform::AssignPublished(*this, Read);
+    const std::vector<FXPopupItem*> Loaded = Read.FItems->List();
+    for (FXPopupItem* Item : Loaded)
+        FItems->Add(Item);
+}
+
+void FXPopupContainer::WriteData(platform::TWriter& Writer) const {
+    Writer.WriteDefined(L"Item", [this](platform::TWriter& W) { FItems->WriteItems(W); });
+}
+
+bool FXPopupContainer::ReadData(std::wstring_view Name, platform::TReader& Reader) {
+    if (Name != L"Item")
+        return false;
+    FItems->ReadItems(Reader);
+    return true;
 }
 
 const TPropertyTable& FXPopupContainer::ClassProperties() {
@@ -417,6 +475,14 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
     if (IsOpen() && UpdateChildren)
         for (FXPopupItem* Item : FItems->List())
             Item->UpdateTheme(true);
+}
+
+void FXPopupComponent::TakeLoaded(FXPopupContainer& Read) {
+    // The open levels below show the items about to go.
+    CloseWindowsForward(false);
+    FHoverOver = -1;
+    FXPopupContainer::TakeLoaded(Read);
+    UpdateTheme(false);
 }
 
 void FXPopupComponent::CopyFrom(const FXPopupComponent& Level) {

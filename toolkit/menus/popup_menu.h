@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/bitmap.h"
+#include "platform/component_stream.h"
 #include "platform/forms.h"
 #include "toolkit/core/windows_control.h"
 #include "toolkit/drawing/icon_select.h"
@@ -61,6 +62,11 @@ public:
     void Clear(bool AndFree);
     const std::vector<FXPopupItem*>& List() const { return FItems; }
 
+    // The list as streamed ("Item"): a count, then each item signed, as a component.
+    void WriteItems(platform::TWriter& Writer) const;
+    // Appends the items read; what a refused stream had read so far stays in the list.
+    void ReadItems(platform::TReader& Reader);
+
 private:
     friend class FXPopupContainer;
     FXComponent* FOwnerComponent;
@@ -68,7 +74,7 @@ private:
 };
 
 // An entry with sub-items.
-class FXPopupContainer : public FXComponent {
+class FXPopupContainer : public FXComponent, public platform::IStreamedData {
 public:
     explicit FXPopupContainer(platform::TComponent* AOwner);
     ~FXPopupContainer() override;
@@ -105,6 +111,16 @@ public:
     // The own index in the owner's items, -1 when the owner is no container.
     int GetMenuIndex() const;
 
+    // This entry with its published properties and all its sub-items, as a component stream.
+    void SaveToStream(platform::TStream& AStream) const;
+    // Replaces the properties and sub-items by those of a stream SaveToStream wrote from an
+    // entry of the same class. A damaged stream, or one of another class, throws
+    // platform::EReadError and leaves the entry and the stream's position as they were.
+    void LoadFromStream(platform::TStream& AStream);
+
+    void WriteData(platform::TWriter& Writer) const override;
+    bool ReadData(std::wstring_view Name, platform::TReader& Reader) override;
+
     platform::TNotifyEvent OnClick;
     platform::TNotifyEvent OnHover;
     platform::TNotifyEvent OnCheck;
@@ -125,6 +141,9 @@ protected:
     std::unique_ptr<FXPopupItems> FItems;
     std::wstring FShortCut;
     TRect FBounds;
+
+    // Takes the properties and sub-items of Read, an entry of the same class just loaded.
+    virtual void TakeLoaded(FXPopupContainer& Read);
 
 private:
     void UncheckRadioNeighbours();
@@ -190,6 +209,7 @@ protected:
     void ShowAt(TPoint Point, bool Submenu);
     FXCloseFlags RootCloseFlags() const;
     void CopyFrom(const FXPopupComponent& Level);
+    void TakeLoaded(FXPopupContainer& Read) override;
 
     std::unique_ptr<TIntAni> FAnim;
     FXAnimateSelection FAnimType = FXAnimateSelection::Linear;
