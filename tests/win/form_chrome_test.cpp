@@ -684,6 +684,14 @@ TEST_F(FormChrome, OwnCaptionButtonsStandLeftOfTheSystemOnesAreDrawnAndClick) {
         EXPECT_EQ(Bar->CustomButtonRect(0), WordBox);
         EXPECT_EQ(platform::GetPropValue(*Bar, L"CustomButtons.Count"),
                   std::optional<platform::TPropValue>(3LL));
+
+        // The hover stays with its button when another goes, and leaves with its own.
+        SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(WordBox.Left + 4, 4));
+        EXPECT_EQ(Bar->HotCustomButton(), 0);
+        Own->Insert(0)->SetCaption(L"New");
+        EXPECT_EQ(Bar->HotCustomButton(), 1) << "the same button, one place on";
+        Own->Delete(1);
+        EXPECT_EQ(Bar->HotCustomButton(), -1);
         Owner = std::make_unique<TComponent>(nullptr);
     }
 }

@@ -109,10 +109,12 @@ const platform::TPropertyTable& TTitleBarButtonItem::ClassProperties() {
 
 // ---- TTitleBarButtons ----
 
-TTitleBarButtonItem* TTitleBarButtons::Add() {
-    FItems.push_back(std::make_unique<TTitleBarButtonItem>(this));
+TTitleBarButtonItem* TTitleBarButtons::Insert(int Index) {
+    if (Index < 0 || Index > Count())
+        throw std::out_of_range("title bar button index out of range");
+    auto Item = FItems.insert(FItems.begin() + Index, std::make_unique<TTitleBarButtonItem>(this));
     Changed();
-    return FItems.back().get();
+    return Item->get();
 }
 
 void TTitleBarButtons::Delete(int Index) {
@@ -172,11 +174,6 @@ TCustomTitleBarPanel::TCustomTitleBarPanel(platform::TComponent* AOwner)
     SetBounds(0, 0, 300, 32);
     GetFont().SetName(L"Segoe UI");
     GetFont().SetHeight(-12);
-}
-
-TCustomTitleBarPanel::~TCustomTitleBarPanel() {
-    if (FIcon)
-        DestroyIcon(FIcon);
 }
 
 int TCustomTitleBarPanel::Scaled(int Value) const {
@@ -268,16 +265,16 @@ TCustomTitleBarPanel::TSpot TCustomTitleBarPanel::SpotAt(TPoint P) const {
     for (TTitleBarButton B :
          {TTitleBarButton::Close, TTitleBarButton::Maximize, TTitleBarButton::Minimize})
         if (ButtonRect(B).Contains(P))
-            return {B, -1};
+            return {B, nullptr};
     for (int I = 0; I < FCustomButtons->Count(); ++I)
         if (CustomButtonRect(I).Contains(P))
-            return {TTitleBarButton::Custom, I};
+            return {TTitleBarButton::Custom, FCustomButtons->Items(I)};
     return {};
 }
 
 TCustomTitleBarPanel::TSpot TCustomTitleBarPanel::LiveSpotAt(TPoint P) const {
     const TSpot Spot = SpotAt(P);
-    if (Spot.Button == TTitleBarButton::Custom && !FCustomButtons->Items(Spot.Custom)->GetEnabled())
+    if (Spot.Item && !Spot.Item->GetEnabled())
         return {};
     return Spot;
 }
@@ -287,16 +284,14 @@ TTitleBarButton TCustomTitleBarPanel::ButtonAt(TPoint P) const {
 }
 
 int TCustomTitleBarPanel::CustomButtonAt(TPoint P) const {
-    return SpotAt(P).Custom;
+    return FCustomButtons->IndexOf(SpotAt(P).Item);
 }
 
 void TCustomTitleBarPanel::CustomButtonsChanged() {
     // A button that went away, or can no longer be pressed, leaves no state behind.
     auto Gone = [this](const TSpot& S) {
-        return S.Button == TTitleBarButton::Custom &&
-               (S.Custom >= FCustomButtons->Count() ||
-                !FCustomButtons->Items(S.Custom)->GetEnabled() ||
-                !FCustomButtons->Items(S.Custom)->GetVisible());
+        return S.Item && (FCustomButtons->IndexOf(S.Item) < 0 || !S.Item->GetEnabled() ||
+                          !S.Item->GetVisible());
     };
     if (Gone(FHot))
         FHot = {};
@@ -319,13 +314,21 @@ void TCustomTitleBarPanel::DrawIcon(HDC DC) {
     if (R.Width() <= 0)
         return;
     if (FIconLoadedSize != R.Width()) {
-        if (FIcon)
-            DestroyIcon(FIcon);
-        FIcon = LoadApplicationIcon(R.Width());
+        FIcon.SetHandle(LoadApplicationIcon(R.Width()));
         FIconLoadedSize = R.Width();
     }
-    if (FIcon)
-        DrawIconEx(DC, R.Left, R.Top, FIcon, R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
+    if (!FIcon.Empty())
+        DrawIconEx(DC, R.Left, R.Top, FIcon.Handle(), R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
+}
+
+std::pair<TColor, TColor> TCustomTitleBarPanel::ButtonColors(TSpot Spot, const FXTitleBarColors& C,
+                                                             bool Active) const {
+    if (FPressed == Spot && FHot == Spot)
+        return {C.ButtonPressedBackgroundColor, C.ButtonPressedForegroundColor};
+    if (FHot == Spot)
+        return {C.ButtonHoverBackgroundColor, C.ButtonHoverForegroundColor};
+    return {Active ? C.ButtonBackgroundColor : C.ButtonInactiveBackgroundColor,
+            Active ? C.ButtonForegroundColor : C.ButtonInactiveForegroundColor};
 }
 
 void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTitleBarColors& C) {
@@ -333,16 +336,7 @@ void TCustomTitleBarPanel::DrawButton(HDC DC, TTitleBarButton Button, const FXTi
     if (R.Right <= R.Left)
         return;
     const bool Active = GetParent() && GetForegroundWindow() == GetAncestor(Handle(), GA_ROOT);
-    TColor Back = Active ? C.ButtonBackgroundColor : C.ButtonInactiveBackgroundColor;
-    TColor Fore = Active ? C.ButtonForegroundColor : C.ButtonInactiveForegroundColor;
-    const TSpot Spot{Button, -1};
-    if (FPressed == Spot && FHot == Spot) {
-        Back = C.ButtonPressedBackgroundColor;
-        Fore = C.ButtonPressedForegroundColor;
-    } else if (FHot == Spot) {
-        Back = C.ButtonHoverBackgroundColor;
-        Fore = C.ButtonHoverForegroundColor;
-    }
+    const auto [Back, Fore] = ButtonColors({Button, nullptr}, C, Active);
     FillSolid(DC, R, Back);
     wchar_t Glyph = glyph::ChromeClose;
     if (Button == TTitleBarButton::Minimize)
@@ -359,19 +353,13 @@ void TCustomTitleBarPanel::DrawCustomButton(HDC DC, int Index, const FXTitleBarC
     const TRect R = CustomButtonRect(Index);
     if (R.Width() <= 0)
         return;
-    const TTitleBarButtonItem* Item = FCustomButtons->Items(Index);
-    const TSpot Spot{TTitleBarButton::Custom, Index};
-    TColor Back = Active ? C.ButtonBackgroundColor : C.ButtonInactiveBackgroundColor;
-    TColor Fore = Active ? C.ButtonForegroundColor : C.ButtonInactiveForegroundColor;
+    TTitleBarButtonItem* Item = FCustomButtons->Items(Index);
+    auto [Back, Fore] = ButtonColors({TTitleBarButton::Custom, Item}, C, Active);
     if (!Item->GetEnabled()) {
-        // Half way to the bar, so it reads as there but out of reach in either theme.
-        Fore = ColorBlend(Fore, Back, 128);
-    } else if (FPressed == Spot && FHot == Spot) {
-        Back = C.ButtonPressedBackgroundColor;
-        Fore = C.ButtonPressedForegroundColor;
-    } else if (FHot == Spot) {
-        Back = C.ButtonHoverBackgroundColor;
-        Fore = C.ButtonHoverForegroundColor;
+        // Half way to the bar, so it reads as there but out of reach in either theme; high
+        // contrast has its own grey for that.
+        Fore = ThemeManager && ThemeManager->GetHighContrast() ? C.ButtonInactiveForegroundColor
+                                                               : ColorBlend(Fore, Back, 128);
     }
     FillSolid(DC, R, Back);
     const std::wstring& Caption = Item->GetCaption();
@@ -469,9 +457,9 @@ void TCustomTitleBarPanel::MouseUp(platform::TMouseButton Button, platform::TShi
         return;
     }
     // A copy, since the handler may delete its own button.
-    const platform::TNotifyEvent Click = FCustomButtons->Items(Pressed.Custom)->OnClick;
+    const platform::TNotifyEvent Click = Pressed.Item->OnClick;
     if (Click)
-        Click(FCustomButtons->Items(Pressed.Custom));
+        Click(Pressed.Item);
 }
 
 void TCustomTitleBarPanel::MouseCaptureLost() {

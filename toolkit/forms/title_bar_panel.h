@@ -1,18 +1,21 @@
 #pragma once
 // The custom title bar of a toolkit form: the form's settings for it (TCustomTitleBar), the
-// strip that draws the caption and the caption buttons in the title bar's colours
-// (TCustomTitleBarPanel), and the toolkit's themed panel on it (FXTitleBarPanel). The form
-// makes its whole window client area and answers the hit tests, so dragging, double clicks,
-// Alt+Space and Alt+F4 work as with a system caption, also where no compositor draws one.
+// strip that draws the caption, the application's icon, the system's caption buttons and the
+// form's own (TTitleBarButtons) in the title bar's colours (TCustomTitleBarPanel), and the
+// toolkit's themed panel on it (FXTitleBarPanel). The form makes its whole window client
+// area and answers the hit tests, so dragging, double clicks, Alt+Space and Alt+F4 work as
+// with a system caption, also where no compositor draws one.
 
 #include <windows.h>
 
 #include "platform/win_control.h"
+#include "syslib/icon.h"
 #include "toolkit/base/types.h"
 #include "toolkit/theme/colors.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quill {
@@ -82,7 +85,9 @@ class TTitleBarButtons : public platform::TPersistent {
 public:
     explicit TTitleBarButtons(TCustomTitleBarPanel* AOwner) : FOwner(AOwner) {}
 
-    TTitleBarButtonItem* Add();
+    TTitleBarButtonItem* Add() { return Insert(Count()); }
+    // Throws std::out_of_range past the end, as Delete does for an index that has no item.
+    TTitleBarButtonItem* Insert(int Index);
     void Delete(int Index);
     void Clear();
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -104,7 +109,6 @@ private:
 class TCustomTitleBarPanel : public platform::TCustomControl {
 public:
     explicit TCustomTitleBarPanel(platform::TComponent* AOwner);
-    ~TCustomTitleBarPanel() override;
 
     TTitleBarButtons* GetCustomButtons() const { return FCustomButtons.get(); }
     void SetCustomButtons(TTitleBarButtons* Value) { FCustomButtons->Assign(Value); }
@@ -119,9 +123,8 @@ public:
     int CustomButtonAt(TPoint P) const;
     TTitleBarButton HotButton() const { return FHot.Button; }
     TTitleBarButton PressedButton() const { return FPressed.Button; }
-    // The form's own button under the pointer (or held down), or -1.
-    int HotCustomButton() const { return FHot.Custom; }
-    int PressedCustomButton() const { return FPressed.Custom; }
+    // The form's own button under the pointer, or -1.
+    int HotCustomButton() const { return FCustomButtons->IndexOf(FHot.Item); }
     // Where the application's icon is drawn; empty when the title bar shows none.
     TRect IconRect() const;
 
@@ -148,10 +151,11 @@ protected:
 
 private:
     friend class TTitleBarButtons;
-    // A caption button: a system one, or Custom with the index of one of the form's own.
+    // A caption button: a system one, or Custom with one of the form's own (held by itself,
+    // not its index, so that a change of the others does not move the state to another).
     struct TSpot {
         TTitleBarButton Button = TTitleBarButton::None;
-        int Custom = -1;
+        TTitleBarButtonItem* Item = nullptr;
         bool operator==(const TSpot&) const = default;
     };
     TSpot SpotAt(TPoint P) const;
@@ -166,6 +170,9 @@ private:
     int Scaled(int Value) const;
     bool HasButton(TTitleBarButton Button) const;
     const TCustomTitleBar* Bar() const;
+    // Background and glyph colour of a caption button as it is now.
+    std::pair<TColor, TColor> ButtonColors(TSpot Spot, const FXTitleBarColors& Colors,
+                                           bool Active) const;
     void DrawButton(HDC DC, TTitleBarButton Button, const FXTitleBarColors& Colors);
     void DrawCustomButton(HDC DC, int Index, const FXTitleBarColors& Colors, bool Active);
     void DrawIcon(HDC DC);
@@ -175,7 +182,7 @@ private:
     TSpot FPressed;
     std::unique_ptr<TTitleBarButtons> FCustomButtons;
     // The application's icon at the size last drawn.
-    HICON FIcon = nullptr;
+    tesk::TIcon FIcon;
     int FIconLoadedSize = 0;
     float FScale = 1.0f;
 };
