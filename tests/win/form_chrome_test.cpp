@@ -695,3 +695,28 @@ TEST_F(FormChrome, OwnCaptionButtonsStandLeftOfTheSystemOnesAreDrawnAndClick) {
         Owner = std::make_unique<TComponent>(nullptr);
     }
 }
+
+TEST_F(FormChrome, OwnCaptionButtonsCopyByNameIntoAnotherTitleBarAsTheirOwn) {
+    FXForm* From = NewForm();
+    FXForm* To = NewForm();
+    TTitleBarButtons* Source = From->TitleBarControl()->GetCustomButtons();
+    int Clicks = 0;
+    Source->Add()->SetCaption(L"One");
+    Source->Add()->SetWidth(60);
+    Source->Items(1)->OnClick = [&](platform::TPersistent*) { ++Clicks; };
+    ASSERT_TRUE(platform::SetPropValue(*To->TitleBarControl(), L"CustomButtons",
+                                       static_cast<platform::TPersistent*>(Source)));
+    TTitleBarButtons* Copy = To->TitleBarControl()->GetCustomButtons();
+    ASSERT_EQ(Copy->Count(), 2);
+    EXPECT_NE(Copy->Items(0), Source->Items(0)) << "items of its own";
+    EXPECT_EQ(Copy->Items(0)->GetCaption(), L"One");
+    EXPECT_EQ(Copy->Items(1)->Index(), 1);
+    EXPECT_EQ(To->TitleBarControl()->CustomButtonRect(1).Width(), 60);
+    Copy->Items(1)->OnClick(Copy->Items(1));
+    EXPECT_EQ(Clicks, 1) << "the handler came along";
+    Copy->Delete(0);
+    EXPECT_EQ(Source->Count(), 2) << "the source keeps its buttons";
+    EXPECT_EQ(Copy->Items(0)->Index(), 0);
+    EXPECT_THROW(Copy->Delete(1), std::out_of_range);
+    EXPECT_THROW(Copy->Insert(2), std::out_of_range);
+}
