@@ -1,7 +1,7 @@
 """Toolkit dialogs with real input under Xvfb: the gallery's questions answered by a click, by
 Enter, by Escape and by Alt+F4, each giving its own answer, and the icon dialog's buttons by
-index; the uninstaller's help started without a console shows in a toolkit dialog, light and
-dark."""
+index (that dialog shows the application's icon in its title bar); the uninstaller's help
+started without a console shows in a toolkit dialog, light and dark."""
 
 import os
 import queue
@@ -124,6 +124,20 @@ class Dialogs(ColourCase):
         self.assertTrue(accent, "the accent Close button in the footer")
         self.assertLess(accent[0], run.width - 3 * 110, "left of Copy and Halt")
 
+    def check_title_bar_icon(self, run, dark):
+        path = run.session.shot("-titlebar-icon").path
+        # What is drawn left of x = 29: the 16-pixel icon from x = 10, taller than any letter.
+        w, h, x, y = (int(v) for v in subprocess.run(
+            ["convert", path, "-crop", f"29x35+{run.left}+{run.top}", "+repage", "-fuzz", "20%",
+             "-trim", "-format", "%w %h %X %Y", "info:"],
+            capture_output=True, text=True, check=True).stdout.split())
+        self.assertGreaterEqual(h, 13, f"the application icon ({w}x{h} at {x},{y})")
+        self.assertGreaterEqual(w, 12)
+        self.assertIn(x, range(9, 13))
+        caption = [run.at(path, x, 17) for x in range(34, 60)]
+        self.assertTrue(any(differs(p, CONTENT[dark], 60) for p in caption),
+                        "the caption right of it")
+
     def check_drag(self, run):
         dialog, parent = run.position(TITLE), run.position("Toolkit gallery")
         x, y = run.left + 8, run.top + 60  # the bare body, beside the text
@@ -161,7 +175,9 @@ class Dialogs(ColourCase):
             self.check_drag(run)
             run.key("Escape")
             self.assertEqual(run.answer(), 7)
-            run.shown().click(*run.button_centre(0))
+            run.shown()
+            self.check_title_bar_icon(run, dark)
+            run.click(*run.button_centre(0))
             self.assertEqual(run.answer(), 2, "the icon dialog's third button")
             run.shown()
             self.check_error_dialog(run, dark)

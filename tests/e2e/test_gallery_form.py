@@ -1,7 +1,8 @@
 """The gallery's toolkit form in a window of its own, light and dark: its title bar in the
 theme's colours with the caption and the close box, the smoke that dims the whole window and
 clears again, and real input with no window manager: dragged by its title bar it moves,
-both the close box and Alt+F4 close it, and Alt+Space opens its window menu."""
+both the close box and Alt+F4 close it, Alt+Space opens its window menu, and its own title
+bar buttons click (the disabled one does not) without dragging the window."""
 
 import os
 import queue
@@ -165,6 +166,25 @@ class FormPage(ColourCase):
             self.assertTrue(form.closed(), "the close box closes the form")
             time.sleep(0.5)
             self.assertFalse(form.visible(), "the window is gone")
+
+    def test_its_own_title_bar_buttons_click_and_do_not_drag(self):
+        with FormWindow(False) as form:
+            time.sleep(6)  # past the smoke
+            # Star, Help (56 wide), bin (disabled), then the three system boxes.
+            right = form.width - 3 * 46
+            centres = {"bin": right - 23, "help": right - 46 - 28, "star": right - 46 - 56 - 23}
+            y = form.top + 16
+            for name in ("star", "bin", "help"):
+                form.xdotool("mousemove", str(form.left + centres[name]), str(y), "click", "1")
+                time.sleep(0.3)
+            self.assertEqual(form.line("fxform")[1:], ["button", "0"])
+            self.assertEqual(form.line("fxform")[1:], ["button", "1"], "the bin said nothing")
+            x = form.left + centres["star"]
+            form.xdotool("mousemove", str(x), str(y), "mousedown", "1", "mousemove",
+                         str(x + 40), str(y + 60), "mouseup", "1")
+            time.sleep(1)
+            self.assertEqual(form.geometry(), (form.left, form.top), "a button is no caption")
+            self.assertTrue(form.visible())
 
     def test_alt_f4_closes_it(self):
         with FormWindow(False) as form:

@@ -1,5 +1,6 @@
 // Toolkit dialogs over the gallery's (plain) form, one after another: a [Yes, No] question, then
-// an icon dialog of three buttons, then the application's error dialog. Prints "dialog LEFT TOP
+// an icon dialog of three buttons with the application's icon in its title bar, then the
+// application's error dialog. Prints "dialog LEFT TOP
 // WIDTH HEIGHT" (its window on the screen) once each is shown and "dialog result N" with its answer
 // once it closes.
 
@@ -69,6 +70,7 @@ void AskAll() {
     }
     FXIconDialog Icons;
     Icons.SetTitlebarText(L"Gallery dialog");
+    Icons.SetTitlebarIcon(true);
     Icons.SetKind(FXDialogKind::Warning);
     Icons.SetTitle(L"Three ways");
     Icons.SetText(L"Choose one of the three buttons below.");

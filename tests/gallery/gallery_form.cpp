@@ -1,7 +1,8 @@
-// A toolkit form in a second window: its own title bar with the caption and the caption
-// buttons in the theme's colours, a few controls, and the smoke, which dims the whole window
-// from 2.5 s to 4.5 s after it is shown. Prints "fxform LEFT TOP WIDTH HEIGHT" (its window on
-// the screen) once shown, and "fxform closed" when it closes.
+// A toolkit form in a second window: its own title bar with the caption, the caption buttons
+// and three buttons of its own (a star, "Help" and a disabled bin) in the theme's colours, a
+// few controls, and the smoke, which dims the whole window from 2.5 s to 4.5 s after it is
+// shown. Prints "fxform LEFT TOP WIDTH HEIGHT" (its window on the screen) once shown,
+// "fxform button N" when its own button N is clicked, and "fxform closed" when it closes.
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include "toolkit/controls/layout.h"
 #include "toolkit/controls/progress_bar.h"
 #include "toolkit/controls/text_box.h"
+#include "toolkit/drawing/glyphs.h"
 #include "toolkit/forms/form.h"
 
 #include <cstdio>
@@ -55,12 +57,28 @@ void AddContent(FXForm* Form) {
     Bar->SetValue(60);
 }
 
+void AddTitleBarButtons(FXForm* Form) {
+    TTitleBarButtons* Own = Form->TitleBarControl()->GetCustomButtons();
+    for (const std::wstring& Caption : {std::wstring(1, glyph::FavoriteStar), std::wstring(L"Help"),
+                                        std::wstring(1, glyph::Delete)}) {
+        TTitleBarButtonItem* Item = Own->Add();
+        Item->SetCaption(Caption);
+        Item->OnClick = [Item](platform::TPersistent*) {
+            std::printf("fxform button %d\n", Item->Index());
+            std::fflush(stdout);
+        };
+    }
+    Own->Items(1)->SetWidth(56);
+    Own->Items(2)->SetEnabled(false);
+}
+
 void OpenForm(platform::TForm* Owner) {
     auto* Form = Create<FXForm>(Owner);
     Form->SetCaption(L"Toolkit form");
     Form->SetBounds(770, 100, 500, 325);
     Form->SetDefaultConstraints(true);
     AddContent(Form);
+    AddTitleBarButtons(Form);
     Form->OnClose = [](platform::TPersistent*, platform::TCloseAction&) {
         std::printf("fxform closed\n");
         std::fflush(stdout);

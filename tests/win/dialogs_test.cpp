@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace quill;
 using platform::Create;
@@ -469,4 +472,128 @@ TEST_F(Dialogs, MovingTheDialogDragsItsParentAlongCentredOnIt) {
     });
     ASSERT_EQ(Dialog.Execute(), platform::mrOk);
     EXPECT_EQ(Snapped.Left, Parent->GetLeft() + (Parent->GetWidth() - Snapped.Width()) / 2);
+}
+
+namespace {
+
+// The bounding box of what differs from Back by more than a little in Area of a window.
+TRect InkIn(HWND Wnd, const TRect& Area, COLORREF Back) {
+    TRect Ink{Area.Right, Area.Bottom, Area.Left, Area.Top};
+    HDC DC = GetDC(Wnd);
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+        for (int X = Area.Left; X < Area.Right; ++X)
+            if (testing_support::Distance(GetPixel(DC, X, Y) & 0xFFFFFF, Back) > 40)
+                Ink = {std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                       std::max(Ink.Bottom, Y + 1)};
+    ReleaseDC(Wnd, DC);
+    return Ink;
+}
+
+// The application's icon (the test program has none of its own) as it shows over Back.
+std::vector<COLORREF> ReferenceIcon(int Size, COLORREF Back) {
+    HDC Screen = GetDC(nullptr);
+    HDC DC = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size, Size);
+    HGDIOBJ Old = SelectObject(DC, Bitmap);
+    HBRUSH Brush = CreateSolidBrush(Back);
+    RECT All{0, 0, Size, Size};
+    FillRect(DC, &All, Brush);
+    auto* Icon =
+        static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, Size, Size, 0));
+    DrawIconEx(DC, 0, 0, Icon, Size, Size, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> Pixels;
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X)
+            Pixels.push_back(GetPixel(DC, X, Y) & 0xFFFFFF);
+    DestroyIcon(Icon);
+    DeleteObject(Brush);
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+    ReleaseDC(nullptr, Screen);
+    return Pixels;
+}
+
+} // namespace
+
+TEST_F(Dialogs, TitlebarIconShowsTheApplicationIconLeftOfTheCaptionInEitherTheme) {
+    for (bool Dark : {false, true}) {
+        for (bool Icon : {false, true}) {
+            SCOPED_TRACE(std::string(Dark ? "dark" : "light") + (Icon ? ", icon" : ", no icon"));
+            SetTheme(Dark);
+            FXForm* Parent = NewParent();
+            FXModalDialog Dialog(Parent);
+            Dialog.SetTitlebarText(L"Iiii");
+            Dialog.SetTitlebarIcon(Icon);
+            TRect Box, Caption, Bar;
+            COLORREF Back = 0;
+            std::vector<COLORREF> Drawn;
+            TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
+                TCustomTitleBarPanel* Panel = F.TitleBarControl();
+                HWND Wnd = Panel->Handle();
+                Bar = {0, 0, Panel->GetWidth(), Panel->GetHeight()};
+                // 16 pixels at 96 DPI, 10 from the left, centred on the bar's height.
+                const int Size = std::lround(16 * Panel->Scale());
+                Box = TRect::Bounds(std::lround(10 * Panel->Scale()), (Bar.Bottom - Size) / 2, Size,
+                                    Size);
+                Back = ClientPixel(Wnd, 2, 2);
+                // The caption's first letter, right of wherever the icon may stand.
+                Caption = InkIn(Wnd, {Box.Right + 1, 0, Bar.Right / 2, Bar.Bottom}, Back);
+                if (!Icon)
+                    Caption = InkIn(Wnd, {0, 0, Bar.Right / 2, Bar.Bottom}, Back);
+                for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+                    for (int X = Box.Left; X < Box.Right; ++X)
+                        Drawn.push_back(ClientPixel(Wnd, X, Y));
+                Click(Dialog, 0);
+            });
+            Dialog.Execute();
+            if (!Icon) {
+                EXPECT_NEAR(Caption.Left, 12, 2) << "the caption keeps its place";
+                EXPECT_NE(Drawn, ReferenceIcon(Box.Width(), Back));
+                continue;
+            }
+            EXPECT_GE(Caption.Left, Box.Right + 6) << "the caption moves right of the icon";
+            EXPECT_LE(Caption.Left, Box.Right + 10);
+            // The icon in its own colours, the same over either bar.
+            EXPECT_EQ(Drawn, ReferenceIcon(Box.Width(), Back));
+        }
+    }
+}
+
+TEST_F(Dialogs, AResizedDialogStaysCentredOnItsParentWhileItFollowsIt) {
+    FXForm* Parent = NewParent();
+    const TRect ParentBounds = Parent->BoundsRect();
+    const struct {
+        const char* Name;
+        bool MoveParent;
+    } Cases[] = {{"following its parent", true}, {"not following", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FXModalDialog Dialog(Parent);
+        if (!C.MoveParent)
+            Dialog.SetFlags({FXDialogFlag::ParentCenter, FXDialogFlag::ParentSmoke,
+                             FXDialogFlag::GetParentActive});
+        TRect Before, After;
+        RECT Window{};
+        TAnswer Answer(Dialog, [&](FXDialogComponentForm& F) {
+            Before = F.BoundsRect();
+            F.SetBounds(F.GetLeft(), F.GetTop(), F.GetWidth() + 121, F.GetHeight() + 81);
+            After = F.BoundsRect();
+            GetWindowRect(F.Handle(), &Window);
+            Click(Dialog, 0);
+        });
+        Dialog.Execute();
+        EXPECT_EQ(After.Width(), Before.Width() + 121);
+        EXPECT_EQ(After.Height(), Before.Height() + 81);
+        EXPECT_EQ((TRect{Window.left, Window.top, Window.right, Window.bottom}), After)
+            << "the window is where the form says it is";
+        if (C.MoveParent) {
+            EXPECT_EQ(After.Left, Parent->GetLeft() + (Parent->GetWidth() - After.Width()) / 2);
+            EXPECT_EQ(After.Top, Parent->GetTop() + (Parent->GetHeight() - After.Height()) / 2);
+        } else {
+            EXPECT_EQ(After.Left, Before.Left);
+            EXPECT_EQ(After.Top, Before.Top);
+        }
+        EXPECT_EQ(Parent->BoundsRect(), ParentBounds) << "the parent stays where it is";
+    }
 }

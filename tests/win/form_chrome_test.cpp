@@ -8,12 +8,15 @@
 #include "platform/timer.h"
 #include "tests/win/ui_test_support.h"
 #include "toolkit/controls/layout.h"
+#include "toolkit/drawing/glyphs.h"
 #include "toolkit/forms/form.h"
 #include "toolkit/theme/theme_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -576,4 +579,144 @@ TEST_F(FormChrome, AltSpaceOpensTheFormsOwnWindowMenuAndItsCloseCloses) {
     EXPECT_EQ(Fixed->WindowMenuCommands(), (std::vector<UINT>{SC_MOVE, 0, SC_CLOSE}));
     Fixed->SetBorderIcons(0);
     EXPECT_TRUE(Fixed->WindowMenuCommands().empty());
+}
+
+namespace {
+
+// The strongest difference from the box's corner inside a caption button.
+int InkContrast(HWND Bar, const TRect& Box) {
+    const COLORREF Back = ClientPixel(Bar, Box.Left + 2, Box.Top + 2);
+    int Most = 0;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        for (int X = Box.Left; X < Box.Right; ++X)
+            Most = std::max(Most, testing_support::Distance(ClientPixel(Bar, X, Y), Back));
+    return Most;
+}
+
+} // namespace
+
+TEST_F(FormChrome, OwnCaptionButtonsStandLeftOfTheSystemOnesAreDrawnAndClick) {
+    for (bool Dark : {false, true}) {
+        SCOPED_TRACE(Dark ? "dark" : "light");
+        SetTheme(Dark);
+        FXForm* Form = NewForm(500, 300);
+        TCustomTitleBarPanel* Bar = Form->TitleBarControl();
+        TTitleBarButtons* Own = Bar->GetCustomButtons();
+        std::vector<int> Clicked;
+        auto Add = [&](const std::wstring& Caption, int Width, bool Visible, bool Enabled) {
+            TTitleBarButtonItem* Item = Own->Add();
+            Item->SetCaption(Caption);
+            Item->SetWidth(Width);
+            Item->SetVisible(Visible);
+            Item->SetEnabled(Enabled);
+            Item->OnClick = [&Clicked, Item](platform::TPersistent* Sender) {
+                EXPECT_EQ(Sender, Item);
+                Clicked.push_back(Item->Index());
+            };
+        };
+        Add(std::wstring(1, glyph::FavoriteStar), 0, true, true);
+        Add(L"Help", 60, true, true);
+        Add(std::wstring(1, glyph::Copy), 0, false, true);
+        Add(std::wstring(1, glyph::Delete), 0, true, false);
+        ShowAndSettle(Form);
+        HWND Wnd = Bar->Handle();
+
+        // Left to right in their order, ending at the minimise box; the hidden one takes none.
+        const int Wide = Bar->ScaledButtonWidth();
+        const TRect Minimize = Bar->ButtonRect(TTitleBarButton::Minimize);
+        ASSERT_GT(Minimize.Width(), 0);
+        EXPECT_EQ(Bar->CustomButtonRect(3),
+                  TRect::Bounds(Minimize.Left - Wide, 0, Wide, Bar->GetHeight()));
+        EXPECT_TRUE(Bar->CustomButtonRect(2).IsEmpty());
+        EXPECT_EQ(Bar->CustomButtonRect(1),
+                  TRect::Bounds(Minimize.Left - Wide - 60, 0, 60, Bar->GetHeight()));
+        EXPECT_EQ(Bar->CustomButtonRect(0).Right, Minimize.Left - Wide - 60);
+        EXPECT_TRUE(Bar->CustomButtonRect(4).IsEmpty());
+
+        // Over a button the form is no caption, so a press reaches the button, not a drag.
+        for (int I : {0, 1, 3}) {
+            const TRect R = Bar->CustomButtonRect(I);
+            POINT P{R.Left + 5, 10};
+            ClientToScreen(Wnd, &P);
+            EXPECT_EQ(SendMessageW(Form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y)),
+                      HTCLIENT);
+            EXPECT_EQ(Bar->CustomButtonAt({R.Left + 5, 10}), I);
+        }
+
+        // A glyph and a word in the caption's colour; the disabled glyph fainter.
+        const int Star = InkContrast(Wnd, Bar->CustomButtonRect(0));
+        const int Word = InkContrast(Wnd, Bar->CustomButtonRect(1));
+        const int Off = InkContrast(Wnd, Bar->CustomButtonRect(3));
+        EXPECT_GT(Star, 100);
+        EXPECT_GT(Word, 100);
+        EXPECT_GT(Off, 30) << "still there";
+        EXPECT_LT(Off, Star - 40) << "but greyed";
+
+        auto Press = [&](TPoint Down, TPoint Up) {
+            SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Down.X, Down.Y));
+            SendMessageW(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Down.X, Down.Y));
+            SendMessageW(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Up.X, Up.Y));
+        };
+        const TRect StarBox = Bar->CustomButtonRect(0), WordBox = Bar->CustomButtonRect(1);
+        const COLORREF Rest = ClientPixel(Wnd, StarBox.Left + 2, 2);
+        SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(StarBox.Left + 4, 4));
+        PumpUntil([] { return false; }, 50);
+        EXPECT_NE(ClientPixel(Wnd, StarBox.Left + 2, 2), Rest) << "hover shows";
+        EXPECT_EQ(Bar->HotCustomButton(), 0);
+        const TRect OffBox = Bar->CustomButtonRect(3);
+        const COLORREF OffRest = ClientPixel(Wnd, OffBox.Left + 2, 2);
+        SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(OffBox.Left + 4, 4));
+        PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(ClientPixel(Wnd, OffBox.Left + 2, 2), OffRest) << "a disabled one stays still";
+        EXPECT_EQ(Bar->HotCustomButton(), -1);
+
+        Press({StarBox.Left + 5, 10}, {StarBox.Left + 6, 12});
+        Press({WordBox.Left + 5, 10}, {WordBox.Left + 5, 10});
+        Press({OffBox.Left + 5, 10}, {OffBox.Left + 5, 10});
+        Press({StarBox.Left + 5, 10}, {WordBox.Left + 5, 10});
+        EXPECT_EQ(Clicked, (std::vector<int>{0, 1})) << "released elsewhere, no click";
+        EXPECT_TRUE(Form->GetVisible()) << "and no system command";
+
+        // A button that deletes itself from its own click; the rest close up to the right.
+        Own->Items(0)->OnClick = [Own](platform::TPersistent*) { Own->Delete(0); };
+        Press({StarBox.Left + 5, 10}, {StarBox.Left + 5, 10});
+        EXPECT_EQ(Own->Count(), 3);
+        EXPECT_EQ(Bar->CustomButtonRect(0), WordBox);
+        EXPECT_EQ(platform::GetPropValue(*Bar, L"CustomButtons.Count"),
+                  std::optional<platform::TPropValue>(3LL));
+
+        // The hover stays with its button when another goes, and leaves with its own.
+        SendMessageW(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(WordBox.Left + 4, 4));
+        EXPECT_EQ(Bar->HotCustomButton(), 0);
+        Own->Insert(0)->SetCaption(L"New");
+        EXPECT_EQ(Bar->HotCustomButton(), 1) << "the same button, one place on";
+        Own->Delete(1);
+        EXPECT_EQ(Bar->HotCustomButton(), -1);
+        Owner = std::make_unique<TComponent>(nullptr);
+    }
+}
+
+TEST_F(FormChrome, OwnCaptionButtonsCopyByNameIntoAnotherTitleBarAsTheirOwn) {
+    FXForm* From = NewForm();
+    FXForm* To = NewForm();
+    TTitleBarButtons* Source = From->TitleBarControl()->GetCustomButtons();
+    int Clicks = 0;
+    Source->Add()->SetCaption(L"One");
+    Source->Add()->SetWidth(60);
+    Source->Items(1)->OnClick = [&](platform::TPersistent*) { ++Clicks; };
+    ASSERT_TRUE(platform::SetPropValue(*To->TitleBarControl(), L"CustomButtons",
+                                       static_cast<platform::TPersistent*>(Source)));
+    TTitleBarButtons* Copy = To->TitleBarControl()->GetCustomButtons();
+    ASSERT_EQ(Copy->Count(), 2);
+    EXPECT_NE(Copy->Items(0), Source->Items(0)) << "items of its own";
+    EXPECT_EQ(Copy->Items(0)->GetCaption(), L"One");
+    EXPECT_EQ(Copy->Items(1)->Index(), 1);
+    EXPECT_EQ(To->TitleBarControl()->CustomButtonRect(1).Width(), 60);
+    Copy->Items(1)->OnClick(Copy->Items(1));
+    EXPECT_EQ(Clicks, 1) << "the handler came along";
+    Copy->Delete(0);
+    EXPECT_EQ(Source->Count(), 2) << "the source keeps its buttons";
+    EXPECT_EQ(Copy->Items(0)->Index(), 0);
+    EXPECT_THROW(Copy->Delete(1), std::out_of_range);
+    EXPECT_THROW(Copy->Insert(2), std::out_of_range);
 }

@@ -128,3 +128,31 @@ TEST(FormDpi, MovingToAMonitorWithAnotherDpiScalesTheTitleBarAndTheControls) {
     GetClientRect(Form->Handle(), &Client);
     EXPECT_EQ(Client.right, Suggested.right - Suggested.left);
 }
+
+TEST(FormDpi, TheTitleBarsIconAndOwnButtonsGrowWithTheDpi) {
+    platform::Application().Initialize();
+    auto Owner = std::make_unique<platform::TComponent>(nullptr);
+    auto* Form = Create<FXForm>(Owner.get());
+    Form->SetBounds(40, 40, 500, 300);
+    Form->CustomTitleBar().ShowIcon = true;
+    TCustomTitleBarPanel* Bar = Form->TitleBarControl();
+    Bar->GetCustomButtons()->Add()->SetCaption(L"Help");
+    Bar->GetCustomButtons()->Add()->SetWidth(60);
+    Form->Show();
+    const int Dpi = Form->GetPixelsPerInch();
+    auto Check = [&](int At) {
+        SCOPED_TRACE(At);
+        EXPECT_EQ(Bar->IconRect().Width(), MulDiv(16, At, 96));
+        EXPECT_EQ(Bar->IconRect().Height(), MulDiv(16, At, 96));
+        EXPECT_EQ(Bar->IconRect().Left, MulDiv(10, At, 96));
+        EXPECT_EQ(Bar->CustomButtonRect(0).Width(), MulDiv(46, At, 96));
+        EXPECT_EQ(Bar->CustomButtonRect(1).Width(), MulDiv(60, At, 96));
+        EXPECT_EQ(Bar->CustomButtonRect(1).Right, Bar->ButtonRect(TTitleBarButton::Minimize).Left);
+        EXPECT_EQ(Bar->CustomButtonRect(0).Height(), Form->GetTitlebarHeight());
+    };
+    Check(Dpi);
+    RECT Suggested{40, 40, 40 + Form->GetWidth() * 2, 40 + Form->GetHeight() * 2};
+    SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi * 2, Dpi * 2),
+                 reinterpret_cast<LPARAM>(&Suggested));
+    Check(Dpi * 2);
+}

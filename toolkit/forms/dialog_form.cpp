@@ -32,13 +32,17 @@ void FXDialogForm::CreateParams(TCreateParams& Params) {
         Params.WndParent = Active->Handle();
 }
 
+TPoint FXDialogForm::CentreOnParent(int Width, int Height) const {
+    return {FParentForm->GetLeft() + (FParentForm->GetWidth() - Width) / 2,
+            FParentForm->GetTop() + (FParentForm->GetHeight() - Height) / 2};
+}
+
 void FXDialogForm::CenterOnParent() {
     if (!FParentForm || !FParentLife.Alive())
         return;
-    const int Left = FParentForm->GetLeft() + (FParentForm->GetWidth() - GetWidth()) / 2;
-    const int Top = FParentForm->GetTop() + (FParentForm->GetHeight() - GetHeight()) / 2;
+    const TPoint Place = CentreOnParent(GetWidth(), GetHeight());
     const bool Was = std::exchange(FCentering, true);
-    SetBounds(Left, Top, GetWidth(), GetHeight());
+    SetBounds(Place.X, Place.Y, GetWidth(), GetHeight());
     FCentering = Was;
 }
 
@@ -99,6 +103,16 @@ bool FXDialogForm::CanMove(TPoint& NewPosition) {
     const int Top = CenterY - FParentForm->GetHeight() / 2;
     if (Left != FParentForm->GetLeft() || Top != FParentForm->GetTop())
         FParentForm->SetBounds(Left, Top, FParentForm->GetWidth(), FParentForm->GetHeight());
+    return Result;
+}
+
+bool FXDialogForm::CanResize(TRect& NewBounds) {
+    const bool Result = FXCustomForm::CanResize(NewBounds);
+    // Centred for the size it is getting, not the one it had.
+    if (Result && !FCentering && AutoFollow()) {
+        const TPoint Place = CentreOnParent(NewBounds.Width(), NewBounds.Height());
+        NewBounds = TRect::Bounds(Place.X, Place.Y, NewBounds.Width(), NewBounds.Height());
+    }
     return Result;
 }
 

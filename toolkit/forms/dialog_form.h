@@ -31,9 +31,13 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     bool CanMove(TPoint& NewPosition) override;
+    // While the dialog follows its parent, it stays centred on it at its new size.
+    bool CanResize(TRect& NewBounds) override;
 
 private:
     bool AutoFollow() const;
+    // Where the dialog stands centred on its parent at a size.
+    TPoint CentreOnParent(int Width, int Height) const;
     bool ParentOutOfNormalPlace() const;
 
     bool FAutoCenter = true;

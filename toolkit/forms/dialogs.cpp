@@ -202,6 +202,7 @@ void FXBaseDialog::BuildForm() {
     FForm->SetBackgroundColor(FXBackgroundColor::Content);
 
     TCustomTitleBar& Bar = FForm->CustomTitleBar();
+    Bar.ShowIcon = FTitlebarIcon;
     Bar.SystemHeight = false;
     Bar.Height = TitlebarHeight;
     if (TCustomTitleBarPanel* Panel = FForm->TitleBarControl())

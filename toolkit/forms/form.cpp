@@ -543,6 +543,10 @@ bool FXCustomForm::CanMove(TPoint&) {
     return true;
 }
 
+bool FXCustomForm::CanResize(TRect&) {
+    return true;
+}
+
 void FXCustomForm::NcCalcSize(TMessage& m) {
     FFrameHasTitleBar = TitleBarActive();
     if (!FFrameHasTitleBar) {
@@ -606,11 +610,31 @@ void FXCustomForm::NcHitTest(TMessage& m) {
 void FXCustomForm::PositionChanging(TMessage& m) {
     platform::TForm::WndProc(m);
     auto* Pos = platform::PointeeOf<WINDOWPOS>(m.LParam);
-    if (!Pos || (Pos->flags & SWP_NOMOVE))
+    if (!Pos || (Pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE))
         return;
     RECT Now;
     GetWindowRect(Handle(), &Now);
-    if (Pos->x == Now.left && Pos->y == Now.top)
+    if (!(Pos->flags & SWP_NOSIZE) &&
+        (Pos->cx != Now.right - Now.left || Pos->cy != Now.bottom - Now.top)) {
+        const bool Moves = !(Pos->flags & SWP_NOMOVE);
+        TRect Bounds =
+            TRect::Bounds(Moves ? Pos->x : Now.left, Moves ? Pos->y : Now.top, Pos->cx, Pos->cy);
+        const TRect Asked = Bounds;
+        if (!CanResize(Bounds)) {
+            Pos->flags |= SWP_NOSIZE;
+        } else {
+            Pos->cx = Bounds.Width();
+            Pos->cy = Bounds.Height();
+            // The form placed itself for its new size.
+            if (Bounds.Left != Asked.Left || Bounds.Top != Asked.Top) {
+                Pos->flags &= ~UINT(SWP_NOMOVE);
+                Pos->x = Bounds.Left;
+                Pos->y = Bounds.Top;
+                return;
+            }
+        }
+    }
+    if ((Pos->flags & SWP_NOMOVE) || (Pos->x == Now.left && Pos->y == Now.top))
         return;
     // Vetoed before the window moves, so it never shows at the refused place.
     TPoint Position{Pos->x, Pos->y};

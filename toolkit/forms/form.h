@@ -118,6 +118,10 @@ protected:
     // Asked before the window moves (NewPosition: the window's new top-left corner); false
     // keeps it where it is.
     virtual bool CanMove(TPoint& NewPosition);
+    // Asked before the window's size changes (NewBounds: where it will be, on the screen);
+    // false keeps the old size. The bounds may be changed, the place too: a place given here
+    // is not asked of CanMove again.
+    virtual bool CanResize(TRect& NewBounds);
     // The toolkit's initialisation: at the end of construction, or once the loading bracket
     // the form was made in has ended (its stored properties are read by then).
     virtual void InitForm();
