@@ -23,6 +23,7 @@
 
 extern "C" LONG NTAPI NtQueryObject(HANDLE, ULONG, PVOID, ULONG, PULONG);
 extern "C" LONG NTAPI NtSetInformationFile(HANDLE, PVOID, PVOID, ULONG, ULONG);
+extern "C" LONG NTAPI NtQueryInformationFile(HANDLE, PVOID, PVOID, ULONG, ULONG);
 
 namespace {
 
@@ -140,6 +141,14 @@ int Probe(const std::wstring& base, int files) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     });
+    // Under Wine this also hands the file's descriptor to the process, so
+    // that the close, not the server, frees the file's blocks.
+    const double fileIdUs = PerFile(files, [&](int i) {
+        ULONG_PTR ioStatus[2] = {};
+        LARGE_INTEGER id{};
+        NtQueryInformationFile(handles[i], ioStatus, &id, sizeof(id),
+                               6 /* FileInternalInformation */);
+    });
     const double objectNameUs = PerFile(files, [&](int i) {
         ULONG needed = 0;
         NtQueryObject(handles[i], 1 /* ObjectNameInformation */, name.data(),
@@ -172,14 +181,15 @@ int Probe(const std::wstring& base, int files) {
     const double closeOnCloseUs = PerFile(files, [&](int i) { CloseHandle(handles[i]); });
     const bool kept = Exists(steps + L"\\file 0.dat");
     DeleteFileW((steps + L"\\file 0.dat").c_str());
-    std::wprintf(L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 "
-                 L"%.1f; open %.1f, name by handle (object name) %.1f, file name information "
-                 L"%.1f, delete disposition %.1f, close %.1f; open with delete-on-close %.1f, "
-                 L"its close %.1f us a file; cancelling that deletion: status 0x%08lX, the file "
-                 L"%ls\n",
-                 files, wholeUs, left, treeUs, openUs, objectNameUs, fileNameUs, dispositionUs,
-                 closeUs, openOnCloseUs, closeOnCloseUs, static_cast<unsigned long>(cancel),
-                 kept ? L"stayed" : L"was deleted");
+    std::wprintf(
+        L"%d files: the folder delete %.1f us a file (%zu left), in folders of 20 "
+        L"%.1f; open %.1f, file id %.1f, name by handle (object name) %.1f, file name information "
+        L"%.1f, delete disposition %.1f, close %.1f; open with delete-on-close %.1f, "
+        L"its close %.1f us a file; cancelling that deletion: status 0x%08lX, the file "
+        L"%ls\n",
+        files, wholeUs, left, treeUs, openUs, fileIdUs, objectNameUs, fileNameUs, dispositionUs,
+        closeUs, openOnCloseUs, closeOnCloseUs, static_cast<unsigned long>(cancel),
+        kept ? L"stayed" : L"was deleted");
     RemoveDirectoryW(steps.c_str());
     RemoveDirectoryW(base.c_str());
     return 0;

@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -164,14 +165,13 @@ unsigned long SystemError(nt::TStatus status) {
     return RtlNtStatusToDosError(status);
 }
 
-bool QueryFileId(HANDLE handle, LONGLONG& id) {
+nt::TStatus QueryFileId(HANDLE handle, LONGLONG& id) {
     nt::TIoStatusBlock status{};
     LARGE_INTEGER index{};
-    if (NtQueryInformationFile(handle, &status, &index, sizeof(index),
-                               nt::FileInternalInformation) != nt::Success)
-        return false;
+    const nt::TStatus result =
+        NtQueryInformationFile(handle, &status, &index, sizeof(index), nt::FileInternalInformation);
     id = index.QuadPart;
-    return true;
+    return result;
 }
 
 // Junctions, directory and file links and mount points stand for another
@@ -257,9 +257,10 @@ struct TFileOutcome {
 
 // Deletes a file, or a file link as the link itself, through a handle that
 // shows the very entry listed in `folder`, named `folderName` by handle. A
-// folder put in its place since the listing stays.
+// folder put in its place since the listing stays, and so does another file
+// than the one listed (`listedId`, 0 when not known).
 TFileOutcome RemoveFile(HANDLE folder, std::wstring_view folderName, std::wstring_view name,
-                        DWORD listedAttributes, TFinalName& finalName) {
+                        DWORD listedAttributes, LONGLONG listedId, TFinalName& finalName) {
     const bool readOnly = listedAttributes & FILE_ATTRIBUTE_READONLY;
     THandle handle;
     const nt::TStatus status = OpenEntry(
@@ -268,91 +269,19 @@ TFileOutcome RemoveFile(HANDLE folder, std::wstring_view folderName, std::wstrin
         nt::NonDirectoryFile);
     if (status != nt::Success)
         return {!Vanished(status), false, Vanished(status) ? 0 : SystemError(status)};
-    if (!NamedAsListed(finalName.Of(handle.Get()), folderName, name))
+    // Asking for the id also leaves the file's descriptor with this process
+    // under Wine: its blocks are then freed when this thread closes it, not
+    // by the one server thread that every request of every thread waits for.
+    LONGLONG id = 0;
+    if (const nt::TStatus queried = QueryFileId(handle.Get(), id); queried != nt::Success)
+        return {true, false, SystemError(queried)};
+    if ((listedId != 0 && id != listedId) ||
+        !NamedAsListed(finalName.Of(handle.Get()), folderName, name))
         return {true, true, 0};
     const unsigned long error =
         MarkForDeletion(handle.Get(), readOnly ? FILE_ATTRIBUTE_READONLY : 0);
     return {error != 0, false, error};
 }
-
-// A few threads that share the per-file work of a folder. The work is the
-// system's requests; under Wine each one waits for the server's reply, and
-// the threads' waits overlap. The caller's thread takes part, so a pool
-// without threads (one core, or none could be started) does all itself.
-class TFilePool {
-public:
-    using TJob = std::function<void(size_t, TFinalName&)>;
-
-    TFilePool() {
-        const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
-        try {
-            for (size_t i = 1; i < threads; ++i)
-                FThreads.emplace_back([this] { Serve(); });
-        } catch (const std::system_error&) {
-        }
-    }
-
-    ~TFilePool() {
-        {
-            std::lock_guard lock(FMutex);
-            FStop = true;
-        }
-        FWake.notify_all();
-        for (std::thread& thread : FThreads)
-            thread.join();
-    }
-
-    // Calls job(i, a name buffer of the thread) for every i below count;
-    // returns when all calls have returned.
-    void ForEach(size_t count, const TJob& job) {
-        std::unique_lock lock(FMutex);
-        FJob = &job;
-        FCount = count;
-        FNext = 0;
-        FDone = 0;
-        if (count > 1)
-            FWake.notify_all();
-        Work(lock, FCallerName);
-        FFinished.wait(lock, [&] { return FDone == FCount; });
-    }
-
-private:
-    static constexpr size_t MaxThreads = 4;
-
-    void Serve() {
-        TFinalName finalName;
-        std::unique_lock lock(FMutex);
-        for (;;) {
-            FWake.wait(lock, [&] { return FStop || FNext < FCount; });
-            if (FStop)
-                return;
-            Work(lock, finalName);
-        }
-    }
-
-    // Takes the next job while there is one; the lock is held in between.
-    void Work(std::unique_lock<std::mutex>& lock, TFinalName& finalName) {
-        while (FNext < FCount) {
-            const size_t index = FNext++;
-            const TJob& job = *FJob;
-            lock.unlock();
-            job(index, finalName);
-            lock.lock();
-            if (++FDone == FCount)
-                FFinished.notify_all();
-        }
-    }
-
-    std::vector<std::thread> FThreads;
-    std::mutex FMutex;
-    std::condition_variable FWake, FFinished;
-    bool FStop = false;
-    const TJob* FJob = nullptr;
-    size_t FCount = 0;
-    size_t FNext = 0;
-    size_t FDone = 0;
-    TFinalName FCallerName;
-};
 
 // Calls `take` for every entry the folder lists, "." and ".." left out.
 template <typename TTake>
@@ -396,12 +325,34 @@ std::wstring NativePath(const std::wstring& folder, std::wstring& userPath) {
 // of the one above it and checked by its own handle, so a folder swapped for
 // a link after it was listed is not followed: the folder checked is the
 // folder emptied. Every file is checked the same way before it is marked.
+// The caller's thread walks and lists while a few threads delete the files
+// listed so far, of any folder: under Wine each request waits for the
+// server, and the waits overlap. A folder goes once everything in it has
+// gone, on whichever thread saw the last of it go.
 class TTreeDeleter {
 public:
     TTreeDeleter(std::wstring userPath, const std::vector<std::wstring>& lastFiles,
                  const TFolderDeleteControl& control)
         : FUserPath(std::move(userPath)), FLastFiles(lastFiles), FControl(control),
-          FBuffer(ListingBytes / sizeof(LONGLONG)) {}
+          FBuffer(ListingBytes / sizeof(LONGLONG)) {
+        const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
+        try {
+            for (size_t i = 0; i < threads; ++i)
+                FThreads.emplace_back([this] { Serve(); });
+        } catch (const std::exception&) {
+        }
+    }
+
+    ~TTreeDeleter() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+            FBatches.clear(); // what was not begun stays untouched
+        }
+        FWork.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
 
     // `listed`: the attributes the path showed before it was opened.
     TFolderDeleteResult Run(const std::wstring& ntPath, DWORD listed) {
@@ -409,7 +360,6 @@ public:
         while (!FLevels.empty()) {
             if (Cancelled()) {
                 FResult.Cancelled = true;
-                FLevels.clear(); // closed unmarked: every folder stays
                 break;
             }
             TLevel& level = FLevels.back();
@@ -417,17 +367,29 @@ public:
                 Leave();
                 continue;
             }
-            const TFolder folder = std::move(level.Folders[level.Next++]);
+            const TEntry folder = std::move(level.Folders[level.Next++]);
             Enter(folder.Name, folder.Listed);
         }
+        // Cancelled, the files in hand are finished and every folder still
+        // open closes unmarked, so it stays.
+        WaitUntil([&] { return FInFlight == 0; });
+        FLevels.clear();
         if (FControl.Progress)
             FControl.Progress(FRemoved.load());
+        KeepFirstRecords();
+        for (TRecord& record : FRecords)
+            FResult.Left.push_back(std::move(record.Item));
         return std::move(FResult);
     }
 
 private:
     // Files between two progress reports.
     static constexpr size_t ProgressEvery = 64;
+    static constexpr size_t MaxThreads = 4;
+    // Files listed but not begun, past which the walk deletes files itself
+    // instead of listing more: enough to keep every thread busy while the
+    // next folder is listed, and few handles held for folders waiting.
+    static constexpr size_t Ahead = 64;
 
     bool Cancelled() const { return FControl.Cancel && FControl.Cancel->load(); }
 
@@ -450,50 +412,214 @@ private:
         LONGLONG Id;
     };
 
-    struct TFolder {
+    struct TEntry {
         std::wstring Name;
         TListed Listed;
     };
 
-    struct TLevel {
-        THandle Handle; // empty while parked, or once lost
+    // Where an item comes in the walk: the files of a folder share a step,
+    // in the order listed.
+    struct TOrder {
+        unsigned long long Step = 0;
+        size_t Index = 0;
+        auto operator<=>(const TOrder&) const = default;
+    };
+
+    // A folder entered, until it has gone or stays.
+    struct TNode {
+        std::shared_ptr<TNode> Parent; // none for the tree's own folder
         std::wstring Name;
+        THandle Handle; // empty while parked, once lost, or once closed
         std::wstring FinalName;
-        DWORD Attributes;
+        DWORD Attributes = 0;
+        unsigned long ListOnly = 0; // why the folder itself cannot go; 0 when it can
+        std::vector<TEntry> Files;  // being deleted
+        TOrder FilesOrder;
+        // Guarded by the deleter's mutex:
+        size_t Pending = 1; // the walk's stay, the files in hand, the folders not yet gone
+        size_t FilesPending = 0;
+        size_t Left = 0; // items left in it and below
+        TOrder LeaveOrder;
+    };
+
+    struct TLevel {
+        std::shared_ptr<TNode> Node;
         LONGLONG Id;
-        unsigned long ListOnly; // why the folder itself cannot go; 0 when it can
-        size_t LeftBefore;      // items left when the folder was entered
-        std::vector<TFolder> Folders;
+        std::vector<TEntry> Folders;
         size_t Next;
     };
 
-    // The path of the item as the caller wrote the tree's, with the names
-    // of the open levels up to `depth` and then `name`.
-    std::wstring UserPath(size_t depth, std::wstring_view name) const {
+    // The files of a folder not yet begun, from Next on.
+    struct TBatch {
+        std::shared_ptr<TNode> Node;
+        size_t Next;
+    };
+
+    struct TRecord {
+        TOrder Order;
+        TLeftItem Item;
+    };
+
+    void Serve() {
+        TFinalName finalName;
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWork.wait(lock, [&] { return FStop || !FBatches.empty(); });
+            if (FStop)
+                return;
+            RunFile(lock, finalName);
+        }
+    }
+
+    // Deletes the next file waiting. Called and returns with the lock held.
+    void RunFile(std::unique_lock<std::mutex>& lock, TFinalName& finalName) {
+        TBatch& batch = FBatches.front();
+        std::shared_ptr<TNode> node = batch.Node;
+        const size_t index = batch.Next++;
+        if (batch.Next == node->Files.size())
+            FBatches.pop_front();
+        --FQueued;
+        lock.unlock();
+        const TFileOutcome outcome = DeleteListedFile(*node, index, finalName);
+        lock.lock();
+        if (outcome.Left)
+            RecordIn(node.get(), {node->FilesOrder.Step, index}, node->Files[index].Name, false,
+                     outcome.Link, outcome.Error);
+        if (--node->FilesPending == 0)
+            FQuiet.notify_all();
+        Release(std::move(node), lock);
+        if (--FInFlight == 0)
+            FQuiet.notify_all();
+    }
+
+    TFileOutcome DeleteListedFile(const TNode& node, size_t index, TFinalName& finalName) {
+        // Nothing may escape a thread; a file not checked stays.
+        try {
+            if (Cancelled())
+                return {}; // not touched, so not listed as left
+            const TEntry& file = node.Files[index];
+            const TFileOutcome outcome =
+                RemoveFile(node.Handle.Get(), node.FinalName, file.Name, file.Listed.Attributes,
+                           file.Listed.Id, finalName);
+            if (!outcome.Left)
+                CountRemoved();
+            return outcome;
+        } catch (const std::bad_alloc&) {
+            return {true, false, ERROR_NOT_ENOUGH_MEMORY};
+        }
+    }
+
+    // Hands the folder's files to the threads. The folder's handle stays
+    // open until every one is done.
+    void Submit(const std::shared_ptr<TNode>& node, std::vector<TEntry>& files) {
+        if (files.empty())
+            return;
+        {
+            std::lock_guard lock(FMutex);
+            FBatches.push_back({node, 0});
+            node->Files = std::move(files);
+            node->FilesOrder = {++FStep, 0};
+            const size_t count = node->Files.size();
+            node->FilesPending += count;
+            node->Pending += count;
+            FQueued += count;
+            FInFlight += count;
+        }
+        files.clear();
+        FWork.notify_all();
+    }
+
+    // Waits on the caller's thread, which deletes waiting files meanwhile.
+    template <typename TReady>
+    void WaitUntil(TReady ready) {
+        std::unique_lock lock(FMutex);
+        while (!ready()) {
+            if (!FBatches.empty())
+                RunFile(lock, FFinalName);
+            else
+                FQuiet.wait(lock);
+        }
+    }
+
+    // One thing the folder waited for is done. An emptied folder goes, and
+    // may be the last thing the one above waited for. Lock held.
+    void Release(std::shared_ptr<TNode> node, std::unique_lock<std::mutex>& lock) {
+        while (--node->Pending == 0 && node->Parent) {
+            RemoveFolder(*node, lock);
+            node->Parent->Left += node->Left;
+            node = std::shared_ptr<TNode>(node->Parent);
+        }
+        if (!node->Parent)
+            FQuiet.notify_all(); // the walk waits for the tree's own folder
+    }
+
+    // Marks the emptied folder; closing its handle removes it. Lock held,
+    // and let go for the requests.
+    void RemoveFolder(TNode& node, std::unique_lock<std::mutex>& lock) {
+        const bool mark = node.Handle && !Cancelled();
+        lock.unlock();
+        unsigned long error = 0;
+        if (mark)
+            error =
+                node.ListOnly ? node.ListOnly : MarkForDeletion(node.Handle.Get(), node.Attributes);
+        node.Handle.Reset();
+        lock.lock();
+        // A folder that stays because of what it holds is told by that.
+        if (error && node.Left == 0)
+            RecordIn(&node, node.LeaveOrder, {}, true, false, error);
+    }
+
+    // The path of the item as the caller wrote the tree's: the folder's, or
+    // the named entry's in it; the tree's own without a folder.
+    std::wstring PathOf(const TNode* node, std::wstring_view name) const {
+        if (!node)
+            return FUserPath;
+        std::vector<const TNode*> chain;
+        for (; node->Parent; node = node->Parent.get())
+            chain.push_back(node);
         std::wstring path = FUserPath;
-        for (size_t i = 1; i < depth; ++i)
-            path.append(L"\\").append(FLevels[i].Name);
+        for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+            path.append(L"\\").append((*at)->Name);
         if (!name.empty())
             path.append(L"\\").append(name);
         return path;
     }
 
-    void Record(std::wstring path, bool folder, bool link, unsigned long error) {
+    // Something left in `node`, or the tree's own folder when there is none.
+    // Lock held.
+    void RecordIn(TNode* node, TOrder order, std::wstring_view name, bool folder, bool link,
+                  unsigned long error) {
+        if (node)
+            ++node->Left;
         ++FResult.LeftCount;
-        if (FResult.Left.size() < TFolderDeleteResult::MaxListed)
-            FResult.Left.push_back({std::move(path), folder, link, error});
+        // Wanting memory, the item still counts; only its line is lost.
+        try {
+            FRecords.push_back({order, {PathOf(node, name), folder, link, error}});
+            if (FRecords.size() >= 2 * TFolderDeleteResult::MaxListed)
+                KeepFirstRecords();
+        } catch (const std::bad_alloc&) {
+        }
     }
 
-    // Something in the open folder at the top of the stack.
-    void RecordEntry(std::wstring_view name, bool folder, bool link, unsigned long error) {
-        Record(FLevels.empty() ? FUserPath : UserPath(FLevels.size(), name), folder, link, error);
+    // The walk's own finds, in the order met.
+    void RecordEntry(TNode* node, std::wstring_view name, bool folder, bool link,
+                     unsigned long error) {
+        std::lock_guard lock(FMutex);
+        RecordIn(node, {++FStep, 0}, name, folder, link, error);
+    }
+
+    void KeepFirstRecords() {
+        std::sort(FRecords.begin(), FRecords.end(),
+                  [](const TRecord& a, const TRecord& b) { return a.Order < b.Order; });
+        if (FRecords.size() > TFolderDeleteResult::MaxListed)
+            FRecords.erase(FRecords.begin() + TFolderDeleteResult::MaxListed, FRecords.end());
     }
 
     // Opens what was listed as a folder and deals with what the handle
     // shows: a link is removed as the link, a plain folder is listed, and
     // anything that leads elsewhere is left.
     void Enter(const std::wstring& name, TListed listed) {
-        TLevel* parent = FLevels.empty() ? nullptr : &FLevels.back();
+        const std::shared_ptr<TNode> parent = FLevels.empty() ? nullptr : FLevels.back().Node;
         const HANDLE parentHandle = parent ? parent->Handle.Get() : nullptr;
         THandle handle;
         unsigned long listOnly = 0;
@@ -503,61 +629,67 @@ private:
             status = OpenEntry(handle, parentHandle, name, ListAccess, nt::DirectoryFile);
             if (status != nt::Success) {
                 if (!Vanished(status))
-                    RecordEntry(name, true, false, SystemError(status));
+                    RecordEntry(parent.get(), name, true, false, SystemError(status));
                 return;
             }
         }
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
         if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            !QueryFileId(handle.Get(), id))
-            return RecordEntry(name, true, false, GetLastError());
+            QueryFileId(handle.Get(), id) != nt::Success)
+            return RecordEntry(parent.get(), name, true, false, GetLastError());
         if (IsLink(tag)) {
             const unsigned long error =
                 listOnly ? listOnly : MarkForDeletion(handle.Get(), tag.FileAttributes);
             if (error)
-                RecordEntry(name, true, false, error);
+                RecordEntry(parent.get(), name, true, false, error);
             return; // gone when the handle closes
         }
         // A plain folder where a link was listed, another folder than the one
         // listed, or one named otherwise than its place: a file system that
         // resolves links on open has handed over the target, which is none
         // of this tree's business.
-        const std::wstring finalName(FFinalName.Of(handle.Get()));
+        std::wstring finalName(FFinalName.Of(handle.Get()));
         const bool resolved = (listed.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                               !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
         if (resolved || (listed.Id != 0 && listed.Id != id) || finalName.empty() ||
             (parent && !NamedAsListed(finalName, parent->FinalName, name)))
-            return RecordEntry(name, true, true, 0);
+            return RecordEntry(parent.get(), name, true, true, 0);
         if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            return RecordEntry(name, true, false, ERROR_DIRECTORY);
+            return RecordEntry(parent.get(), name, true, false, ERROR_DIRECTORY);
         ParkOutsideWindow();
-        FLevels.push_back({std::move(handle),
-                           name,
-                           finalName,
-                           tag.FileAttributes,
-                           id,
-                           listOnly,
-                           FResult.LeftCount,
-                           {},
-                           0});
+        auto node = std::make_shared<TNode>();
+        node->Parent = parent;
+        node->Name = name;
+        node->Handle = std::move(handle);
+        node->FinalName = std::move(finalName);
+        node->Attributes = tag.FileAttributes;
+        node->ListOnly = listOnly;
+        FLevels.push_back({node, id, {}, 0});
+        if (parent) {
+            std::lock_guard lock(FMutex);
+            ++parent->Pending;
+        }
         TLevel& level = FLevels.back();
-        ForEachEntry(level.Handle.Get(), FBuffer,
-                     [&](std::wstring_view entryName, const nt::TListedEntry& entry) {
-                         Take(level, entryName, {entry.FileAttributes, entry.FileId.QuadPart});
-                     });
-        RemoveFiles(level, FFiles);
+        std::vector<TEntry> files;
+        ForEachEntry(
+            node->Handle.Get(), FBuffer,
+            [&](std::wstring_view entryName, const nt::TListedEntry& entry) {
+                Take(level, files, entryName, {entry.FileAttributes, entry.FileId.QuadPart});
+            });
+        Submit(node, files);
+        WaitUntil([&] { return FQueued <= Ahead; });
     }
 
-    // Sorts what the folder lists: its files go once the listing is done,
-    // its folders wait their turn, so nothing below is opened before.
-    void Take(TLevel& level, std::wstring_view name, TListed listed) {
+    // Sorts what the folder lists: its files go to the threads once the
+    // listing is done, its folders wait their turn.
+    void Take(TLevel& level, std::vector<TEntry>& files, std::wstring_view name, TListed listed) {
         if (listed.Attributes & FILE_ATTRIBUTE_DIRECTORY)
             level.Folders.push_back({std::wstring(name), listed});
         else if (FLevels.size() == 1 && IsLastFile(name))
             FDeferred.push_back({std::wstring(name), listed});
         else
-            FFiles.push_back({std::wstring(name), listed});
+            files.push_back({std::wstring(name), listed});
     }
 
     bool IsLastFile(std::wstring_view name) const {
@@ -567,67 +699,61 @@ private:
         return false;
     }
 
-    // Deletes the files listed in the folder, each on one of the pool's
-    // threads, and reports what stayed in the order listed. The folder's
-    // handle stays open until every one is done.
-    void RemoveFiles(TLevel& level, std::vector<TFolder>& files) {
-        FOutcomes.assign(files.size(), {});
-        FPool.ForEach(files.size(), [&](size_t i, TFinalName& finalName) {
-            // Nothing may escape a thread of the pool; a file not checked stays.
-            try {
-                if (Cancelled())
-                    return; // not touched, so not listed as left
-                FOutcomes[i] = RemoveFile(level.Handle.Get(), level.FinalName, files[i].Name,
-                                          files[i].Listed.Attributes, finalName);
-                if (!FOutcomes[i].Left)
-                    CountRemoved();
-            } catch (const std::bad_alloc&) {
-                FOutcomes[i] = {true, false, ERROR_NOT_ENOUGH_MEMORY};
-            }
-        });
-        for (size_t i = 0; i < files.size(); ++i)
-            if (FOutcomes[i].Left)
-                RecordEntry(files[i].Name, false, FOutcomes[i].Link, FOutcomes[i].Error);
-        files.clear();
-    }
-
     // The files kept for last go once nothing else is left in the folder.
-    void RemoveDeferred(TLevel& level) {
-        if (FResult.LeftCount != level.LeftBefore)
-            return;
+    void RemoveDeferred(const std::shared_ptr<TNode>& tree) {
+        {
+            std::lock_guard lock(FMutex);
+            if (tree->Left != 0)
+                return;
+        }
         bool others = false;
-        ForEachEntry(level.Handle.Get(), FBuffer,
+        ForEachEntry(tree->Handle.Get(), FBuffer,
                      [&](std::wstring_view name, const nt::TListedEntry&) {
                          others = others || !IsLastFile(name);
                      });
         if (others)
             return;
-        RemoveFiles(level, FDeferred);
+        Submit(tree, FDeferred);
+        WaitUntil([&] { return tree->Pending == 1; });
     }
 
-    // Removes the emptied folder and makes sure the one above has a handle.
+    // The walk is done with the folder: it goes once its files and folders
+    // have gone, and the one above needs a handle again.
     void Leave() {
-        TLevel& level = FLevels.back();
-        if (FLevels.size() == 1 && !FDeferred.empty() && level.Handle)
-            RemoveDeferred(level);
-        if (level.Handle && !Cancelled()) {
-            const unsigned long error = level.ListOnly
-                                            ? level.ListOnly
-                                            : MarkForDeletion(level.Handle.Get(), level.Attributes);
-            // A folder that stays because of what it holds is told by that.
-            if (error && FResult.LeftCount == level.LeftBefore)
-                Record(UserPath(FLevels.size(), {}), true, false, error);
+        if (FLevels.size() == 1)
+            return LeaveTree();
+        std::shared_ptr<TNode> node = std::move(FLevels.back().Node);
+        FLevels.pop_back();
+        {
+            std::unique_lock lock(FMutex);
+            node->LeaveOrder = {++FStep, 0};
+            Release(std::move(node), lock);
         }
-        FLevels.pop_back(); // closing the handle removes the folder
-        if (!FLevels.empty() && !FLevels.back().Handle)
+        if (!FLevels.back().Node->Handle)
             Reopen(FLevels.size() - 1);
+    }
+
+    void LeaveTree() {
+        const std::shared_ptr<TNode> tree = FLevels.back().Node;
+        WaitUntil([&] { return tree->Pending == 1; }); // all below has gone or stays
+        if (!FDeferred.empty() && tree->Handle)
+            RemoveDeferred(tree);
+        {
+            std::unique_lock lock(FMutex);
+            tree->LeaveOrder = {++FStep, 0};
+            RemoveFolder(*tree, lock);
+            --tree->Pending;
+        }
+        FLevels.pop_back();
     }
 
     void ParkOutsideWindow() {
         const size_t depth = FLevels.size();
         if (depth <= Window || (depth - Window) % Window == 0)
             return;
-        FLevels[depth - Window].Handle.Reset();
+        TNode& parked = *FLevels[depth - Window].Node;
+        WaitUntil([&] { return parked.FilesPending == 0; }); // its files use the handle
+        parked.Handle.Reset();
     }
 
     // Opens a parked level again from the nearest level kept open. Links on
@@ -635,47 +761,55 @@ private:
     // taken; anything else loses the level, which then stays.
     void Reopen(size_t index) {
         TLevel& level = FLevels[index];
+        TNode& node = *level.Node;
         const size_t anchor = index - index % Window;
         std::wstring path;
         for (size_t i = anchor + 1; i <= index; ++i) {
             if (!path.empty())
                 path += L'\\';
-            path += FLevels[i].Name;
+            path += FLevels[i].Node->Name;
         }
         THandle handle;
         const nt::TStatus status =
-            OpenEntry(handle, FLevels[anchor].Handle.Get(), path,
-                      level.ListOnly ? ListAccess : FolderAccess, nt::DirectoryFile);
+            OpenEntry(handle, FLevels[anchor].Node->Handle.Get(), path,
+                      node.ListOnly ? ListAccess : FolderAccess, nt::DirectoryFile);
         if (status != nt::Success)
             return Lose(index, false, SystemError(status));
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LONGLONG id = 0;
         if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            !QueryFileId(handle.Get(), id) || IsLink(tag) || id != level.Id ||
-            FFinalName.Of(handle.Get()) != level.FinalName)
+            QueryFileId(handle.Get(), id) != nt::Success || IsLink(tag) || id != level.Id ||
+            FFinalName.Of(handle.Get()) != node.FinalName)
             return Lose(index, true, 0);
-        level.Handle = std::move(handle);
+        node.Handle = std::move(handle);
     }
 
     void Lose(size_t index, bool link, unsigned long error) {
         TLevel& level = FLevels[index];
         level.Folders.clear();
         level.Next = 0;
-        Record(UserPath(index + 1, {}), true, link, error);
+        RecordEntry(level.Node.get(), {}, true, link, error);
     }
 
     std::wstring FUserPath;
     const std::vector<std::wstring>& FLastFiles;
     const TFolderDeleteControl& FControl;
     std::atomic<size_t> FRemoved{0};
-    std::vector<TFolder> FDeferred;
-    std::vector<TFolder> FFiles; // of the folder being listed
-    std::vector<TFileOutcome> FOutcomes;
-    TFilePool FPool;
+    std::vector<TEntry> FDeferred;
     std::vector<LONGLONG> FBuffer; // aligned for the listing's 64-bit fields
-    TFinalName FFinalName;
+    TFinalName FFinalName;         // the walk's
     std::vector<TLevel> FLevels;
+    unsigned long long FStep = 0; // the walk's
     TFolderDeleteResult FResult;
+    // Guarded by FMutex:
+    std::vector<TRecord> FRecords; // the first ones, in no order until sorted
+    std::deque<TBatch> FBatches;
+    size_t FQueued = 0;   // files not begun
+    size_t FInFlight = 0; // files not finished
+    bool FStop = false;
+    std::mutex FMutex;
+    std::condition_variable FWork, FQuiet;
+    std::vector<std::thread> FThreads;
 };
 
 // The path as the delete takes it, after the checks that raise.

@@ -245,6 +245,67 @@ TEST_F(FolderDelete, ReportsEachFileThatStaysInALargeFolderOnce) {
     EXPECT_EQ(remaining, expected.size());
 }
 
+// What stays is reported in the order the walk meets it, whichever thread
+// met it: a folder's files as listed, then its folders in turn, a folder
+// that cannot go after what it held.
+TEST_F(FolderDelete, ReportsWhatStaysInTheOrderTheWalkMeetsIt) {
+    const fs::path tree = FRoot / L"ordered";
+    std::vector<HANDLE> held;
+    std::vector<fs::path> kept;
+    const auto hold = [&](const fs::path& path, DWORD flags) {
+        held.push_back(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, flags, nullptr));
+        kept.push_back(path);
+    };
+    for (const wchar_t* folder : {L"", L"a", L"a\\deep", L"b", L"c", L"c\\busy\\inner"})
+        for (int i = 0; i < 24; ++i) {
+            const fs::path file = tree / folder / (L"file " + std::to_wstring(i));
+            WriteFile(file);
+            if (i % 7 == 3)
+                hold(file, 0);
+        }
+    fs::create_directories(tree / L"b" / L"busy");
+    hold(tree / L"b" / L"busy", FILE_FLAG_BACKUP_SEMANTICS);
+    for (HANDLE handle : held)
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+
+    // The expected order, by a listing of the same folders.
+    std::vector<std::wstring> expected;
+    const auto walk = [&](const auto& self, const fs::path& folder) -> void {
+        std::vector<fs::path> folders;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        do {
+            const fs::path path = folder / found.cFileName;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (found.cFileName[0] != L'.')
+                    folders.push_back(path);
+            } else if (std::find(kept.begin(), kept.end(), path) != kept.end()) {
+                expected.push_back(path.wstring());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        for (const fs::path& below : folders) {
+            self(self, below);
+            if (std::find(kept.begin(), kept.end(), below) != kept.end())
+                expected.push_back(below.wstring());
+        }
+    };
+    walk(walk, tree);
+    ASSERT_EQ(expected.size(), kept.size());
+
+    const tesk::TFolderDeleteResult result = tesk::DeleteFolderTree(tree.wstring());
+    for (HANDLE handle : held)
+        CloseHandle(handle);
+    std::vector<std::wstring> reported;
+    for (const tesk::TLeftItem& item : result.Left)
+        reported.push_back(item.Path);
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(result.LeftCount, expected.size());
+    EXPECT_FALSE(fs::exists(tree / L"a" / L"deep" / L"file 0"));
+}
+
 TEST_F(FolderDelete, NeverEntersOrRemovesTheTargetOfADirectoryLink) {
     const fs::path outside = FRoot / L"outside";
     WriteFile(outside / L"precious.txt", "keep me");
