@@ -634,10 +634,12 @@ private:
             }
         }
         FILE_ATTRIBUTE_TAG_INFO tag{};
-        LONGLONG id = 0;
-        if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-            QueryFileId(handle.Get(), id) != nt::Success)
+        if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag)))
             return RecordEntry(parent.get(), name, true, false, GetLastError());
+        LONGLONG id = 0;
+        status = QueryFileId(handle.Get(), id);
+        if (status != nt::Success)
+            return RecordEntry(parent.get(), name, true, false, SystemError(status));
         if (IsLink(tag)) {
             const unsigned long error =
                 listOnly ? listOnly : MarkForDeletion(handle.Get(), tag.FileAttributes);
