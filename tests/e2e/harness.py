@@ -55,6 +55,18 @@ class Prefix:
             raise AssertionError(f"{args} failed ({result.returncode}): {result.stderr}")
         return result
 
+    def restart_server(self):
+        """A server that stays, as the run's own did, once the old one has gone; the next
+        program must not meet a server on its way out."""
+        subprocess.Popen(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True).wait()
+        deadline = time.monotonic() + 30
+        while self.wine("cmd", "/c", "echo", "ready").returncode != 0:
+            if time.monotonic() > deadline:
+                raise AssertionError("the prefix's server did not come back")
+            time.sleep(0.5)
+
     def env(self):
         """The environment wine-run uses, for tools that talk to the prefix's display."""
         out = subprocess.run([WINE_RUN, self.root, "--env"], capture_output=True, text=True,

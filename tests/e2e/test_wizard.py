@@ -547,6 +547,7 @@ class WizardAt144Dpi(Wizard):
         # Wine reads the DPI when its server starts.
         for option in ("-k", "-w"):
             subprocess.run(["wineserver", option], env=cls.prefix.env(), capture_output=True)
+        cls.prefix.restart_server()
 
     def scaled(self, box):
         return tuple(round(v * self.SCALE) for v in box)
