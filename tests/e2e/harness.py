@@ -61,8 +61,11 @@ class Prefix:
         subprocess.Popen(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                          start_new_session=True).wait()
+        # The first program starts the prefix's services again, which keep any pipe open.
         deadline = time.monotonic() + 30
-        while self.wine("cmd", "/c", "echo", "ready").returncode != 0:
+        while subprocess.run([WINE_RUN, self.root, "cmd", "/c", "echo"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             timeout=60).returncode != 0:
             if time.monotonic() > deadline:
                 raise AssertionError("the prefix's server did not come back")
             time.sleep(0.5)
