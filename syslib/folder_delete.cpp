@@ -283,14 +283,7 @@ class TFilePool {
 public:
     using TJob = std::function<void(size_t, TFinalName&)>;
 
-    TFilePool() {
-        const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
-        try {
-            for (size_t i = 1; i < threads; ++i)
-                FThreads.emplace_back([this] { Serve(); });
-        } catch (const std::system_error&) {
-        }
-    }
+    TFilePool() = default;
 
     ~TFilePool() {
         {
@@ -305,6 +298,7 @@ public:
     // Calls job(i, a name buffer of the thread) for every i below count;
     // returns when all calls have returned.
     void ForEach(size_t count, const TJob& job) {
+        AddThreadsFor(count);
         std::unique_lock lock(FMutex);
         FJob = &job;
         FCount = count;
@@ -318,6 +312,19 @@ public:
 
 private:
     static constexpr size_t MaxThreads = 4;
+    // A thread pays off only with enough files to share: each one costs about a megabyte of
+    // memory under Wine, and a small folder is done before it has started.
+    static constexpr size_t FilesPerThread = 32;
+
+    void AddThreadsFor(size_t count) {
+        const size_t threads = std::min(
+            {MaxThreads, size_t{std::thread::hardware_concurrency()}, 1 + count / FilesPerThread});
+        try {
+            while (FThreads.size() + 1 < threads)
+                FThreads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        }
+    }
 
     void Serve() {
         TFinalName finalName;
