@@ -9,13 +9,28 @@
 #include "syslib/install_location.h"
 #include "syslib/paths.h"
 #include "syslib/process_boundary.h"
+#include "syslib/windows_runtime.h"
 #include "toolkit/forms/dialogs.h"
+#include "toolkit/theme/theme_manager.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
 namespace uninstaller {
+
+namespace {
+
+// COM first, single-threaded as the shell link, the known folders and the pictures want it,
+// then the toolkit, before any message or form.
+struct TUserInterface {
+    tesk::TWindowsRuntimeScope Runtime;
+    quill::FXToolkitScope Toolkit;
+};
+
+std::optional<TUserInterface> UserInterface;
+
+} // namespace
 
 const std::wstring HelpText =
     L"Available parameters (\"/\" works like \"-\"):\r"
@@ -89,8 +104,19 @@ void FinishIfCloseRequested(TRun& run) {
         FinishApplication(run);
 }
 
+void StartUserInterface() {
+    if (!UserInterface && !quill::ThemeManager)
+        UserInterface.emplace();
+    quill::UseToolkitErrorDialogs();
+}
+
+void EndUserInterface() {
+    UserInterface.reset();
+}
+
 platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
                                          platform::TMsgDlgButtons buttons) {
+    StartUserInterface();
     platform::Application().Initialize();
     quill::FXModalDialog dialog;
     dialog.SetTitle(title);
@@ -105,7 +131,6 @@ int RunProgram() {
     PrepareRunLog();
     // Started in the install folder (a shortcut's "Start in"), the process would hold it.
     tesk::LeaveStartFolder();
-    quill::UseToolkitErrorDialogs();
     TRun run;
     run.IsElevated = tesk::IsAdministrator();
     TEnding ending = ShowHelpIfAsked();
@@ -116,10 +141,11 @@ int RunProgram() {
             ending = FatalError(refusal, ExitNotRemoved);
     if (!ending)
         ending = MoveOutOfInstallFolder(run);
-    if (!ending)
-        ending = ProcessCommandLine(run);
     if (ending)
         return *ending;
+    StartUserInterface();
+    if (const TEnding ended = ProcessCommandLine(run))
+        return *ended;
     RunWizard(run);
     return run.ExitCode;
 }

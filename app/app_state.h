@@ -107,6 +107,12 @@ void FinishIfCloseRequested(TRun& run);
 platform::TModalResult ShowMessageDialog(const std::wstring& title, const std::wstring& text,
                                          platform::TMsgDlgButtons buttons);
 
+// COM and the toolkit for this thread, started at the first window or shell call the run
+// needs (a start that only hands over to its copy needs neither), ended at the end of main.
+// A host that started the toolkit itself keeps its own.
+void StartUserInterface();
+void EndUserInterface();
+
 // The whole run from start to end; the result is the process exit code.
 int RunProgram();
 

@@ -4,8 +4,6 @@
 #include "syslib/console.h"
 #include "syslib/fault_handler.h"
 #include "syslib/utf8.h"
-#include "syslib/windows_runtime.h"
-#include "toolkit/theme/theme_manager.h"
 
 #include <windows.h>
 
@@ -33,10 +31,7 @@ int ReportUnhandled(const std::wstring& message) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tesk::InstallFaultHandler(uninstaller::ExitNotRemoved);
-    // Nothing is started before main: COM first, single-threaded as the shell link, the
-    // known folders and the pictures want it, then the toolkit, before any message or form.
-    const tesk::TWindowsRuntimeScope runtime;
-    const quill::FXToolkitScope toolkit;
+    // Nothing is started before main; COM and the toolkit start with the run's first need.
     int code = uninstaller::ExitNotRemoved;
     try {
         code = uninstaller::RunProgram();
@@ -47,5 +42,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         code = ReportUnhandled(L"an unexpected error occurred");
     }
     uninstaller::EndRunLog(code);
+    uninstaller::EndUserInterface();
     return code;
 }

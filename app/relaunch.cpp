@@ -6,7 +6,6 @@
 #include "syslib/case_fold.h"
 #include "syslib/console.h"
 #include "syslib/files.h"
-#include "syslib/folder_guard.h"
 #include "syslib/parameters.h"
 #include "syslib/path_containment.h"
 #include "syslib/paths.h"
@@ -111,11 +110,13 @@ TEnding MoveOutOfInstallFolder(const TRun& run) {
     const std::wstring& install = run.AppInfo.InstallPath;
     if (!tesk::PathLiesInside(self, install))
         return std::nullopt;
-    // A folder the removal refuses to delete is never freed: nothing to move out of.
-    if (!tesk::FolderRemovalRefusal(install).empty())
-        return std::nullopt;
     const std::wstring temporary = tesk::ReplacePathVariables(L"%TEMP%\\");
     const std::wstring copy = temporary + TemporaryCopyName;
+    // A copy inside the folder would hold it just the same, and hand over again. Whether
+    // the folder may go at all is judged by the copy before it deletes anything: judged
+    // here too, the slow gathering of the guard would come twice before the first frame.
+    if (tesk::PathLiesInside(copy, install))
+        return std::nullopt;
     if (const TEnding failed = RemoveOldCopy(copy))
         return failed;
     const bool waiting = SilentMode();

@@ -9,7 +9,10 @@
 //     window is closed, the successor's exit code and whether its executable is gone within
 //     GiveUpMs (a successor that deletes itself);
 //   launch_bench peak PROGRAM [ARGS...]
-//     the peak working set of the whole run, its length and its exit code.
+//     the peak working set of the whole run, its length and its exit code;
+//   launch_bench trace PROGRAM [ARGS...]
+//     the same, after a line on standard error for each change of the working set by more
+//     than TraceStepMb: the milliseconds since the start, the working set and the peak so far.
 // One line of "name=value" figures, for scripts to collect.
 
 #include <windows.h>
@@ -19,6 +22,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -204,17 +208,30 @@ int HandOverPaint(int Count, wchar_t** Arguments) {
     return 0;
 }
 
-int Peak(int Count, wchar_t** Arguments) {
+constexpr double TraceStepMb = 0.15;
+
+double Mb(SIZE_T Bytes) {
+    return double(Bytes) / (1024.0 * 1024.0);
+}
+
+int Peak(int Count, wchar_t** Arguments, bool Trace) {
     TChild Child = Launch(Count, Arguments);
     if (!Child.Started)
         return 2;
     // The counters of a process that has ended are gone (Wine reads them from the running
     // process), so they are sampled while it runs; its own peak follows every sample.
     SIZE_T PeakBytes = 0;
+    double TracedMb = 0;
     do {
         PROCESS_MEMORY_COUNTERS Counters{};
-        if (GetProcessMemoryInfo(Child.Info.hProcess, &Counters, sizeof(Counters)))
+        if (GetProcessMemoryInfo(Child.Info.hProcess, &Counters, sizeof(Counters))) {
             PeakBytes = std::max({PeakBytes, Counters.PeakWorkingSetSize, Counters.WorkingSetSize});
+            if (Trace && std::abs(Mb(Counters.WorkingSetSize) - TracedMb) > TraceStepMb) {
+                TracedMb = Mb(Counters.WorkingSetSize);
+                std::fprintf(stderr, "%8.1f ms  working set %5.1f MB  peak %5.1f MB\n",
+                             NowMs() - Child.StartMs, TracedMb, Mb(PeakBytes));
+            }
+        }
     } while (WaitForSingleObject(Child.Info.hProcess, 2) == WAIT_TIMEOUT &&
              NowMs() - Child.StartMs < GiveUpMs);
     const double RunMs = NowMs() - Child.StartMs;
@@ -223,8 +240,7 @@ int Peak(int Count, wchar_t** Arguments) {
         std::fprintf(stderr, "no memory counters for the child\n");
         return 1;
     }
-    std::printf("peak_working_set_mb=%.1f run_ms=%.0f exit_code=%lu\n",
-                double(PeakBytes) / (1024.0 * 1024.0), RunMs, Code);
+    std::printf("peak_working_set_mb=%.1f run_ms=%.0f exit_code=%lu\n", Mb(PeakBytes), RunMs, Code);
     return 0;
 }
 
@@ -236,9 +252,12 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 7 && std::wcscmp(argv[1], L"handover") == 0)
         return HandOverPaint(argc - 2, argv + 2);
     if (argc >= 3 && std::wcscmp(argv[1], L"peak") == 0)
-        return Peak(argc - 2, argv + 2);
+        return Peak(argc - 2, argv + 2, false);
+    if (argc >= 3 && std::wcscmp(argv[1], L"trace") == 0)
+        return Peak(argc - 2, argv + 2, true);
     std::fprintf(stderr, "usage: launch_bench paint TITLE X Y RRGGBB PROGRAM [ARGS...]\n"
                          "       launch_bench handover TITLE X Y RRGGBB PROGRAM [ARGS...]\n"
-                         "       launch_bench peak PROGRAM [ARGS...]\n");
+                         "       launch_bench peak PROGRAM [ARGS...]\n"
+                         "       launch_bench trace PROGRAM [ARGS...]\n");
     return 2;
 }

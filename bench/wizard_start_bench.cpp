@@ -2,8 +2,9 @@
 // installation the prefix holds, with the time of each stage counted from the process's
 // creation, up to the end of the window's first frame, with the working set after each.
 // With -handover, the work of a start from the install folder up to the start of its copy,
-// done piecewise so that nothing ends the process: the folder guard's check, the copy of the
-// install folder's uninstaller.exe and the start of a program (the bare window).
+// done piecewise so that nothing ends the process: the copy of the install folder's
+// uninstaller.exe and the start of a program (the bare window); such a start makes no
+// window and starts neither COM nor the toolkit.
 //   wizard_start_bench [-windows | -handover]
 
 #include <windows.h>
@@ -16,7 +17,6 @@
 #include "app/wizard_window.h"
 #include "platform/application.h"
 #include "platform/win_control.h"
-#include "syslib/folder_guard.h"
 #include "syslib/install_location.h"
 #include "syslib/parameters.h"
 #include "syslib/paths.h"
@@ -96,7 +96,6 @@ void PrintEntry() {
 int HandOverStages() {
     TRun Run;
     Stage("install record", [&] { LoadAppInfo(Run); });
-    Stage("folder guard", [&] { tesk::FolderRemovalRefusal(Run.AppInfo.InstallPath); });
     const std::wstring Copy = tesk::ReplacePathVariables(L"%TEMP%\\start_bench_copy.exe");
     Stage("copy of uninstaller.exe", [&] {
         CopyFileW(tesk::PathInFolder(Run.AppInfo.InstallPath, L"uninstaller.exe").c_str(),

@@ -334,14 +334,7 @@ public:
     TTreeDeleter(std::wstring userPath, const std::vector<std::wstring>& lastFiles,
                  const TFolderDeleteControl& control)
         : FUserPath(std::move(userPath)), FLastFiles(lastFiles), FControl(control),
-          FBuffer(ListingBytes / sizeof(LONGLONG)) {
-        const size_t threads = std::min<size_t>(MaxThreads, std::thread::hardware_concurrency());
-        try {
-            for (size_t i = 0; i < threads; ++i)
-                FThreads.emplace_back([this] { Serve(); });
-        } catch (const std::exception&) {
-        }
-    }
+          FBuffer(ListingBytes / sizeof(LONGLONG)) {}
 
     ~TTreeDeleter() {
         {
@@ -386,6 +379,9 @@ private:
     // Files between two progress reports.
     static constexpr size_t ProgressEvery = 64;
     static constexpr size_t MaxThreads = 4;
+    // A thread pays off only with enough files to share: each one costs about a
+    // megabyte under Wine, and a small tree is gone before it has started.
+    static constexpr size_t FilesPerThread = 32;
     // Files listed but not begun, past which the walk deletes files itself
     // instead of listing more: enough to keep every thread busy while the
     // next folder is listed, and few handles held for folders waiting.
@@ -524,9 +520,23 @@ private:
             node->Pending += count;
             FQueued += count;
             FInFlight += count;
+            FSubmitted += count;
         }
         files.clear();
+        AddThreads();
         FWork.notify_all();
+    }
+
+    // Only the walk's thread starts threads. Without any, it deletes every
+    // file itself while it waits.
+    void AddThreads() {
+        const size_t wanted = std::min(
+            {MaxThreads, size_t{std::thread::hardware_concurrency()}, FSubmitted / FilesPerThread});
+        try {
+            while (FThreads.size() < wanted)
+                FThreads.emplace_back([this] { Serve(); });
+        } catch (const std::exception&) {
+        }
     }
 
     // Waits on the caller's thread, which deletes waiting files meanwhile.
@@ -806,8 +816,9 @@ private:
     // Guarded by FMutex:
     std::vector<TRecord> FRecords; // the first ones, in no order until sorted
     std::deque<TBatch> FBatches;
-    size_t FQueued = 0;   // files not begun
-    size_t FInFlight = 0; // files not finished
+    size_t FQueued = 0;    // files not begun
+    size_t FInFlight = 0;  // files not finished
+    size_t FSubmitted = 0; // files handed over so far
     bool FStop = false;
     std::mutex FMutex;
     std::condition_variable FWork, FQuiet;

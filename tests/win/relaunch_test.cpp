@@ -85,15 +85,27 @@ TEST_F(Relaunch, WizardRunCopiesItselfAndHandsOverAfterAPause) {
     EXPECT_EQ(ReadAll(FCopy), "new image");
 }
 
-TEST_F(Relaunch, NoInstallPathOrOneNeverDeletedNeverRelocates) {
-    for (const wchar_t* installPath : {L"", L"C:\\"}) {
-        FRun.AppInfo.InstallPath = installPath;
+TEST_F(Relaunch, NoRelocationWhereTheCopyWouldNotLeaveTheInstallFolder) {
+    wchar_t temp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    const fs::path inner = FFolder / L"Temp";
+    fs::create_directories(inner);
+    // An empty path, a root that holds the temporary folder, and a temporary folder inside
+    // the install folder: a copy there would hold the folder just the same and hand over again.
+    const struct {
+        std::wstring InstallPath, Temp;
+    } cases[] = {{L"", temp}, {L"C:\\", temp}, {FFolder.wstring(), inner.wstring()}};
+    for (const auto& c : cases) {
+        FRun.AppInfo.InstallPath = c.InstallPath;
+        SetEnvironmentVariableW(L"TEMP", c.Temp.c_str());
         TRecordingBoundary boundary(L"u.exe -silent", FSelf.wstring());
-        EXPECT_EQ(MoveOutOfInstallFolder(FRun), std::nullopt) << installPath;
-        EXPECT_TRUE(boundary.Launches.empty()) << installPath;
-        EXPECT_TRUE(boundary.WaitedLaunches.empty()) << installPath;
+        EXPECT_EQ(MoveOutOfInstallFolder(FRun), std::nullopt) << c.InstallPath;
+        EXPECT_TRUE(boundary.Launches.empty()) << c.InstallPath;
+        EXPECT_TRUE(boundary.WaitedLaunches.empty()) << c.InstallPath;
         EXPECT_TRUE(fs::exists(FSelf));
+        EXPECT_FALSE(fs::exists(inner / L"uninstaller_temp.exe")) << c.InstallPath;
     }
+    SetEnvironmentVariableW(L"TEMP", temp);
 }
 
 TEST_F(Relaunch, ATemporaryCopyStillInUseEndsWithCode1AndABoxOnlyOutsideSilentMode) {

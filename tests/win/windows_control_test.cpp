@@ -44,6 +44,11 @@ public:
         return GetPixel(this->FrontBuffer().GetCanvas().GetHandle(), X, Y) & 0xFFFFFF;
     }
     bool HasEnteredTab() const { return this->FHasEnteredTab; }
+    // Pixels held for a frame, its own and that of what lies behind it.
+    long HeldPixels() {
+        return long(this->FrontBuffer().GetWidth()) * this->FrontBuffer().GetHeight() +
+               long(this->FBackground.GetWidth()) * this->FBackground.GetHeight();
+    }
     void WndProc(platform::TMessage& m) override {
         if (m.Msg >= 1536 && m.Msg <= 2036)
             Toolkit.push_back(m.Msg);
@@ -389,6 +394,43 @@ TEST(ControlsRedraw, HiddenControlsDrawNothingUntilShownThenShowTheirFrame) {
     EXPECT_EQ(ScreenPixel(s.Panel->Handle(), 5, 5), White);
     EXPECT_EQ(ScreenPixel(inHidden->Handle(), 20, 20), Red);
     EXPECT_EQ(ScreenPixel(hidden->Handle(), 20, 20), Blue);
+}
+
+TEST(ControlsRedraw, AHiddenContainerFreesItsFramesAndThoseWithinAndShownAgainLooksTheSame) {
+    TScene s;
+    auto* page = s.Add<TContainerProbe>(platform::TRect::Bounds(10, 10, 150, 80));
+    page->SetTransparent(false);
+    page->SetColor(Blue);
+    TControlProbe* opaque = s.Add(platform::TRect::Bounds(5, 5, 40, 30), page);
+    opaque->SetTransparent(false);
+    opaque->SetColor(Red);
+    opaque->Fill = Green;
+    opaque->Square = {0, 0, 10, 10};
+    TControlProbe* clear = s.Add(platform::TRect::Bounds(60, 5, 40, 30), page);
+    clear->RightHalf = Green;
+    s.Form->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const POINT Spots[] = {{12, 12}, {20, 20}, {40, 20}, {70, 20}, {90, 20}, {120, 60}, {5, 5}};
+    const auto Screen = [&] {
+        std::vector<TColor> Seen;
+        for (const POINT& P : Spots)
+            Seen.push_back(ScreenPixel(s.Form->Handle(), P.x, P.y));
+        return Seen;
+    };
+    const std::vector<TColor> Before = Screen();
+    ASSERT_EQ(Before[1], Green);
+    ASSERT_EQ(Before[4], Green);
+    ASSERT_GT(page->HeldPixels() + opaque->HeldPixels() + clear->HeldPixels(), 0);
+
+    page->Hide();
+    EXPECT_EQ(page->HeldPixels(), 0);
+    EXPECT_EQ(opaque->HeldPixels(), 0);
+    EXPECT_EQ(clear->HeldPixels(), 0);
+    EXPECT_GT(s.Panel->HeldPixels(), 0) << "what stays visible keeps its frame";
+
+    page->Show();
+    RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Screen(), Before);
 }
 
 TEST(ControlsBackground, AHiddenControlGetsItsWindowsWhenFirstShownAtItsPlaceInTheOrder) {

@@ -835,8 +835,22 @@ void FXWindowsControl::WMMove(platform::TMessage& m) {
 
 void FXWindowsControl::CMVisibleChanged(platform::TMessage& m) {
     FXCustomControl::WndProc(m);
-    if (GetVisible() && !IsDesigning())
+    if (IsDesigning())
+        return;
+    if (GetVisible())
         Redraw();
+    else
+        ReleaseFrames();
+}
+
+void FXWindowsControl::ReleaseFrames() {
+    // The paint that shows it again makes a frame anew.
+    FBuffer.SetSize(0, 0);
+    FBackground.SetSize(0, 0);
+    FFrameShowsBehind = false;
+    for (platform::TControl* child : ControlList())
+        if (auto* fx = dynamic_cast<FXWindowsControl*>(child))
+            fx->ReleaseFrames();
 }
 
 void FXWindowsControl::CMEnabledChanged(platform::TMessage& m) {

@@ -266,6 +266,8 @@ protected:
     void RestackChanged(const std::vector<platform::TControl*>& Before);
     void ResizeBuffers();
     void ClearBuffer();
+    // Hidden in its form, a control and those within it keep no frame.
+    void ReleaseFrames();
     // The frame, which the screen, children and siblings read. A redraw paints it in place:
     // they read it only after the redraw, so a second buffer would only double the memory.
     platform::TBitmap& FrontBuffer() { return FBuffer; }
