@@ -87,8 +87,9 @@ std::wstring AliasRefusal(const std::wstring& folder, const std::wstring& alias,
 }
 
 // Each lookup of the gathering is a few calls to the system; the lookups are independent,
-// and spread over a few threads they take a fraction of the time one after the other.
-constexpr unsigned GatheringThreads = 4;
+// and on two threads they take about half the time of one. Under Wine every further thread
+// adds about a megabyte to the working set while it lives, for a few milliseconds less.
+constexpr unsigned GatheringThreads = 2;
 
 // Result i := lookup(i) for i below count, on up to GatheringThreads threads, each in a
 // multi-threaded apartment of its own (the shell's lookups may need COM).
