@@ -4,6 +4,9 @@
 // What one file costs, the folder delete's and each request's share:
 //   removal_bench.exe --probe FOLDER [FILES]
 
+#include "bench/bench_clock.h"
+#include "bench/bench_files.h"
+
 #include "app/app_state.h"
 #include "app/uninstall_steps.h"
 #include "syslib/folder_delete.h"
@@ -27,23 +30,6 @@ extern "C" LONG NTAPI NtQueryInformationFile(HANDLE, PVOID, PVOID, ULONG, ULONG)
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-// A small file with content: freeing its data block is part of its deletion.
-void WriteComponentFile(const std::wstring& file) {
-    const char content[] = "Velmar Printing component file\r\n";
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(handle, content, sizeof(content) - 1, &written, nullptr);
-    CloseHandle(handle);
-}
-
 // Folders in two levels (about the square root of the count at the top), files spread evenly.
 void Generate(const std::wstring& root, int folders, int filesPerFolder) {
     CreateDirectoryW(root.c_str(), nullptr);
@@ -63,12 +49,12 @@ double RunCommand(const std::wstring& commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    const double start = Now();
+    const double start = NowMs();
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &info))
         return -1;
     WaitForSingleObject(info.hProcess, INFINITE);
-    const double elapsed = Now() - start;
+    const double elapsed = NowMs() - start;
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
     return elapsed;
@@ -78,10 +64,10 @@ double StepTwo(const std::wstring& folder) {
     uninstaller::TRun run;
     run.AppInfo.InstallPath = folder;
     run.AppInfo.RemoveProgramData = false;
-    const double start = Now();
+    const double start = NowMs();
     const uninstaller::TStepOutcome outcome =
         uninstaller::RunStep(run, uninstaller::TStep::Folders);
-    const double elapsed = Now() - start;
+    const double elapsed = NowMs() - start;
     // A refused or failed step deletes little or nothing: its time would mean nothing.
     if (!outcome.Succeeded()) {
         std::wprintf(L"step 2 failed for %ls: %ls\n", folder.c_str(), outcome.Reason.c_str());
@@ -109,10 +95,10 @@ void GenerateFlat(const std::wstring& folder, int files) {
 // Microseconds a file for `step` over every file of a flat folder.
 template <typename TStep>
 double PerFile(int files, TStep step) {
-    const double start = Now();
+    const double start = NowMs();
     for (int i = 0; i < files; ++i)
         step(i);
-    return (Now() - start) * 1000.0 / files;
+    return (NowMs() - start) * 1000.0 / files;
 }
 
 // The folder delete on a flat folder, then the calls it makes for a file
@@ -121,15 +107,15 @@ int Probe(const std::wstring& base, int files) {
     CreateDirectoryW(base.c_str(), nullptr);
     const std::wstring whole = base + L"\\whole";
     GenerateFlat(whole, files);
-    const double start = Now();
+    const double start = NowMs();
     const size_t left = tesk::DeleteFolderTree(whole).LeftCount;
-    const double wholeUs = (Now() - start) * 1000.0 / files;
+    const double wholeUs = (NowMs() - start) * 1000.0 / files;
     // The same files in folders of 20, as in the removal's tree.
     const std::wstring tree = base + L"\\tree";
     Generate(tree, files / 20, 20);
-    const double treeStart = Now();
+    const double treeStart = NowMs();
     tesk::DeleteFolderTree(tree);
-    const double treeUs = (Now() - treeStart) * 1000.0 / files;
+    const double treeUs = (NowMs() - treeStart) * 1000.0 / files;
 
     const std::wstring steps = base + L"\\steps";
     GenerateFlat(steps, files);
@@ -215,9 +201,9 @@ int wmain(int argc, wchar_t** argv) {
     const double cmdStart = RunCommand(L"cmd /c exit");
     // The guard gathers the machine's protected folders once per run; under
     // Wine that first call may wait seconds for COM. Timed apart from the delete.
-    const double guardStart = Now();
+    const double guardStart = NowMs();
     tesk::FolderRemovalRefusal(base);
-    const double guardFirst = Now() - guardStart;
+    const double guardFirst = NowMs() - guardStart;
 
     std::vector<double> ours, rd, ratios;
     for (int round = 0; round < rounds; ++round) {

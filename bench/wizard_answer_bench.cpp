@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_files.h"
 
 #include "app/app_state.h"
 #include "app/wizard_window.h"
@@ -25,15 +26,6 @@ using namespace uninstaller;
 
 namespace {
 
-void WriteSmallFile(const std::wstring& Path) {
-    const char Content[] = "Velmar Printing component file\r\n";
-    HANDLE File = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD Written = 0;
-    WriteFile(File, Content, sizeof(Content) - 1, &Written, nullptr);
-    CloseHandle(File);
-}
-
 std::wstring MakeInstall(int Files) {
     wchar_t Temp[MAX_PATH];
     GetTempPathW(MAX_PATH, Temp);
@@ -41,12 +33,12 @@ std::wstring MakeInstall(int Files) {
     CreateDirectoryW(Root.c_str(), nullptr);
     const std::wstring Install = Root + L"\\" + ProductName;
     CreateDirectoryW(Install.c_str(), nullptr);
-    WriteSmallFile(Install + L"\\" + ProductExecutable);
+    WriteComponentFile(Install + L"\\" + ProductExecutable);
     for (int I = 0; I < Files; ++I) {
         const std::wstring Folder = Install + L"\\component " + std::to_wstring(I / 100);
         if (I % 100 == 0)
             CreateDirectoryW(Folder.c_str(), nullptr);
-        WriteSmallFile(Folder + L"\\file " + std::to_wstring(I) + L".dat");
+        WriteComponentFile(Folder + L"\\file " + std::to_wstring(I) + L".dat");
     }
     return Install;
 }

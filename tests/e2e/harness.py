@@ -12,6 +12,7 @@ import pty
 import re
 import select
 import shutil
+import stat
 import struct
 import subprocess
 import termios
@@ -191,6 +192,22 @@ class Prefix:
         return code, split_lines(text)
 
 
+class PrefixFiles:
+    """Files of a scenario's installation, written from the Linux side, for a test case that
+    keeps its Prefix in `prefix`."""
+
+    def unix(self, path):
+        return self.prefix.unix_path(path)
+
+    def write(self, path, text="data", read_only=False):
+        unix = self.unix(path)
+        os.makedirs(os.path.dirname(unix), exist_ok=True)
+        with open(unix, "w") as f:
+            f.write(text)
+        if read_only:
+            os.chmod(unix, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+
+
 def windows_join(*parts):
     return "\\".join(part.rstrip("\\") for part in parts if part)
 
@@ -221,6 +238,13 @@ class Display:
                 return ids[0]
             time.sleep(0.2)
         return None
+
+    def geometry(self, window):
+        """The window's place and size on the screen: (x, y, width, height)."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                             env=self.env, capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def press(self, window, key):
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env,

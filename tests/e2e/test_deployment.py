@@ -16,7 +16,7 @@ STAMP = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(\d+)\] (.*)$")
 LOG_FOLDER = "C:\\e2e logs"
 
 
-class Deployment(unittest.TestCase):
+class Deployment(harness.PrefixFiles, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
@@ -36,14 +36,6 @@ class Deployment(unittest.TestCase):
         self.addCleanup(lambda: os.path.exists(self.unix(self.shortcut)) and
                         os.remove(self.unix(self.shortcut)))
         os.makedirs(self.unix(LOG_FOLDER), exist_ok=True)
-
-    def unix(self, path):
-        return self.prefix.unix_path(path)
-
-    def write(self, path, text="data"):
-        os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
-        with open(self.unix(path), "w") as f:
-            f.write(text)
 
     def make_install(self, uninstaller_inside=False):
         for index in range(10):

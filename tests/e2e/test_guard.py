@@ -17,7 +17,7 @@ PROFILE_LIST = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileLi
 OTHER_USER_KEY = PROFILE_LIST + "\\S-1-5-21-1000-2000-3000-4343"
 
 
-class GuardedLocations(unittest.TestCase):
+class GuardedLocations(harness.PrefixFiles, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
@@ -34,15 +34,6 @@ class GuardedLocations(unittest.TestCase):
         self.addCleanup(self.remove_tree, self.data)
         self.write(self.shortcut, "shortcut")
         self.addCleanup(os.remove, self.unix(self.shortcut))
-
-    def unix(self, path):
-        return self.prefix.unix_path(path)
-
-    def write(self, path, text="data"):
-        unix = self.unix(path)
-        os.makedirs(os.path.dirname(unix), exist_ok=True)
-        with open(unix, "w") as f:
-            f.write(text)
 
     def remove_tree(self, path):
         unix = self.unix(path)

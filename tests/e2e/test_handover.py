@@ -16,7 +16,7 @@ from harness import SILENT_FAILED, SILENT_OK, TOOLS_DIR, windows_join  # noqa: E
 TEMP_COPY_NAME = "uninstaller_temp.exe"
 
 
-class HandOver(unittest.TestCase):
+class HandOver(harness.PrefixFiles, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
@@ -32,14 +32,6 @@ class HandOver(unittest.TestCase):
         self.temp_copy = self.unix(windows_join(self.folders["TEMP"], TEMP_COPY_NAME))
         for folder in (self.install, self.data):
             self.addCleanup(shutil.rmtree, self.unix(folder), True)
-
-    def unix(self, path):
-        return self.prefix.unix_path(path)
-
-    def write(self, path, text="data"):
-        os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
-        with open(self.unix(path), "w") as f:
-            f.write(text)
 
     def make_install(self, location=None, sub_folder="bin"):
         """A small per-user install with the uninstaller inside it."""

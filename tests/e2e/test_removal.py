@@ -13,7 +13,7 @@ import harness  # noqa: E402
 from harness import SILENT_FAILED, SILENT_OK, windows_join  # noqa: E402
 
 
-class SilentRemoval(unittest.TestCase):
+class SilentRemoval(harness.PrefixFiles, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.prefix = harness.Prefix()
@@ -32,9 +32,6 @@ class SilentRemoval(unittest.TestCase):
 
     # The installation ------------------------------------------------------------------
 
-    def unix(self, path):
-        return self.prefix.unix_path(path)
-
     def remove_tree(self, path):
         unix = self.unix(path)
         if os.path.lexists(unix):
@@ -47,14 +44,6 @@ class SilentRemoval(unittest.TestCase):
                 os.remove(unix)
             else:
                 shutil.rmtree(unix)
-
-    def write(self, path, text="data", read_only=False):
-        unix = self.unix(path)
-        os.makedirs(os.path.dirname(unix), exist_ok=True)
-        with open(unix, "w") as f:
-            f.write(text)
-        if read_only:
-            os.chmod(unix, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
     def make_shortcut(self, link, target):
         tool = windows_join(harness.TOOLS_FOLDER, "make_shortcut.exe")

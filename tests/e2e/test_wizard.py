@@ -70,10 +70,7 @@ class Run:
     def find(self, timeout=30):
         self.window = self.display.find_window(TITLE, timeout)
         self.case.assertIsNotNone(self.window, "the wizard window")
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
-                             env=self.display.env, capture_output=True, text=True).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        self.left, self.top = int(values["X"]), int(values["Y"])
+        self.left, self.top = self.display.geometry(self.window)[:2]
         return self
 
     def click(self, point):
@@ -132,7 +129,7 @@ class Run:
             self.process.wait()
 
 
-class Wizard(unittest.TestCase):
+class Wizard(harness.PrefixFiles, unittest.TestCase):
     SCALE = 1
     @classmethod
     def setUpClass(cls):
@@ -141,6 +138,15 @@ class Wizard(unittest.TestCase):
         cls.exe = cls.prefix.install_uninstaller()
         cls.folders = cls.prefix.variables("APPDATA", "USERPROFILE", "LOCALAPPDATA", "TEMP")
         cls.holder = cls.prefix.install_test_tools()
+
+    @classmethod
+    def set_dpi(cls, dpi):
+        for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
+            cls.prefix.reg_add(key, "LogPixels", str(dpi), "REG_DWORD")
+        # Wine reads the DPI when its server starts.
+        for option in ("-k", "-w"):
+            subprocess.run(["wineserver", option], env=cls.prefix.env(), capture_output=True)
+        cls.prefix.restart_server()
 
     def setUp(self):
         self.prefix.remove_records()
@@ -152,9 +158,6 @@ class Wizard(unittest.TestCase):
         self.shots = self.enterContext(TemporaryFolder())
         self.addCleanup(self.close_leftover_windows)
         self.set_dark(False)
-
-    def unix(self, path):
-        return self.prefix.unix_path(path)
 
     def close_leftover_windows(self):
         """A failed scenario may leave a wizard of a copy open; the next one must not see it."""
@@ -172,11 +175,6 @@ class Wizard(unittest.TestCase):
         self.prefix.reg_add(
             "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
             "AppsUseLightTheme", "0" if dark else "1", "REG_DWORD")
-
-    def write(self, path, text="data"):
-        os.makedirs(os.path.dirname(self.unix(path)), exist_ok=True)
-        with open(self.unix(path), "w") as f:
-            f.write(text)
 
     def make_install(self, with_data=True):
         for index in range(30):
@@ -539,15 +537,6 @@ class WizardAt144Dpi(Wizard):
     def tearDownClass(cls):
         cls.set_dpi(96)
         super().tearDownClass()
-
-    @classmethod
-    def set_dpi(cls, dpi):
-        for key in ("HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"):
-            cls.prefix.reg_add(key, "LogPixels", str(dpi), "REG_DWORD")
-        # Wine reads the DPI when its server starts.
-        for option in ("-k", "-w"):
-            subprocess.run(["wineserver", option], env=cls.prefix.env(), capture_output=True)
-        cls.prefix.restart_server()
 
     def scaled(self, box):
         return tuple(round(v * self.SCALE) for v in box)

@@ -24,11 +24,11 @@ class Tour(test_wizard.Wizard):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        test_wizard.WizardAt144Dpi.set_dpi.__func__(cls, DPI)
+        cls.set_dpi(DPI)
 
     @classmethod
     def tearDownClass(cls):
-        test_wizard.WizardAt144Dpi.set_dpi.__func__(cls, 96)
+        cls.set_dpi(96)
         super().tearDownClass()
 
     def setUp(self):
@@ -42,11 +42,9 @@ class Tour(test_wizard.Wizard):
         """The window's own pixels, cut out of a screenshot of the screen."""
         path = os.path.join(self.shots, name + ".png")
         self.display.screenshot(path)
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                             env=self.display.env, capture_output=True, text=True).stdout
-        v = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        subprocess.run(["convert", path, "-crop", f"{v['WIDTH']}x{v['HEIGHT']}+{v['X']}+{v['Y']}",
-                        "+repage", os.path.join(OUT, f"{name}-{LOOK}-{DPI}.png")], check=True)
+        x, y, width, height = self.display.geometry(window)
+        subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                        os.path.join(OUT, f"{name}-{LOOK}-{DPI}.png")], check=True)
 
     def settle(self, seconds=0.8):
         time.sleep(seconds)
